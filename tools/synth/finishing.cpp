@@ -1,0 +1,47 @@
+#include "tools/synth/finishing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace synth {
+
+float peakOf(const Samples& samples)
+{
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
+void finish(Samples& samples, const FinishOptions& options)
+{
+    const float peak = peakOf(samples);
+    if (peak <= 0.0f) return;
+
+    const auto threshold = static_cast<float>(peak * std::pow(10.0, kOnsetThresholdDb / 20.0));
+    auto firstSound = std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) >= threshold; });
+    samples.erase(samples.begin(), firstSound);
+
+    const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / peak);
+    for (auto& s : samples) s *= gain;
+
+    const std::size_t fade = std::min(samplesFor(options.fadeMs / 1000.0), samples.size());
+    const std::size_t begin = samples.size() - fade;
+    for (std::size_t i = 0; i < fade; ++i) {
+        // Reaches exactly zero on the last sample.
+        const double x = static_cast<double>(i + 1) / static_cast<double>(fade);
+        samples[begin + i] *= static_cast<float>(0.5 * (1.0 + std::cos(std::numbers::pi * x)));
+    }
+}
+
+std::vector<std::int16_t> toPcm16(const Samples& samples)
+{
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double v = std::clamp(std::round(static_cast<double>(samples[i]) * 32767.0), -32767.0, 32767.0);
+        pcm[i] = static_cast<std::int16_t>(v);
+    }
+    return pcm;
+}
+
+} // namespace synth

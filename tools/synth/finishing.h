@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tools/synth/samples.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace synth {
+
+/// How a rendered clip is made ready for the toy.
+struct FinishOptions {
+    /// Peak level after normalising, in dBFS (-3 leaves headroom for mixing several sounds).
+    double peakDbfs = -3.0;
+    /// Length of the raised-cosine fade-out at the end, in milliseconds (0 = none).
+    double fadeMs = 30.0;
+};
+
+/// Anything quieter than this, relative to the clip's peak, counts as silence at the start.
+inline constexpr double kOnsetThresholdDb = -30.0;
+
+/// Makes a clip ready in place: drops leading samples quieter than kOnsetThresholdDb below the peak
+/// (the toy measures touch-to-sound latency from the first sample), scales the peak to
+/// `options.peakDbfs` and fades the end out. An all-silent clip is left silent.
+void finish(Samples& samples, const FinishOptions& options);
+
+/// 16-bit PCM: rounds and clamps to [-32767, 32767] so a full-scale float never wraps.
+std::vector<std::int16_t> toPcm16(const Samples& samples);
+
+/// Largest absolute sample value (0 for an empty clip).
+float peakOf(const Samples& samples);
+
+} // namespace synth
