@@ -1,0 +1,146 @@
+#pragma once
+// Bound callbacks: a receiver and a handler. A callback bound to a scene object or
+// component is skipped once that receiver is destroyed. Two callbacks compare equal when
+// they have the same receiver and the same handler, so a subscriber can unsubscribe with a
+// freshly bound copy of what it subscribed.
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+template <class... Args>
+class Callback {
+public:
+    Callback() = default;
+    Callback(std::nullptr_t) {}
+
+    /// Bound to a receiver that is a scene object or component: skipped once it is destroyed.
+    template <class R>
+        requires std::is_base_of_v<Object, R>
+    Callback(R* receiver, void (R::*method)(Args...)) {
+        if (!receiver) return;
+        life_ = static_cast<const Object*>(receiver)->life();
+        bindIdentity(receiver, method);
+        fn_ = [receiver, method](Args... a) { (receiver->*method)(std::forward<Args>(a)...); };
+    }
+
+    /// Bound to any other receiver, which must outlive the callback.
+    template <class R>
+        requires(!std::is_base_of_v<Object, R>)
+    Callback(R* receiver, void (R::*method)(Args...)) {
+        if (!receiver) return;
+        bindIdentity(receiver, method);
+        fn_ = [receiver, method](Args... a) { (receiver->*method)(std::forward<Args>(a)...); };
+    }
+
+    /// A plain function or lambda. It equals only copies of itself.
+    template <class F>
+        requires(std::is_invocable_v<F&, Args...> && !std::is_same_v<std::decay_t<F>, Callback> &&
+                 !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
+    Callback(F&& f) : fn_(std::forward<F>(f)) {
+        static int counter = 0;
+        receiver_ = &counter;
+        ++serial();
+        std::memcpy(handler_.data(), &serial(), sizeof(long));
+    }
+
+    /// A plain function bound to a receiver's lifetime: skipped once `owner` is destroyed.
+    template <class F>
+    static Callback owned(const Object* owner, F&& f) {
+        Callback c(std::forward<F>(f));
+        if (owner) c.life_ = owner->life();
+        c.tracked_ = true;
+        return c;
+    }
+
+    /// Set, and its receiver (if it has one to watch) is still alive.
+    bool valid() const { return fn_ && (!tracksLife() || life_->object); }
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+
+    /// Calls the handler unless the callback is unset or its receiver is destroyed.
+    void operator()(Args... args) const {
+        if (valid()) fn_(std::forward<Args>(args)...);
+    }
+
+    bool operator==(const Callback& o) const {
+        if (!fn_ || !o.fn_) return !fn_ && !o.fn_;
+        return receiver_ == o.receiver_ && handlerType_ == o.handlerType_ && handler_ == o.handler_;
+    }
+
+private:
+    template <class R, class M>
+    void bindIdentity(R* receiver, M method) {
+        static_assert(sizeof(M) <= sizeof(handler_));
+        receiver_ = static_cast<const void*>(receiver);
+        handlerType_ = &typeid(M);
+        std::memcpy(handler_.data(), &method, sizeof(M));
+    }
+    bool tracksLife() const { return life_ != nullptr || tracked_; }
+    static long& serial() {
+        static long s = 0;
+        return s;
+    }
+
+    std::function<void(Args...)> fn_;
+    std::shared_ptr<detail::Life> life_;
+    const void* receiver_ = nullptr;
+    const std::type_info* handlerType_ = nullptr;
+    std::array<unsigned char, 2 * sizeof(void*)> handler_{};
+    bool tracked_ = false;
+};
+
+/// An ordered list of callbacks. Subscribing appends (twice subscribed, twice called);
+/// unsubscribing removes the last equal entry. Invoking calls the entries as they were when
+/// the invocation began: changes made from inside a handler apply from the next invocation.
+/// Invoking never allocates.
+template <class... Args>
+class CallbackList {
+public:
+    using Entry = Callback<Args...>;
+
+    void subscribe(const Entry& c) {
+        if (!c) return;
+        auto next = std::make_shared<std::vector<Entry>>(*entries_);
+        next->push_back(c);
+        entries_ = std::move(next);
+    }
+    void unsubscribe(const Entry& c) {
+        if (!c) return;
+        for (auto i = entries_->size(); i-- > 0;) {
+            if ((*entries_)[i] == c) {
+                auto next = std::make_shared<std::vector<Entry>>(*entries_);
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                entries_ = std::move(next);
+                return;
+            }
+        }
+    }
+    CallbackList& operator+=(const Entry& c) {
+        subscribe(c);
+        return *this;
+    }
+    CallbackList& operator-=(const Entry& c) {
+        unsubscribe(c);
+        return *this;
+    }
+    void invoke(Args... args) const {
+        auto snapshot = entries_; // keeps the entries alive even if a handler changes the list
+        for (const auto& e : *snapshot) e(args...);
+    }
+    void operator()(Args... args) const { invoke(args...); }
+    std::size_t size() const { return entries_->size(); }
+    bool empty() const { return entries_->empty(); }
+    void clear() { entries_ = std::make_shared<std::vector<Entry>>(); }
+
+private:
+    std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
+};
+
+} // namespace engine

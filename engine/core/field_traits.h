@@ -1,0 +1,193 @@
+#pragma once
+// How each C++ field type maps to a registry value. Resource types plug in by providing
+//   static constexpr const char* resourceKind;              // "sound clip", "sprite" ...
+//   static std::shared_ptr<R> load(std::string_view path);  // nullptr when missing
+//   const std::string& resourcePath() const;
+
+#include <fmt/format.h>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+std::string describeTypeIndex(std::type_index type); // registered name or C++ name
+
+template <class T, class Enable = void>
+struct FieldTraits; // unsupported field type: add a specialisation
+
+namespace detail {
+template <class T, FieldKind K>
+struct PlainTraits {
+    static constexpr FieldKind kind = K;
+    static std::string refType() { return {}; }
+    static Value get(const T& x) { return Value(x); }
+    static bool set(T& x, const Value& v, std::string& error) {
+        if (auto* p = v.as<T>()) {
+            x = *p;
+            return true;
+        }
+        error = "wrong kind of value";
+        return false;
+    }
+};
+} // namespace detail
+
+template <>
+struct FieldTraits<bool> : detail::PlainTraits<bool, FieldKind::Bool> {};
+template <>
+struct FieldTraits<std::string> : detail::PlainTraits<std::string, FieldKind::String> {};
+template <>
+struct FieldTraits<Color> : detail::PlainTraits<Color, FieldKind::Color> {};
+template <>
+struct FieldTraits<glm::vec2> : detail::PlainTraits<glm::vec2, FieldKind::Vec2> {};
+
+template <>
+struct FieldTraits<int> : detail::PlainTraits<int, FieldKind::Int> {};
+
+template <>
+struct FieldTraits<float> {
+    static constexpr FieldKind kind = FieldKind::Float;
+    static std::string refType() { return {}; }
+    static Value get(float x) { return Value(x); }
+    static bool set(float& x, const Value& v, std::string& error) {
+        if (auto* f = v.as<float>()) return x = *f, true;
+        if (auto* i = v.as<int>()) return x = static_cast<float>(*i), true;
+        error = "expects a number";
+        return false;
+    }
+};
+
+template <>
+struct FieldTraits<glm::vec3> {
+    static constexpr FieldKind kind = FieldKind::Vec3;
+    static std::string refType() { return {}; }
+    static Value get(const glm::vec3& x) { return Value(x); }
+    static bool set(glm::vec3& x, const Value& v, std::string& error) {
+        if (auto* p = v.as<glm::vec3>()) return x = *p, true;
+        if (auto* p = v.as<glm::vec2>()) return x = glm::vec3(*p, 0.0f), true;
+        error = "expects a 3D vector";
+        return false;
+    }
+};
+
+/// Enumerations are stored as their integer values.
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr FieldKind kind = FieldKind::Int;
+    static std::string refType() { return {}; }
+    static Value get(E x) { return Value(static_cast<int>(x)); }
+    static bool set(E& x, const Value& v, std::string& error) {
+        if (auto* i = v.as<int>()) return x = static_cast<E>(*i), true;
+        error = "expects an integer";
+        return false;
+    }
+};
+
+template <>
+struct FieldTraits<Ref<GameObject>> {
+    static constexpr FieldKind kind = FieldKind::ObjectRef;
+    static std::string refType() { return "GameObject"; }
+    static Value get(const Ref<GameObject>& r) { return Value(ObjectLink{r.get()}); }
+    static bool set(Ref<GameObject>& r, const Value& v, std::string& error);
+};
+
+template <class T>
+struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr FieldKind kind = FieldKind::ComponentRef;
+    static std::string refType() { return describeTypeIndex(typeid(T)); }
+    static Value get(const Ref<T>& r) { return Value(ObjectLink{r.get()}); }
+    static bool set(Ref<T>& r, const Value& v, std::string& error) {
+        auto* link = v.as<ObjectLink>();
+        if (!link) {
+            if (v.is<std::monostate>()) return r.reset(), true;
+            error = "expects a reference";
+            return false;
+        }
+        if (!link->target) return r.reset(), true;
+        T* t = dynamic_cast<T*>(link->target);
+        if (!t)
+            if (auto* o = dynamic_cast<GameObject*>(link->target)) t = o->getComponent<T>();
+        if (!t) {
+            error = fmt::format("\"{}\" has no {}", link->target->name(), refType());
+            return false;
+        }
+        r = Ref<T>(t);
+        return true;
+    }
+};
+
+template <>
+struct FieldTraits<Event> {
+    static constexpr FieldKind kind = FieldKind::Event;
+    static std::string refType() { return {}; }
+    static Value get(const Event& e);
+    static bool set(Event& e, const Value& v, std::string& error);
+};
+
+template <class R>
+concept ResourceType = requires(std::string_view p, const R& r) {
+    { R::resourceKind } -> std::convertible_to<const char*>;
+    { R::load(p) } -> std::convertible_to<std::shared_ptr<R>>;
+    { r.resourcePath() } -> std::convertible_to<const std::string&>;
+};
+
+template <class R>
+struct FieldTraits<std::shared_ptr<R>, std::enable_if_t<ResourceType<R>>> {
+    static constexpr FieldKind kind = FieldKind::Resource;
+    static std::string refType() { return R::resourceKind; }
+    static Value get(const std::shared_ptr<R>& r) { return r ? Value(ResourcePath{r->resourcePath()}) : Value(); }
+    static bool set(std::shared_ptr<R>& r, const Value& v, std::string& error) {
+        if (v.is<std::monostate>()) return r.reset(), true;
+        auto* p = v.as<ResourcePath>();
+        if (!p) {
+            error = fmt::format("expects a {} path", R::resourceKind);
+            return false;
+        }
+        if (p->path.empty()) return r.reset(), true;
+        auto loaded = R::load(p->path);
+        if (!loaded) {
+            error = fmt::format("no {} \"{}\"", R::resourceKind, p->path);
+            return false;
+        }
+        r = std::move(loaded);
+        return true;
+    }
+};
+
+template <class E>
+struct FieldTraits<std::vector<E>> {
+    using Elem = FieldTraits<E>;
+    static constexpr FieldKind kind = FieldKind::List;
+    static constexpr FieldKind elementKind = Elem::kind;
+    static std::string refType() { return Elem::refType(); }
+    static Value get(const std::vector<E>& xs) {
+        Value::List out;
+        out.reserve(xs.size());
+        for (const auto& x : xs) out.push_back(Elem::get(x));
+        return Value(std::move(out));
+    }
+    static bool set(std::vector<E>& xs, const Value& v, std::string& error) {
+        auto* list = v.as<Value::List>();
+        if (!list) {
+            error = "expects an array";
+            return false;
+        }
+        std::vector<E> out(list->size());
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            if (!Elem::set(out[i], (*list)[i], error)) {
+                error = fmt::format("[{}]: {}", i, error);
+                return false;
+            }
+        }
+        xs = std::move(out);
+        return true;
+    }
+};
+
+} // namespace engine

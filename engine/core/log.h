@@ -1,0 +1,63 @@
+#pragma once
+// The engine's log: informational and error messages, written to stderr and to any
+// number of sinks (the trace writer, tests). Sinks are called on the calling thread.
+
+#include <cstddef>
+#include <fmt/format.h>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void info(std::string_view message);
+    static void error(std::string_view message);
+
+    template <class... A>
+    static void info(fmt::format_string<A...> fmt, A&&... args) {
+        info(std::string_view(fmt::format(fmt, std::forward<A>(args)...)));
+    }
+    template <class... A>
+    static void error(fmt::format_string<A...> fmt, A&&... args) {
+        error(std::string_view(fmt::format(fmt, std::forward<A>(args)...)));
+    }
+
+    /// Adds a sink; returns an id for removeSink. Sinks must not log themselves.
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+    /// Echo to stderr (on by default; tests and quiet runs switch it off).
+    static void setEcho(bool echo);
+    static void write(LogLevel level, std::string_view message);
+};
+
+/// Collects every message logged during its lifetime (for tests).
+class LogCapture {
+public:
+    struct Entry {
+        LogLevel level;
+        std::string message;
+    };
+    explicit LogCapture(bool echo = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    /// Number of messages of the given level that contain the text.
+    std::size_t count(LogLevel level, std::string_view containing = {}) const;
+    std::size_t errors(std::string_view containing = {}) const { return count(LogLevel::Error, containing); }
+    void clear() { entries_.clear(); }
+
+private:
+    std::vector<Entry> entries_;
+    int sink_;
+    bool previousEcho_;
+};
+
+} // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+// Angles are degrees in every public interface; the rotation is stored as a quaternion.
+// Euler angles apply z first, then x, then y (about the parent's axes), so a 2D rotation
+// is the z angle alone. World values are derived from the parent chain on demand.
+
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class Transform final : public Component {
+public:
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+
+    glm::vec3 position() const;
+    void setPosition(const glm::vec3& worldPosition);
+    glm::quat rotation() const;
+    void setRotation(const glm::quat& worldRotation);
+    /// Euler angles in degrees, each in 0..360.
+    glm::vec3 eulerAngles() const { return toEulerDegrees(rotation()); }
+    void setEulerAngles(const glm::vec3& degrees) { setRotation(fromEulerDegrees(degrees)); }
+    glm::vec3 localEulerAngles() const { return toEulerDegrees(localRotation_); }
+    void setLocalEulerAngles(const glm::vec3& degrees) { setLocalRotation(fromEulerDegrees(degrees)); }
+    /// World scale as the product of the local scales up the chain (exact without rotation
+    /// between the levels, an approximation with it).
+    glm::vec3 lossyScale() const;
+
+    glm::mat4 localMatrix() const;
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::vec3 transformPoint(const glm::vec3& local) const;
+    glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
+
+    Transform* parent() const { return parent_; }
+    /// Re-parents (nullptr: to the top of the scene). With worldPositionStays the world
+    /// position, rotation and scale are kept; otherwise the local values are.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* getChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+    int siblingIndex() const;
+    Transform& root();
+    /// Whether this is `other` or below it.
+    bool isChildOf(const Transform& other) const;
+    /// The direct child with the name, or a path "a/b/c" of names below this one.
+    Transform* find(std::string_view path) const;
+
+    static glm::quat fromEulerDegrees(const glm::vec3& degrees);
+    static glm::vec3 toEulerDegrees(const glm::quat& q);
+
+private:
+    friend class GameObject;
+    friend class World;
+    void detachFromParent();
+
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+} // namespace engine

@@ -1,0 +1,161 @@
+#pragma once
+// The component type registry: for each component type its name, how to create it, its
+// editor-set fields and the methods that editor-wired events may call. Scene files and
+// copies of objects go through it, so code and files build objects one way.
+//
+// Each type registers in one place, a static registerType() beside its class:
+//
+//   void InstrumentKey::registerType() {
+//       engine::registerType<InstrumentKey>("InstrumentKey")
+//           .field("touchAudio", &InstrumentKey::touchAudio)
+//           .field("scaleImagePush", &InstrumentKey::scaleImagePush)
+//           .method("touchEnded", &InstrumentKey::someMethod);
+//   }
+//
+// and each module lists its types in one function that the app calls at start-up.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+class Component;
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind;
+    FieldKind elementKind = FieldKind::Int; // for lists
+    /// Resource kind ("sound clip", "sprite" ...) or referenced component type name.
+    std::string refType;
+    std::function<Value(const Component&)> get;
+    /// Sets the field; on a value that does not fit, leaves it and describes why in `error`.
+    std::function<bool(Component&, const Value&, std::string& error)> set;
+};
+
+struct MethodInfo {
+    std::string name;
+    bool hasArgument = false;
+    FieldKind argumentKind = FieldKind::Int;
+    std::function<void(Component&, const Value* argument)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create; // empty for abstract types
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::vector<std::string> bases; // registered names this type derives from
+
+    const FieldInfo* field(std::string_view n) const;
+    const MethodInfo* method(std::string_view n) const;
+    /// This type or a registered base of it has the name.
+    bool is(std::string_view typeName) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+    TypeInfo& add(std::string name, std::type_index type);
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    const TypeInfo* find(const Component& c) const;
+    std::vector<const TypeInfo*> all() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+/// "Type" as registered, else the demangled C++ name.
+std::string describeType(const Component& c);
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F>
+    TypeBuilder& field(std::string name, F C::*member) {
+        using Tr = FieldTraits<F>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = Tr::kind;
+        if constexpr (requires { Tr::elementKind; }) f.elementKind = Tr::elementKind;
+        f.refType = Tr::refType();
+        f.get = [member](const Component& c) { return Tr::get(dynamic_cast<const C&>(c).*member); };
+        f.set = [member](Component& c, const Value& v, std::string& error) {
+            return Tr::set(dynamic_cast<C&>(c).*member, v, error);
+        };
+        replace(info_.fields, std::move(f));
+        return *this;
+    }
+
+    TypeBuilder& method(std::string name, void (C::*m)()) {
+        MethodInfo mi;
+        mi.name = std::move(name);
+        mi.call = [m](Component& c, const Value*) { (dynamic_cast<C&>(c).*m)(); };
+        replace(info_.methods, std::move(mi));
+        return *this;
+    }
+
+    template <class A>
+    TypeBuilder& method(std::string name, void (C::*m)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        using Tr = FieldTraits<Arg>;
+        MethodInfo mi;
+        mi.name = std::move(name);
+        mi.hasArgument = true;
+        mi.argumentKind = Tr::kind;
+        mi.call = [m](Component& c, const Value* v) {
+            Arg a{};
+            std::string error;
+            if (v) Tr::set(a, *v, error);
+            (dynamic_cast<C&>(c).*m)(a);
+        };
+        replace(info_.methods, std::move(mi));
+        return *this;
+    }
+
+    /// Takes over the fields and methods of an already registered base type.
+    TypeBuilder& inherit(std::string_view baseName) {
+        if (const TypeInfo* base = TypeRegistry::instance().find(baseName)) {
+            for (auto& f : base->fields) replace(info_.fields, FieldInfo(f));
+            for (auto& m : base->methods) replace(info_.methods, MethodInfo(m));
+            info_.bases.push_back(base->name);
+            for (auto& b : base->bases) info_.bases.push_back(b);
+        }
+        return *this;
+    }
+
+private:
+    template <class T>
+    static void replace(std::vector<T>& list, T item) {
+        for (auto& e : list)
+            if (e.name == item.name) {
+                e = std::move(item);
+                return;
+            }
+        list.push_back(std::move(item));
+    }
+    TypeInfo& info_;
+};
+
+/// Registers (or re-registers, keeping one entry) a component type under a name.
+template <class C>
+TypeBuilder<C> registerType(std::string name) {
+    TypeInfo& info = TypeRegistry::instance().add(std::move(name), std::type_index(typeid(C)));
+    if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
+        info.create = [] { return std::unique_ptr<Component>(new C()); };
+    return TypeBuilder<C>(info);
+}
+
+} // namespace engine

@@ -1,0 +1,404 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+namespace {
+thread_local World* currentWorld = nullptr;
+constexpr double timeTolerance = 1e-7; // absorbs rounding of accumulated frame times
+} // namespace
+
+struct World::RoutineEntry {
+    Behaviour* owner;
+    std::shared_ptr<detail::Life> life;
+    std::string name;
+    Routine::Handle handle;
+    bool running = false;
+    bool stopped = false;
+};
+
+World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
+    previous_ = currentWorld;
+    currentWorld = this;
+}
+
+World::~World() {
+    // Tear down in a defined order: routines, then objects (children before parents is not
+    // needed: destroyNow releases links first), then services.
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    for (auto& o : objects_)
+        if (o) markDestroyed(*o);
+    for (auto& o : objects_) {
+        if (!o) continue;
+        for (auto& c : o->components_) {
+            if (c->enabledCalled_) guarded(c.get(), "onDisable", [&] { c->onDisable(); });
+            if (c->awoken_) guarded(c.get(), "onDestroy", [&] { c->onDestroy(); });
+        }
+    }
+    for (auto& o : objects_)
+        if (o) o->transform_->children_.clear(), o->transform_->parent_ = nullptr;
+    objects_.clear();
+    components_.clear();
+    systems_.clear();
+    scenes_.reset();
+    currentWorld = previous_;
+}
+
+World& World::current() {
+    if (!currentWorld) throw std::logic_error("no engine world exists");
+    return *currentWorld;
+}
+
+World* World::currentOrNull() { return currentWorld; }
+
+// Scene objects ---------------------------------------------------------------------------
+
+GameObject* World::createObject(std::string name, Transform* parent) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject* raw = object.get();
+    raw->order_ = nextOrder_++;
+    objects_.push_back(std::move(object));
+    raw->transform_ = raw->addComponent<Transform>();
+    if (parent) raw->transform_->setParent(parent, false);
+    return raw;
+}
+
+std::vector<GameObject*> World::objects() const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    for (auto& o : objects_)
+        if (o->alive()) out.push_back(o.get());
+    return out;
+}
+
+void World::registerComponent(Component* c) {
+    c->order_ = nextOrder_++;
+    c->registered_ = true;
+    components_.push_back(c);
+    if (c->gameObject().activeInHierarchy()) {
+        if (batchDepth_ > 0)
+            pendingAwake_.push_back(c);
+        else
+            activate(c);
+    }
+}
+
+void World::activate(Component* c) {
+    awakeComponent(c);
+    if (c->alive() && c->gameObject().activeInHierarchy()) enableComponent(c);
+}
+
+void World::awakeComponent(Component* c) {
+    if (c->awoken_ || !c->alive()) return;
+    c->awoken_ = true;
+    guarded(c, "awake", [c] { c->awake(); });
+}
+
+void World::enableComponent(Component* c) {
+    if (c->enabledCalled_ || !c->awoken_ || !c->enabled() || !c->alive()) return;
+    c->enabledCalled_ = true;
+    guarded(c, "onEnable", [c] { c->onEnable(); });
+}
+
+void World::disableComponent(Component* c) {
+    if (!c->enabledCalled_) return;
+    c->enabledCalled_ = false;
+    guarded(c, "onDisable", [c] { c->onDisable(); });
+}
+
+void World::beginBatch() { ++batchDepth_; }
+
+void World::endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    auto pending = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (Component* c : pending)
+        if (c->gameObject().activeInHierarchy()) awakeComponent(c);
+    for (Component* c : pending)
+        if (c->alive() && c->gameObject().activeInHierarchy()) enableComponent(c);
+}
+
+void World::onObjectActivation(GameObject& object, bool active) {
+    // Pre-order over the subtree; descendants that are inactive themselves do not change.
+    std::vector<GameObject*> changed;
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+        changed.push_back(&o);
+        for (Transform* child : o.transform().children())
+            if (child->gameObject().activeSelf() && child->gameObject().alive()) collect(child->gameObject());
+    };
+    collect(object);
+    if (active) {
+        for (GameObject* o : changed) {
+            std::vector<Component*> comps;
+            for (auto& c : o->components_) comps.push_back(c.get());
+            if (batchDepth_ > 0) {
+                for (Component* c : comps)
+                    if (!c->awoken_) pendingAwake_.push_back(c);
+                for (Component* c : comps)
+                    if (c->awoken_) enableComponent(c);
+                continue;
+            }
+            for (Component* c : comps) awakeComponent(c);
+            for (Component* c : comps)
+                if (o->activeInHierarchy()) enableComponent(c);
+        }
+    } else {
+        for (GameObject* o : changed) {
+            stopRoutinesOf(*o);
+            for (auto& c : o->components_) disableComponent(c.get());
+        }
+    }
+}
+
+void World::destroy(GameObject* object) {
+    if (!object || !object->alive()) return;
+    markDestroyed(*object);
+    destroyQueue_.push_back(object);
+}
+
+void World::destroy(Component* component) {
+    if (!component || !component->alive()) return;
+    if (dynamic_cast<Transform*>(component)) {
+        Log::error("{}: a transform cannot be destroyed; destroy its scene object", component->name());
+        return;
+    }
+    component->markDestroyed();
+    if (auto* b = dynamic_cast<Behaviour*>(component)) stopRoutines(*b, {}, true);
+    componentDestroyQueue_.push_back(component);
+}
+
+void World::markDestroyed(GameObject& object) {
+    object.markDestroyed();
+    stopRoutinesOf(object);
+    for (auto& c : object.components_) c->markDestroyed();
+    for (Transform* child : object.transform().children())
+        if (child->gameObject().alive()) markDestroyed(child->gameObject());
+}
+
+void World::dontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    object->transform().root().gameObject().persistent_ = true;
+}
+
+void World::flushDestroyed() {
+    // Destruction steps may destroy further objects; keep going until nothing is left.
+    for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps) destroyNow(*c);
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (GameObject* o : objs) destroyNow(*o);
+    }
+}
+
+void World::destroyNow(Component& c) {
+    GameObject& owner = c.gameObject();
+    disableComponent(&c);
+    if (c.awoken_) guarded(&c, "onDestroy", [&c] { c.onDestroy(); });
+    std::erase(components_, &c);
+    std::erase(pendingAwake_, &c);
+    auto& list = owner.components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }), list.end());
+}
+
+void World::destroyNow(GameObject& object) {
+    // Children first go through the same steps, then the object itself is released.
+    auto children = object.transform().children();
+    for (Transform* child : children) destroyNow(child->gameObject());
+    for (auto& c : object.components_) disableComponent(c.get());
+    for (auto& c : object.components_)
+        if (c->awoken_) guarded(c.get(), "onDestroy", [&] { c->onDestroy(); });
+    object.transform().detachFromParent();
+    for (auto& c : object.components_) {
+        std::erase(components_, c.get());
+        std::erase(pendingAwake_, c.get());
+    }
+    std::erase(destroyQueue_, &object);
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &object; });
+    if (it != objects_.end()) objects_.erase(it);
+}
+
+void World::destroySceneObjects() {
+    for (auto& o : objects_)
+        if (o->alive() && !o->transform().root().gameObject().persistent_) destroy(o.get());
+    flushDestroyed();
+}
+
+void World::sceneLoaded() {
+    std::vector<Component*> live;
+    for (Component* c : components_)
+        if (c->alive() && c->awoken_) live.push_back(c);
+    for (Component* c : live)
+        if (c->alive()) guarded(c, "onSceneLoaded", [c] { c->onSceneLoaded(); });
+}
+
+// Frame -----------------------------------------------------------------------------------
+
+void World::step(double dt) {
+    World* before = currentWorld;
+    currentWorld = this;
+    inStep_ = true;
+
+    if (scenes_->applyPendingChange()) {
+        const SceneInfo* s = scenes_->activeScene();
+        if (Trace::enabled()) Trace::emit("scene.loaded", {{"name", std::string_view(s->name)}});
+    }
+
+    time_.unscaledDeltaTime = static_cast<float>(dt);
+    time_.deltaTime = static_cast<float>(dt * time_.timeScale);
+    time_.unscaledTime += dt;
+    time_.time += dt * time_.timeScale;
+    ++time_.frameCount;
+
+    for (auto& [type, s] : systems_) s->beginFrame();
+    for (auto& [type, s] : systems_) s->fixedUpdate();
+
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ || !c->alive() || !c->enabledCalled_) continue;
+        c->started_ = true;
+        guarded(c, "start", [c] { c->start(); });
+    }
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "update", [c] { c->update(); });
+    }
+    resumeRoutines();
+    for (auto& [type, s] : systems_) s->afterUpdate();
+    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "lateUpdate", [c] { c->lateUpdate(); });
+    }
+    for (auto& [type, s] : systems_) s->render();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "onGUI", [c] { c->onGUI(); });
+    }
+    for (auto& [type, s] : systems_) s->renderOverlay();
+    for (auto& [type, s] : systems_) s->endFrame();
+    flushDestroyed();
+
+    inStep_ = false;
+    currentWorld = before ? before : this;
+}
+
+void World::stepFrames(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) step(dt);
+}
+
+bool World::guarded(const Component* c, std::string_view what, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Log::error("{}: {}.{}: {}", c ? c->name() : std::string("?"), c ? describeType(*c) : std::string("?"), what,
+                   e.what());
+    } catch (...) {
+        Log::error("{}: {}.{}: unknown error", c ? c->name() : std::string("?"), c ? describeType(*c) : std::string("?"),
+                   what);
+    }
+    return false;
+}
+
+// Routines --------------------------------------------------------------------------------
+
+void World::startRoutine(Behaviour& owner, std::string_view name, Routine routine) {
+    if (!owner.alive() || !owner.gameObject().activeInHierarchy()) {
+        Log::error("{}: routine \"{}\" not started: the object is inactive", owner.name(), name);
+        return;
+    }
+    auto h = routine.release();
+    if (!h) return;
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->owner = &owner;
+    entry->life = owner.life();
+    entry->name = std::string(name);
+    entry->handle = h;
+    routines_.push_back(std::move(entry));
+    runRoutine(routines_.size() - 1);
+}
+
+void World::runRoutine(std::size_t index) {
+    RoutineEntry* e = routines_[index].get();
+    e->running = true;
+    e->handle.resume();
+    e = routines_[index].get(); // the list may have grown while the routine ran
+    e->running = false;
+    auto& promise = e->handle.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& ex) {
+            Log::error("{}: routine \"{}\": {}", e->life->object ? e->owner->name() : std::string("?"), e->name, ex.what());
+        } catch (...) {
+            Log::error("routine \"{}\": unknown error", e->name);
+        }
+        e->stopped = true;
+    }
+    if (e->handle.done()) e->stopped = true;
+    if (e->stopped) return;
+    promise.waitFromFrame = time_.frameCount;
+    promise.waitUntil = time_.time + promise.wait.seconds;
+}
+
+void World::resumeRoutines() {
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->stopped || !e->life->object) continue;
+        auto& p = e->handle.promise();
+        if (time_.frameCount <= p.waitFromFrame) continue;
+        bool ready = false;
+        switch (p.wait.kind) {
+        case detail::WaitKind::None:
+        case detail::WaitKind::NextFrame: ready = true; break;
+        case detail::WaitKind::Seconds: ready = time_.time + timeTolerance >= p.waitUntil; break;
+        case detail::WaitKind::Condition: {
+            bool r = false;
+            guarded(e->owner, "routine condition", [&] { r = !p.wait.until || p.wait.until(); });
+            ready = r;
+            break;
+        }
+        }
+        if (ready) runRoutine(i);
+    }
+    std::erase_if(routines_, [](auto& e) {
+        if (!(e->stopped || !e->life->object) || e->running) return false;
+        e->handle.destroy();
+        return true;
+    });
+}
+
+void World::stopRoutines(const Behaviour& owner, std::string_view name, bool all) {
+    for (auto& e : routines_)
+        if (e->owner == &owner && (all || e->name == name)) e->stopped = true;
+    if (!inStep_) {
+        std::erase_if(routines_, [](auto& e) {
+            if (!e->stopped || e->running) return false;
+            e->handle.destroy();
+            return true;
+        });
+    }
+}
+
+bool World::hasRoutine(const Behaviour& owner, std::string_view name) const {
+    for (auto& e : routines_)
+        if (e->owner == &owner && !e->stopped && e->name == name) return true;
+    return false;
+}
+
+void World::stopRoutinesOf(const GameObject& object) {
+    for (auto& e : routines_)
+        if (!e->stopped && &e->owner->gameObject() == &object) e->stopped = true;
+}
+
+} // namespace engine

@@ -1,0 +1,171 @@
+#pragma once
+// The world: every live scene object, the frame loop, the scene list and the engine
+// services. One world is current at a time (the app's, or a test's own); the static
+// accessors (Time, GameObject::find, Camera::main ...) read the current world.
+//
+// Frame order of step():
+//  1. A requested scene change: destroy the old scene's objects (all but those that
+//     survive scene loads), build the new scene (creation steps, then enable steps), then
+//     the after-scene-loaded step of every live component.
+//  2. Advance time: game time (scaled), frame time, frame count.
+//  3. Services read platform input (System::beginFrame), then fixed-step physics.
+//  4. start() of components that have not started (enabled and active only).
+//  5. update() of every started, enabled, active component, in creation order.
+//  6. Routines whose wait has ended resume; then services advance tweens (afterUpdate).
+//  7. lateUpdate().
+//  8. Services render; then the GUI pass (onGUI) and the overlay it drew.
+//  9. Services end the frame (present, audio, captures); deferred destructions run.
+// Exceptions escaping any call moment, routine step or callback invoked by the world are
+// logged with the object and component and the frame goes on.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/system.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class World {
+public:
+    /// Creates a world and makes it current (the previous one is current again when this
+    /// one is destroyed).
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& current();
+    static World* currentOrNull();
+
+    // Scene objects -----------------------------------------------------------------------
+
+    /// A new scene object with a transform, at the top of the scene or under `parent`.
+    GameObject* createObject(std::string name = "GameObject", Transform* parent = nullptr);
+    /// Destroys the object and everything below it at the end of the frame; every handle to
+    /// them reads as empty at once.
+    void destroy(GameObject* object);
+    /// Destroys one component at the end of the frame (a transform cannot be destroyed).
+    void destroy(Component* component);
+    /// The object's root survives scene loads from now on.
+    void dontDestroyOnLoad(GameObject* object);
+    /// A copy of the object and its whole hierarchy with every registered component and the
+    /// values of its registered fields; references inside the copy point into the copy.
+    /// Placed under `parent` (nullptr: at the top of the scene), keeping its local values.
+    GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
+
+    /// Live scene objects in creation order (destroyed ones are skipped).
+    std::vector<GameObject*> objects() const;
+    /// Live components in creation order.
+    template <class T>
+    std::vector<T*> componentsOf() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && c->alive()) out.push_back(t);
+        return out;
+    }
+    const std::vector<Component*>& allComponents() const { return components_; }
+
+    /// While a batch is open (nested batches count once), components added to active objects
+    /// wait: when the outermost batch ends, every creation step runs, then every enable step.
+    /// Scene loads and copies build their objects in a batch, so fields are set first.
+    void beginBatch();
+    void endBatch();
+
+    // Frame -------------------------------------------------------------------------------
+
+    /// Steps one frame of `deltaTime` unscaled seconds.
+    void step(double deltaTime);
+    /// Steps `frames` frames of a fixed frame time.
+    void stepFrames(int frames, double deltaTime = 1.0 / 60.0);
+
+    struct TimeState {
+        double time = 0, unscaledTime = 0;
+        float deltaTime = 0, unscaledDeltaTime = 0;
+        float timeScale = 1;
+        std::uint64_t frameCount = 0;
+    };
+    TimeState& timeState() { return time_; }
+    const TimeState& timeState() const { return time_; }
+
+    SceneManager& scenes() { return *scenes_; }
+
+    // Services ----------------------------------------------------------------------------
+
+    template <class T, class... A>
+    T* addSystem(A&&... args) {
+        auto s = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = s.get();
+        systems_.push_back({std::type_index(typeid(T)), std::move(s)});
+        return raw;
+    }
+    /// The service of exactly this type, or nullptr.
+    template <class T>
+    T* system() const {
+        for (auto& [type, s] : systems_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+        return nullptr;
+    }
+
+    /// Runs `fn`, logging (not propagating) an exception that escapes it as
+    /// "<object>: <Type>.<what>: <message>".
+    bool guarded(const Component* c, std::string_view what, const std::function<void()>& fn);
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class SceneManager;
+    struct RoutineEntry;
+
+    void registerComponent(Component* c);
+    void activate(Component* c);   // awake (once), then enable
+    void awakeComponent(Component* c);
+    void enableComponent(Component* c);
+    void disableComponent(Component* c);
+    void onObjectActivation(GameObject& object, bool active);
+    void markDestroyed(GameObject& object);
+    void flushDestroyed();
+    void destroyNow(GameObject& object);
+    void destroyNow(Component& component);
+    void destroySceneObjects();
+    void sceneLoaded();
+
+    void startRoutine(Behaviour& owner, std::string_view name, Routine routine);
+    void stopRoutines(const Behaviour& owner, std::string_view name, bool all);
+    bool hasRoutine(const Behaviour& owner, std::string_view name) const;
+    void resumeRoutines();
+    void runRoutine(std::size_t index);
+    void stopRoutinesOf(const GameObject& object);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+    std::unique_ptr<SceneManager> scenes_;
+    TimeState time_;
+    int batchDepth_ = 0;
+    unsigned long long nextOrder_ = 1;
+    bool inStep_ = false;
+    World* previous_ = nullptr;
+};
+
+inline void destroy(GameObject* object) { World::current().destroy(object); }
+inline void destroy(Component* component) { World::current().destroy(component); }
+inline void dontDestroyOnLoad(GameObject* object) { World::current().dontDestroyOnLoad(object); }
+inline GameObject* instantiate(const GameObject& original, Transform* parent = nullptr) {
+    return World::current().instantiate(original, parent);
+}
+
+} // namespace engine

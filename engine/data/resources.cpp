@@ -1,0 +1,65 @@
+#include "engine/data/resources.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+std::vector<std::filesystem::path>& rootList() {
+    static std::vector<std::filesystem::path> r{"assets"};
+    return r;
+}
+} // namespace
+
+void Resources::setRoots(std::vector<std::filesystem::path> roots) { rootList() = std::move(roots); }
+
+const std::vector<std::filesystem::path>& Resources::roots() { return rootList(); }
+
+bool Resources::isSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return path.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> Resources::findFile(std::string_view path,
+                                                         std::initializer_list<std::string_view> extensions) {
+    if (!isSafePath(path)) return std::nullopt;
+    std::error_code ec;
+    for (const auto& root : rootList()) {
+        for (std::string_view ext : extensions) {
+            std::filesystem::path p = root / (std::string(path) + std::string(ext));
+            if (std::filesystem::is_regular_file(p, ec)) return p;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::loadText(std::string_view path) {
+    auto file = findFile(path, {".txt", ".json", ".xml", ""});
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<std::string> Resources::loadTextGameFirst(std::string_view path, std::string* foundPath) {
+    for (std::string_view prefix : {"Game/", "Model/"}) {
+        std::string full = std::string(prefix) + std::string(path);
+        if (auto text = loadText(full)) {
+            if (foundPath) *foundPath = full;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace engine
