@@ -1,0 +1,52 @@
+#include "tools/synth/finishing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using synth::Samples;
+
+TEST(Finishing, TrimsLeadingSilenceNormalisesAndFadesOut)
+{
+    // 100 samples of near-silence, then a 1 kHz tone at 0.25 for a tenth of a second.
+    Samples s(100, 0.0001f);
+    for (int i = 0; i < 4800; ++i) s.push_back(0.25f * static_cast<float>(std::cos(2.0 * 3.14159265 * 1000.0 * i / 48000.0)));
+    synth::finish(s, {-3.0, 10.0});
+
+    ASSERT_EQ(s.size(), 4800u);
+    EXPECT_NEAR(s[0], std::pow(10.0, -3.0 / 20.0), 1e-5) << "starts on the tone's first peak";
+    EXPECT_NEAR(synth::peakOf(s), std::pow(10.0, -3.0 / 20.0), 1e-5);
+    EXPECT_EQ(s.back(), 0.0f);
+    EXPECT_LT(std::abs(s[s.size() - 240]), 0.71f * 0.55f) << "halfway through the 10 ms fade";
+    EXPECT_GT(std::abs(s[s.size() - 481]) + std::abs(s[s.size() - 482]), 0.1f) << "untouched before the fade";
+}
+
+TEST(Finishing, KeepsSilenceSilentAndEmptyEmpty)
+{
+    Samples silent(480, 0.0f);
+    synth::finish(silent, {});
+    EXPECT_EQ(silent, Samples(480, 0.0f));
+    Samples empty;
+    synth::finish(empty, {});
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(Finishing, FadeLongerThanTheClipCoversItWhole)
+{
+    Samples s(48, 1.0f);
+    synth::finish(s, {-3.0, 1000.0});
+    ASSERT_EQ(s.size(), 48u);
+    EXPECT_EQ(s.back(), 0.0f);
+    for (std::size_t i = 1; i < s.size(); ++i) EXPECT_LE(s[i], s[i - 1]);
+}
+
+TEST(Finishing, Pcm16RoundsAndClampsWithoutWrapping)
+{
+    const auto pcm = synth::toPcm16({0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.7f, -3.0f, 0.6f / 32767.0f, 0.4f / 32767.0f});
+    const std::vector<std::int16_t> expected{0, 16384, -16384, 32767, -32767, 32767, -32767, 1, 0};
+    EXPECT_EQ(pcm, expected);
+}
+
+} // namespace
