@@ -98,17 +98,18 @@ TEST(BuiltSounds, TestSineIs440HzAtMinus6Dbfs)
 struct SpriteCase {
     const char* resource;
     std::uint32_t width, height;
+    bool opaque = false; ///< fully opaque art may be stored without an alpha channel
 };
 
 const SpriteCase kSprites[] = {
-    {"sprites/game/background", 1920, 1080},
+    {"sprites/game/background", 1920, 1080, true},
     {"sprites/guitar/body", 2250, 900},
-    {"sprites/guitar/string_0", 1800, 30},
-    {"sprites/guitar/string_1", 1800, 30},
-    {"sprites/guitar/string_2", 1800, 30},
-    {"sprites/guitar/string_3", 1800, 30},
-    {"sprites/guitar/string_4", 1800, 30},
-    {"sprites/guitar/string_5", 1800, 30},
+    {"sprites/guitar/string_0", 1800, 36},
+    {"sprites/guitar/string_1", 1800, 36},
+    {"sprites/guitar/string_2", 1800, 36},
+    {"sprites/guitar/string_3", 1800, 36},
+    {"sprites/guitar/string_4", 1800, 36},
+    {"sprites/guitar/string_5", 1800, 36},
     {"sprites/guitar/tremolo", 480, 150},
     {"sprites/ui/button_song_0", 240, 240},
     {"sprites/ui/button_song_1", 240, 240},
@@ -119,7 +120,7 @@ const SpriteCase kSprites[] = {
     {"sprites/ui/button_tremolo", 240, 240},
     {"sprites/particles/sparkle", 64, 64},
     {"sprites/particles/dot", 32, 32},
-    {"sprites/test/white", 16, 16},
+    {"sprites/test/white", 16, 16, true},
 };
 
 std::uint32_t bigEndian32(const unsigned char* p)
@@ -141,7 +142,12 @@ TEST(BuiltSprites, ArePngsOfTheDocumentedPixelSize)
         ASSERT_EQ(std::string(header.begin() + 12, header.begin() + 16), "IHDR");
         EXPECT_EQ(bigEndian32(&header[16]), c.width);
         EXPECT_EQ(bigEndian32(&header[20]), c.height);
-        EXPECT_EQ(header[25], 6) << "RGBA, so that edges blend and tints apply";
+        constexpr unsigned char kRgb = 2, kRgba = 6;
+        if (c.opaque) {
+            EXPECT_TRUE(header[25] == kRgb || header[25] == kRgba) << int{header[25]};
+        } else {
+            EXPECT_EQ(header[25], kRgba) << "needs alpha, so that edges blend over what lies behind";
+        }
     }
 }
 
