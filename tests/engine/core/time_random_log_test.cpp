@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+TEST(TimeTest, GameTimeIsScaledFrameTimeIsNot) {
+    World world;
+    EXPECT_EQ(Time::time(), 0.0);
+    EXPECT_EQ(Time::frameCount(), 0u);
+    world.stepFrames(30, 1.0 / 60);
+    EXPECT_NEAR(Time::time(), 0.5, 1e-9);
+    Time::setTimeScale(2.0f);
+    world.step(0.1);
+    EXPECT_NEAR(Time::time(), 0.7, 1e-9);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.2f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+    EXPECT_NEAR(Time::unscaledTime(), 0.6, 1e-9);
+    EXPECT_EQ(Time::frameCount(), 31u);
+}
+
+TEST(RandomTest, RangesAndSeeding) {
+    Random::seed(123);
+    std::vector<int> first;
+    for (int i = 0; i < 20; ++i) first.push_back(Random::range(0, 1000));
+    Random::seed(123);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Random::range(0, 1000), first[static_cast<std::size_t>(i)]);
+
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::range(3, 7);
+        ASSERT_GE(v, 3);
+        ASSERT_LT(v, 7) << "the upper bound is exclusive";
+        seen.insert(v);
+        float f = Random::value();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LE(f, 1.0f);
+        ASSERT_LE(glm::length(Random::insideUnitSphere()), 1.0f);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(Random::range(5, 5), 5);
+}
+
+TEST(LogTest, CaptureSeesLevelsAndText) {
+    LogCapture log;
+    Log::info("hello {}", 1);
+    Log::error("bad {}", "thing");
+    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_EQ(log.entries()[0].message, "hello 1");
+    EXPECT_EQ(log.count(LogLevel::Info), 1u);
+    EXPECT_EQ(log.errors("bad thing"), 1u);
+}
