@@ -13,6 +13,26 @@ float peakOf(const Samples& samples)
     return peak;
 }
 
+void limitPeaks(Samples& samples, float ceiling)
+{
+    const std::size_t n = samples.size();
+    if (n == 0 || ceiling <= 0.0f) return;
+    std::vector<float> gain(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float a = std::abs(samples[i]);
+        gain[i] = a > ceiling ? ceiling / a : 1.0f;
+    }
+    // Backwards: the gain starts falling 1 ms before a peak, so the peak arrives already turned down.
+    const double attack = 1.0 / (0.001 * kSampleRate);
+    for (std::size_t i = n - 1; i-- > 0;)
+        gain[i] = std::min(gain[i], static_cast<float>(gain[i + 1] + (1.0 - gain[i + 1]) * attack));
+    // Forwards: it recovers slowly afterwards, which keeps the limiting free of distortion.
+    const double release = 1.0 / (0.040 * kSampleRate);
+    for (std::size_t i = 1; i < n; ++i)
+        gain[i] = std::min(gain[i], static_cast<float>(gain[i - 1] + (1.0 - gain[i - 1]) * release));
+    for (std::size_t i = 0; i < n; ++i) samples[i] *= gain[i];
+}
+
 void finish(Samples& samples, const FinishOptions& options)
 {
     const float peak = peakOf(samples);
@@ -22,7 +42,9 @@ void finish(Samples& samples, const FinishOptions& options)
     auto firstSound = std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) >= threshold; });
     samples.erase(samples.begin(), firstSound);
 
-    const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / peak);
+    if (options.limitDb > 0.0) limitPeaks(samples, static_cast<float>(peak * std::pow(10.0, -options.limitDb / 20.0)));
+    const float limitedPeak = peakOf(samples);
+    const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / limitedPeak);
     for (auto& s : samples) s *= gain;
 
     const std::size_t fade = std::min(samplesFor(options.fadeMs / 1000.0), samples.size());

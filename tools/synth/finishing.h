@@ -13,15 +13,24 @@ struct FinishOptions {
     double peakDbfs = -3.0;
     /// Length of the raised-cosine fade-out at the end, in milliseconds (0 = none).
     double fadeMs = 30.0;
+    /// How far, in dB, a look-ahead limiter pulls the loudest peaks down before normalising
+    /// (0 = off). Plucks and strikes start with a spike a few milliseconds long; limiting it
+    /// lets the ringing note come out louder at the same peak level.
+    double limitDb = 0.0;
 };
 
 /// Anything quieter than this, relative to the clip's peak, counts as silence at the start.
 inline constexpr double kOnsetThresholdDb = -30.0;
 
 /// Makes a clip ready in place: drops leading samples quieter than kOnsetThresholdDb below the peak
-/// (the toy measures touch-to-sound latency from the first sample), scales the peak to
-/// `options.peakDbfs` and fades the end out. An all-silent clip is left silent.
+/// (the toy measures touch-to-sound latency from the first sample), limits the peaks by
+/// `options.limitDb`, scales the peak to `options.peakDbfs` and fades the end out.
+/// An all-silent clip is left silent.
 void finish(Samples& samples, const FinishOptions& options);
+
+/// Look-ahead peak limiter: scales samples down smoothly (1 ms attack ahead of a peak, 40 ms
+/// release after it) so that no sample exceeds `ceiling`; quieter passages are untouched.
+void limitPeaks(Samples& samples, float ceiling);
 
 /// 16-bit PCM: rounds and clamps to [-32767, 32767] so a full-scale float never wraps.
 std::vector<std::int16_t> toPcm16(const Samples& samples);

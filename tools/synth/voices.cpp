@@ -74,19 +74,20 @@ Samples renderPluck(const NoteSpec& spec)
     const double ringGain = loopGainFor(decay);
     const double dampGain = loopGainFor(std::min(decay, 0.22));
 
-    // Excitation: softened noise with a comb notch for the picking point (about 1/8 along the string).
+    // Excitation: the string's shape when the finger lets go (a triangle peaking at the picking
+    // point, about 1/5 along) plus a little softened noise for texture. The triangle keeps the
+    // tone and level alike from string to string; noise alone varies a lot with the seed.
     Noise noise(spec.seed);
     std::vector<double> line(length);
-    std::vector<double> raw(length);
+    const std::size_t pickOffset = std::max<std::size_t>(1, length / 5);
     double smooth = 0.0;
-    for (auto& v : raw) {
-        smooth += 0.3 * (noise.next() - smooth);
-        v = smooth;
-    }
-    const std::size_t pickOffset = std::max<std::size_t>(1, length / 8);
     double mean = 0.0;
     for (std::size_t i = 0; i < length; ++i) {
-        line[i] = raw[i] - (i >= pickOffset ? raw[i - pickOffset] : 0.0);
+        const double x = static_cast<double>(i);
+        const double shape = i < pickOffset ? x / static_cast<double>(pickOffset)
+                                            : (static_cast<double>(length) - x) / static_cast<double>(length - pickOffset);
+        smooth += 0.3 * (noise.next() - smooth);
+        line[i] = 0.8 * shape + 0.6 * smooth;
         mean += line[i];
     }
     mean /= static_cast<double>(length);
