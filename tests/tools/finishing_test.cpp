@@ -23,6 +23,26 @@ TEST(Finishing, TrimsLeadingSilenceNormalisesAndFadesOut)
     EXPECT_GT(std::abs(s[s.size() - 481]) + std::abs(s[s.size() - 482]), 0.1f) << "untouched before the fade";
 }
 
+// A 2 ms spike of 1.0 ahead of a long 0.25 tone: a 12 dB limit takes the spike down to the tone's
+// level, so after normalising the tone comes out 12 dB louder at the same peak.
+TEST(Finishing, LimiterLetsTheSustainComeUpWithoutOvershoot)
+{
+    Samples source;
+    for (int i = 0; i < 96; ++i) source.push_back(i % 2 ? -1.0f : 1.0f);
+    for (int i = 0; i < 48000; ++i) source.push_back(0.25f * static_cast<float>(std::sin(2.0 * 3.14159265 * 220.0 * i / 48000.0 + 1.0)));
+
+    Samples plain = source, limited = source;
+    synth::finish(plain, {-3.0, 0.0, 0.0});
+    synth::finish(limited, {-3.0, 0.0, 12.0});
+
+    const float ceiling = static_cast<float>(std::pow(10.0, -3.0 / 20.0));
+    EXPECT_NEAR(synth::peakOf(limited), ceiling, 1e-5);
+    auto level = [](const Samples& s) { return synth::peakOf(Samples(s.begin() + 24000, s.end())); };
+    EXPECT_NEAR(20.0 * std::log10(level(limited) / level(plain)), 12.0, 0.5)
+        << "the spike is limited to the tone's level; the tone itself is not touched";
+    EXPECT_EQ(limited.size(), plain.size());
+}
+
 TEST(Finishing, KeepsSilenceSilentAndEmptyEmpty)
 {
     Samples silent(480, 0.0f);
