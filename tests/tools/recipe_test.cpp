@@ -83,7 +83,7 @@ TEST_F(RecipeFiles, ProgramWritesA48kMono16BitWav)
     EXPECT_NEAR(synth::test::fundamental(wav.samples, 0.3, 0.4), 164.8138, 0.5);
 }
 
-TEST_F(RecipeFiles, ProgramReportsUnreadableInput)
+TEST_F(RecipeFiles, ProgramReportsUnreadableInputAndUnwritableOutput)
 {
     std::string output;
     EXPECT_EQ(runSynth(dir_ / "missing.json", dir_ / "x.wav", output), 1);
@@ -92,6 +92,14 @@ TEST_F(RecipeFiles, ProgramReportsUnreadableInput)
     output.clear();
     EXPECT_EQ(runSynth(write("broken.json", "{\"kind\": \"sound\", "), dir_ / "x.wav", output), 1);
     EXPECT_NE(output.find("broken.json: not valid JSON"), std::string::npos) << output;
+
+    // The output's folder cannot be made: a plain file stands where it should be.
+    const auto recipe = write("ok.json", R"({"kind": "sound", "voice": "pop", "note": "C5", "seconds": 0.1})");
+    const auto blocker = write("blocker", "");
+    output.clear();
+    EXPECT_EQ(runSynth(recipe, blocker / "out.wav", output), 1);
+    EXPECT_NE(output.find("tb_synth: "), std::string::npos) << output;
+    EXPECT_NE(output.find("blocker"), std::string::npos) << output;
 }
 
 TEST(Recipe, RefusesMalformedRecipesWithClearMessages)

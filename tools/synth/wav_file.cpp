@@ -21,17 +21,28 @@ using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 void writeWav(const std::filesystem::path& path, const Samples& samples)
 {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    SF_INFO info{};
-    info.samplerate = kSampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SndfilePtr file(sf_open(path.c_str(), SFM_WRITE, &info));
-    if (!file) throw std::runtime_error("cannot write '" + path.string() + "': " + sf_strerror(nullptr));
+    // Written beside the target and renamed into place, so that a failed or interrupted run never
+    // leaves a truncated file that a later build would take as up to date.
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    {
+        SF_INFO info{};
+        info.samplerate = kSampleRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SndfilePtr file(sf_open(partial.c_str(), SFM_WRITE, &info));
+        if (!file) throw std::runtime_error("cannot write '" + path.string() + "': " + sf_strerror(nullptr));
 
-    const auto pcm = toPcm16(samples);
-    const auto frames = static_cast<sf_count_t>(pcm.size());
-    if (sf_write_short(file.get(), pcm.data(), frames) != frames)
-        throw std::runtime_error("cannot write '" + path.string() + "': " + sf_strerror(file.get()));
+        const auto pcm = toPcm16(samples);
+        const auto frames = static_cast<sf_count_t>(pcm.size());
+        if (sf_write_short(file.get(), pcm.data(), frames) != frames) {
+            const std::string reason = sf_strerror(file.get());
+            file.reset();
+            std::filesystem::remove(partial);
+            throw std::runtime_error("cannot write '" + path.string() + "': " + reason);
+        }
+    }
+    std::filesystem::rename(partial, path);
 }
 
 WavData readWav(const std::filesystem::path& path)

@@ -7,7 +7,8 @@
 namespace synth {
 
 /// Writes `samples` as a 48 kHz, 16-bit PCM, mono WAV file (see toPcm16 for the conversion),
-/// creating missing parent folders. Throws std::runtime_error naming the file on failure.
+/// creating missing parent folders. The file appears complete or not at all. Throws
+/// std::runtime_error (or std::filesystem::filesystem_error) naming the file on failure.
 void writeWav(const std::filesystem::path& path, const Samples& samples);
 
 /// A decoded sound file.
