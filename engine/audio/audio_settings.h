@@ -1,0 +1,17 @@
+#pragma once
+// Output settings of the audio device. The defaults keep the time from a press to the
+// first audible sample near 5 ms per period, which an instrument needs; the project
+// settings file may override them.
+
+namespace engine {
+
+struct AudioSettings {
+    /// Frames per mixing period (one period is the smallest unit of output latency).
+    int periodFrames = 256;
+    /// Number of periods in the device buffer (2 or 3; more is safer, fewer is faster).
+    int periods = 3;
+    /// Output sample rate in Hz (also the rate of the headless loopback output).
+    int sampleRate = 48000;
+};
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Appends interleaved float samples to a WAV file. The header is brought up to date after
+// every write, so the file stays playable even if the process is killed mid-run.
+
+#include <cstddef>
+#include <filesystem>
+
+namespace engine {
+
+enum class WavSampleFormat { Float32, Pcm16 };
+
+class WavWriter {
+public:
+    WavWriter() = default;
+    ~WavWriter() { close(); }
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    /// Creates (or replaces) the file; false, logged, when it cannot be created.
+    bool open(const std::filesystem::path& file, int sampleRate, int channels,
+              WavSampleFormat format = WavSampleFormat::Float32);
+    /// Appends `frames` frames of interleaved samples (full scale is -1..1; 16-bit output
+    /// clips beyond it). A write error is logged once and closes the file.
+    void write(const float* interleaved, std::size_t frames);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    std::size_t framesWritten() const { return frames_; }
+
+private:
+    void* file_ = nullptr; // SNDFILE*
+    std::filesystem::path path_;
+    std::size_t frames_ = 0;
+};
+
+} // namespace engine
