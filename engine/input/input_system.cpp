@@ -1,0 +1,160 @@
+#include "engine/input/input_system.h"
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/input/device_language.h"
+
+namespace engine {
+
+InputSystem::InputSystem() {
+    // Each kind of device speaks for itself: a finger is never also a mouse, and the mouse
+    // is never also a finger.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0)
+        sdlStarted_ = true;
+    else
+        Log::error("input: cannot start platform events ({}); only scripted input works", SDL_GetError());
+    touches_.reserve(16);
+}
+
+InputSystem::~InputSystem() {
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+bool InputSystem::desktopBuild() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void InputSystem::beginFrame() {
+    tracker_.beginFrame();
+    for (auto& b : buttons_) b.beginFrame();
+
+    for (const InjectedMouse& m : injected_) {
+        mousePosition_ = m.position;
+        m.down ? buttons_[0].press() : buttons_[0].release();
+    }
+    injected_.clear();
+
+    if (sdlStarted_) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+    }
+
+    if (provider_) {
+        touches_.clear();
+        provider_(Time::frameCount(), touches_);
+    } else {
+        tracker_.collect(touches_);
+    }
+}
+
+glm::vec2 InputSystem::fingerToScreen(float x, float y) const {
+    // Finger coordinates are normalised to the window with the origin at the top-left.
+    return {x * static_cast<float>(Screen::width()), (1.0f - y) * static_cast<float>(Screen::height())};
+}
+
+void InputSystem::pointerMoved(std::uint32_t windowId, int x, int y) {
+    // Mouse coordinates are window points; the screen may have more pixels than points.
+    float sx = 1.0f, sy = 1.0f;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0) {
+            sx = static_cast<float>(Screen::width()) / static_cast<float>(w);
+            sy = static_cast<float>(Screen::height()) / static_cast<float>(h);
+        }
+    }
+    mousePosition_ = {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
+}
+
+void InputSystem::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        quitRequested_ = true;
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        tracker_.cancelAll();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quitRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (event.window.data1 > 0 && event.window.data2 > 0) {
+                Screen::setSize(event.window.data1, event.window.data2);
+                if (resizeHandler_) resizeHandler_(event.window.data1, event.window.data2);
+            }
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            tracker_.cancelAll();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const auto& f = event.tfinger;
+        if (provider_ || f.touchId == SDL_MOUSE_TOUCHID) break; // scripted, or the mouse in disguise
+        glm::vec2 p = fingerToScreen(f.x, f.y);
+        if (event.type == SDL_FINGERDOWN)
+            tracker_.fingerDown(f.touchId, f.fingerId, p);
+        else if (event.type == SDL_FINGERMOTION)
+            tracker_.fingerMove(f.touchId, f.fingerId, p);
+        else
+            tracker_.fingerUp(f.touchId, f.fingerId, p);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID) break; // a finger, already counted
+        pointerMoved(event.motion.windowID, event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const auto& b = event.button;
+        if (b.which == SDL_TOUCH_MOUSEID) break;
+        pointerMoved(b.windowID, b.x, b.y);
+        int index = b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : b.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        if (index < 0) break;
+        event.type == SDL_MOUSEBUTTONDOWN ? buttons_[static_cast<std::size_t>(index)].press()
+                                          : buttons_[static_cast<std::size_t>(index)].release();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void InputSystem::setTouchProvider(TouchProvider provider) {
+    provider_ = std::move(provider);
+    tracker_.clear();
+    touches_.clear();
+}
+
+void InputSystem::injectMouse(bool down, glm::vec2 screenPosition) { injected_.push_back({down, screenPosition}); }
+
+bool InputSystem::mouseButtonDown(int button) const {
+    return button >= 0 && button < 3 && buttons_[static_cast<std::size_t>(button)].down();
+}
+bool InputSystem::mouseButton(int button) const {
+    return button >= 0 && button < 3 && buttons_[static_cast<std::size_t>(button)].held();
+}
+bool InputSystem::mouseButtonUp(int button) const {
+    return button >= 0 && button < 3 && buttons_[static_cast<std::size_t>(button)].up();
+}
+
+int InputSystem::deviceLanguage() const {
+    return languageOverride_ ? *languageOverride_ : DeviceLanguage::fromPlatform();
+}
+
+} // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// The engine service that reads platform input at the start of every frame. It is the only
+// place that takes events from SDL: besides touches and the mouse it notices the window
+// being closed (quitRequested) and resized (Screen is kept in step, then the resize handler
+// runs). Components read its state through the static Input API.
+//
+// Scripted input (headless runs, tests): a touch provider replaces the platform's finger
+// events, and injected mouse changes feed the same button state as the real mouse.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/system.h"
+#include "engine/input/mouse_button_state.h"
+#include "engine/input/touch.h"
+#include "engine/input/touch_tracker.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class InputSystem : public System {
+public:
+    /// Called at the start of each frame with the frame number (1 in the first frame); fills
+    /// the (already cleared) list with that frame's touches, in order.
+    using TouchProvider = std::function<void(std::uint64_t frame, std::vector<Touch>&)>;
+    /// New window size in window coordinates (what SDL reports).
+    using ResizeHandler = std::function<void(int width, int height)>;
+
+    /// Starts SDL's event subsystem (shared, counted) and stops SDL from turning touches
+    /// into mouse events and the mouse into touches.
+    InputSystem();
+    ~InputSystem() override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    void beginFrame() override;
+
+    /// This frame's touches, in the order they began. Valid until the next frame starts.
+    const std::vector<Touch>& touches() const { return touches_; }
+    /// Buttons 0 (primary), 1 (secondary), 2 (middle); others are never down.
+    bool mouseButtonDown(int button) const;
+    bool mouseButton(int button) const;
+    bool mouseButtonUp(int button) const;
+    /// Pointer position in screen pixels, origin at the bottom-left, z = 0.
+    glm::vec3 mousePosition() const { return {mousePosition_, 0.0f}; }
+
+    /// The window was closed (or the platform asked the program to quit).
+    bool quitRequested() const { return quitRequested_; }
+    void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
+
+    /// While set, finger events from the platform are ignored and the provider supplies each
+    /// frame's touch list. An empty provider switches back to the platform's fingers.
+    void setTouchProvider(TouchProvider provider);
+    /// Queues a primary-button change and a pointer position (screen pixels, bottom-left)
+    /// for the next frame; several injections before one frame apply in order, one button
+    /// change per frame.
+    void injectMouse(bool down, glm::vec2 screenPosition);
+
+    /// True on desktop builds (the mouse path of the touch dispatchers is taken) unless
+    /// switched off; false on phones.
+    bool isDesktopDevelopmentRun() const { return desktopDevelopmentRun_; }
+    void setDesktopDevelopmentRun(bool on) { desktopDevelopmentRun_ = on; }
+    /// Platform language code of the device (see DeviceLanguage), or the override.
+    int deviceLanguage() const;
+    /// Replaces the platform's language (tests, command-line choice); nullopt removes it.
+    void setDeviceLanguageOverride(std::optional<int> code) { languageOverride_ = code; }
+
+    /// Whether this is a desktop build (the default of isDesktopDevelopmentRun).
+    static bool desktopBuild();
+
+private:
+    void handle(const SDL_Event& event);
+    void pointerMoved(std::uint32_t windowId, int x, int y);
+    glm::vec2 fingerToScreen(float x, float y) const;
+
+    struct InjectedMouse {
+        bool down;
+        glm::vec2 position;
+    };
+
+    bool sdlStarted_ = false;
+    TouchTracker tracker_;
+    std::vector<Touch> touches_;
+    TouchProvider provider_;
+    std::array<MouseButtonState, 3> buttons_;
+    glm::vec2 mousePosition_{0.0f};
+    std::vector<InjectedMouse> injected_;
+    ResizeHandler resizeHandler_;
+    std::optional<int> languageOverride_;
+    bool quitRequested_ = false;
+    bool desktopDevelopmentRun_ = desktopBuild();
+};
+
+} // namespace engine
