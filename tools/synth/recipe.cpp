@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <string_view>
@@ -83,8 +84,10 @@ Track trackOf(const json& object, const std::string& where)
     Track track;
     track.voice = voiceOf(object, where);
     track.gain = optionalNumber(object, where, "gain", 1.0, false);
+    if (track.gain < 0.0) throw RecipeError(where + ": 'gain' must not be negative");
     if (object.contains("decay")) track.decaySeconds = number(object["decay"], where, "decay", true);
     track.strumMs = optionalNumber(object, where, "strum_ms", 12.0, false);
+    if (track.strumMs < 0.0 || track.strumMs > 1000.0) throw RecipeError(where + ": 'strum_ms' must be between 0 and 1000");
 
     const json& notes = member(object, where, "notes");
     std::vector<std::string> lines;
@@ -125,7 +128,11 @@ RenderedClip renderSound(const json& recipe)
     spec.seconds = number(member(recipe, "recipe", "seconds"), "recipe", "seconds", true);
     if (spec.seconds > 600.0) throw RecipeError("recipe: 'seconds' must be at most 600");
     if (recipe.contains("decay")) spec.decaySeconds = number(recipe["decay"], "recipe", "decay", true);
-    spec.seed = static_cast<std::uint32_t>(optionalNumber(recipe, "recipe", "seed", 1.0, false));
+    if (auto it = recipe.find("seed"); it != recipe.end()) {
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 0xFFFFFFFFll)
+            throw RecipeError("recipe: 'seed' must be a whole number from 0 to 4294967295");
+        spec.seed = static_cast<std::uint32_t>(it->get<std::int64_t>());
+    }
 
     RenderedClip clip{renderNote(voice, spec), finishOf(recipe, 30.0)};
     finish(clip.samples, clip.finish);
