@@ -1,0 +1,104 @@
+#include "engine/render/camera.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace engine {
+namespace {
+// Cameras that have run their creation step, in that order. A camera is only looked up
+// once it is active, and by then it has woken, so this list is all that main() needs.
+std::vector<Camera*>& liveCameras() {
+    static std::vector<Camera*> list;
+    return list;
+}
+unsigned long long nextSerial = 1;
+} // namespace
+
+Camera::~Camera() { std::erase(liveCameras(), this); }
+
+void Camera::awake() {
+    if (serial_ == 0) {
+        serial_ = nextSerial++;
+        liveCameras().push_back(this);
+    }
+}
+
+Rect Camera::pixelRect() const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    return {viewportPosition.x * w, viewportPosition.y * h, viewportSize.x * w, viewportSize.y * h};
+}
+
+float Camera::aspect() const {
+    Rect r = pixelRect();
+    return r.height > 0 && r.width > 0 ? r.width / r.height : 1.0f;
+}
+
+glm::mat4 Camera::cameraToWorldMatrix() const {
+    const Transform& t = transform();
+    return glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+}
+
+glm::mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
+
+glm::vec3 Camera::worldToViewportPoint(const glm::vec3& world) const {
+    glm::vec3 local = glm::vec3(worldToCameraMatrix() * glm::vec4(world, 1.0f));
+    const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    return {halfW != 0 ? local.x / halfW * 0.5f + 0.5f : 0.5f, halfH != 0 ? local.y / halfH * 0.5f + 0.5f : 0.5f,
+            local.z};
+}
+
+glm::vec3 Camera::viewportToWorldPoint(const glm::vec3& v) const {
+    const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    glm::vec4 local((v.x - 0.5f) * 2.0f * halfW, (v.y - 0.5f) * 2.0f * halfH, v.z, 1.0f);
+    return glm::vec3(cameraToWorldMatrix() * local);
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
+    glm::vec3 v = worldToViewportPoint(world);
+    Rect r = pixelRect();
+    return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+}
+
+glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
+    Rect r = pixelRect();
+    glm::vec3 v{r.width != 0 ? (screen.x - r.x) / r.width : 0.5f, r.height != 0 ? (screen.y - r.y) / r.height : 0.5f,
+                screen.z};
+    return viewportToWorldPoint(v);
+}
+
+Camera* Camera::main() {
+    World* world = World::currentOrNull();
+    if (!world) return nullptr;
+    for (Camera* c : liveCameras())
+        if (c->alive() && &c->gameObject().world() == world && c->isActiveAndEnabled() &&
+            c->gameObject().compareTag("MainCamera"))
+            return c;
+    return nullptr;
+}
+
+void Camera::camerasByDepth(const World& world, std::vector<Camera*>& out) {
+    out.clear();
+    for (Camera* c : liveCameras())
+        if (c->alive() && &c->gameObject().world() == &world && c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+void Camera::registerType() {
+    engine::registerType<Camera>("Camera")
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("depth", &Camera::depth)
+        .field("clearFlags", &Camera::clearFlags)
+        .field("backgroundColor", &Camera::backgroundColor)
+        .field("cullingMask", &Camera::cullingMask)
+        .field("viewportPosition", &Camera::viewportPosition)
+        .field("viewportSize", &Camera::viewportSize);
+}
+
+} // namespace engine

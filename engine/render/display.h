@@ -1,0 +1,52 @@
+#pragma once
+// Where frames are drawn: a window on the desktop or a picture in memory. The render
+// system owns one display and draws each frame through its SDL renderer.
+
+#include <cstdint>
+
+#include "engine/render/screenshot.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace engine {
+
+class Display {
+public:
+    virtual ~Display() = default;
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    /// Identifies the renderer's lifetime for uploaded textures (RendererIds).
+    std::uint64_t rendererId() const { return rendererId_; }
+    /// Size of the drawing target in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    virtual bool headless() const = 0;
+    /// The desktop window, or nullptr.
+    virtual SDL_Window* window() const { return nullptr; }
+
+    /// Start of a frame: picks up a changed size and publishes it through Screen::setSize.
+    virtual void beginFrame() = 0;
+    /// The target was resized to w x h pixels (called by whoever sees the resize; the
+    /// window display also notices it by itself at beginFrame).
+    virtual void handleResize(int w, int h) = 0;
+    /// Selects the drawing target before a frame is drawn.
+    virtual void beginDraw() {}
+    /// Shows the drawn frame. It stays readable with readPixels() until the next beginDraw().
+    virtual void present() = 0;
+    /// The last drawn frame; false (with `out` emptied) when it cannot be read.
+    virtual bool readPixels(Screenshot& out) = 0;
+
+protected:
+    Display() = default;
+    /// Reads the renderer's current target.
+    bool readTarget(Screenshot& out);
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::uint64_t rendererId_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,15 @@
+#include "engine/render/register.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace engine {
+
+void registerRenderTypes() {
+    Renderer::registerType(); // first: the renderer types inherit its fields
+    SpriteRenderer::registerType();
+    Camera::registerType();
+}
+
+} // namespace engine

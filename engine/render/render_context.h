@@ -1,0 +1,66 @@
+#pragma once
+// What a renderer draws with: the SDL renderer of the display, the camera being drawn
+// and helpers that turn world-space quads into textured triangles. A context lives for one
+// camera of one frame (or for the GUI pass, without a camera); never keep it.
+
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/color.h"
+#include "engine/render/rect.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Camera;
+class Sprite;
+class Texture;
+
+class RenderContext {
+public:
+    /// `targetWidth`/`targetHeight`: size of the render target in pixels.
+    RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight);
+
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    std::uint64_t rendererId() const { return rendererId_; }
+    int targetWidth() const { return width_; }
+    int targetHeight() const { return height_; }
+
+    /// The camera being drawn (nullptr in the GUI pass).
+    const Camera* camera() const { return camera_; }
+    /// Switches to a camera: world-space draws go through its view and viewport.
+    void setCamera(const Camera* camera);
+
+    /// A world point in the target's pixel coordinates (origin top-left, as SDL draws).
+    glm::vec2 worldToTarget(const glm::vec3& world) const;
+
+    /// Draws the sprite as a quad placed by `localToWorld` (the transform's world matrix),
+    /// tinted by `color` (alpha included). Mirrors the picture when flipX/flipY are set.
+    void drawSprite(const Sprite& sprite, const glm::mat4& localToWorld, const Color& color, bool flipX = false,
+                    bool flipY = false);
+    /// Draws the texture region `source` (pixels from the texture's top-left; empty: the
+    /// whole texture) on the local rectangle localMin..localMax (world units before
+    /// `localToWorld`; min is the bottom-left corner).
+    void drawTexture(Texture& texture, const Rect& source, glm::vec2 localMin, glm::vec2 localMax,
+                     const glm::mat4& localToWorld, const Color& color, bool flipX = false, bool flipY = false);
+    /// Draws the whole texture stretched over a screen rectangle (pixels, origin
+    /// bottom-left), ignoring the camera.
+    void drawScreenTexture(Texture& texture, const Rect& screenRect, const Color& color);
+    /// Fills a screen rectangle (pixels, origin bottom-left) with a colour, replacing what
+    /// is there (no blending).
+    void fillScreenRect(const Rect& screenRect, const Color& color);
+
+private:
+    void drawQuad(Texture& texture, const Rect& source, const glm::vec2 corners[4], const Color& color, bool flipX,
+                  bool flipY);
+
+    SDL_Renderer* renderer_;
+    std::uint64_t rendererId_;
+    int width_, height_;
+    const Camera* camera_ = nullptr;
+    glm::mat4 worldToTarget_{1.0f};
+};
+
+} // namespace engine

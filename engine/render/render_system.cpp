@@ -1,0 +1,195 @@
+#include "engine/render/render_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/gui.h"
+#include "engine/render/render_context.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+SDL_Rect targetRect(const Rect& r, int targetH) {
+    // Round the edges, not the size, so neighbouring viewports share their border pixel.
+    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.xMax()));
+    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.yMax()));
+    return {x0, targetH - y1, x1 - x0, y1 - y0};
+}
+
+struct GuiState {
+    Color color = Color::white();
+    int depth = 0;
+};
+GuiState& guiState() {
+    static GuiState s;
+    return s;
+}
+
+} // namespace
+
+RenderSystem::RenderSystem(std::unique_ptr<Display> display) : display_(std::move(display)) {
+    if (!display_) Log::error("render: no display; nothing will be drawn");
+}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::beginFrame() {
+    if (!display_) return;
+    display_->beginFrame();
+    RendererIds::collectGarbage();
+}
+
+void RenderSystem::clearTarget(const Color& color) {
+    if (!display_ || !display_->renderer()) return;
+    SDL_Renderer* r = display_->renderer();
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(r, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(r);
+    SDL_RenderSetClipRect(r, nullptr);
+    RenderContext(r, display_->rendererId(), display_->width(), display_->height())
+        .fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
+    if (clipped) SDL_RenderSetClipRect(r, &clip);
+}
+
+void RenderSystem::render() {
+    gui_.clear();
+    World* world = World::currentOrNull();
+    if (!display_ || !display_->renderer() || !world) {
+        return;
+    }
+    SDL_Renderer* sdl = display_->renderer();
+    const int w = display_->width(), h = display_->height();
+    // Cameras map through Screen; keep it equal to what is actually drawn.
+    if (Screen::width() != w || Screen::height() != h) Screen::setSize(w, h);
+
+    display_->beginDraw();
+    drawing_ = true;
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+
+    Camera::camerasByDepth(*world, cameras_);
+    if (cameras_.empty()) {
+        if (!warnedNoCamera_) Log::error("render: no enabled camera in the scene; the screen stays black");
+        warnedNoCamera_ = true;
+        return;
+    }
+    warnedNoCamera_ = false;
+
+    // One sorted list for every camera; each camera skips the layers it does not draw.
+    items_.clear();
+    for (Component* c : world->allComponents()) {
+        auto* r = dynamic_cast<Renderer*>(c);
+        if (!r || !r->alive() || !r->isActiveAndEnabled()) continue;
+        items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z});
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.depth > b.depth; // further from a camera looking along +z first
+    });
+
+    RenderContext context(sdl, display_->rendererId(), w, h);
+    for (Camera* camera : cameras_) {
+        if (!camera->alive() || !camera->isActiveAndEnabled()) continue;
+        camera->beforeRender.invoke(*camera);
+        const Rect pixels = camera->pixelRect();
+        SDL_Rect clip = targetRect(pixels, h);
+        SDL_Rect whole{0, 0, w, h}, visible;
+        if (!SDL_IntersectRect(&clip, &whole, &visible)) continue;
+        SDL_RenderSetClipRect(sdl, &visible);
+        if (camera->clearFlags == CameraClearFlags::SolidColor)
+            context.fillScreenRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, camera->backgroundColor);
+        context.setCamera(camera);
+        for (const Item& item : items_) {
+            Renderer* r = item.renderer;
+            if (!r->alive() || !r->isActiveAndEnabled() || !camera->drawsLayer(r->gameObject().layer())) continue;
+            world->guarded(r, "draw", [r, &context] { r->draw(context); });
+        }
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+void RenderSystem::queueGui(const Rect& screenRect, std::shared_ptr<Texture> texture, const Color& color, int depth) {
+    if (!texture) return;
+    gui_.push_back({screenRect, std::move(texture), color, depth});
+}
+
+void RenderSystem::renderOverlay() {
+    if (!display_ || !display_->renderer() || !drawing_) {
+        gui_.clear();
+        return;
+    }
+    // Higher depths first, so the lowest depth ends up on top.
+    std::stable_sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) { return a.depth > b.depth; });
+    RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height());
+    SDL_RenderSetClipRect(display_->renderer(), nullptr);
+    for (const GuiDraw& d : gui_) context.drawScreenTexture(*d.texture, d.rect, d.color);
+    gui_.clear();
+}
+
+void RenderSystem::endFrame() {
+    if (!display_ || !drawing_) return;
+    display_->present();
+    drawing_ = false;
+    ++framesDrawn_;
+}
+
+Screenshot RenderSystem::readPixels() const {
+    Screenshot s;
+    if (display_ && framesDrawn_ > 0) display_->readPixels(s);
+    return s;
+}
+
+bool RenderSystem::saveScreenshot(const std::filesystem::path& file) const {
+    Screenshot s = readPixels();
+    if (s.empty()) {
+        Log::error("render: no drawn frame to save as {}", file.string());
+        return false;
+    }
+    return s.savePng(file);
+}
+
+RenderSystem* currentRenderSystem() {
+    World* w = World::currentOrNull();
+    return w ? w->system<RenderSystem>() : nullptr;
+}
+
+bool saveScreenshot(const std::filesystem::path& file) {
+    if (RenderSystem* r = currentRenderSystem()) return r->saveScreenshot(file);
+    Log::error("render: no render system to take a screenshot {} with", file.string());
+    return false;
+}
+
+Screenshot readPixels() {
+    RenderSystem* r = currentRenderSystem();
+    return r ? r->readPixels() : Screenshot{};
+}
+
+// Gui --------------------------------------------------------------------------------------
+
+void Gui::drawTexture(const Rect& screenRect, const std::shared_ptr<Texture>& texture, const Color& color, int depth) {
+    if (RenderSystem* r = currentRenderSystem()) r->queueGui(screenRect, texture, color, depth);
+}
+
+void Gui::drawTexture(const Rect& screenRect, const std::shared_ptr<Texture>& texture) {
+    drawTexture(screenRect, texture, guiState().color, guiState().depth);
+}
+
+Color Gui::color() { return guiState().color; }
+void Gui::setColor(const Color& color) { guiState().color = color; }
+int Gui::depth() { return guiState().depth; }
+void Gui::setDepth(int depth) { guiState().depth = depth; }
+
+} // namespace engine

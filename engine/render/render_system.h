@@ -1,0 +1,86 @@
+#pragma once
+// The render service: draws the world's cameras and renderers into the display each frame,
+// then the GUI pass, then presents; and reads frames back (screenshots, tests).
+//
+// Frame: beginFrame publishes the display size (Screen); render clears the whole target
+// to black and draws every camera by depth into its viewport (clear flags first, then its
+// renderers in sorting order); renderOverlay draws the GUI pass; endFrame presents. The
+// drawn frame stays readable (readPixels, saveScreenshot) until the next frame is drawn.
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/system.h"
+#include "engine/render/display.h"
+#include "engine/render/rect.h"
+#include "engine/render/screenshot.h"
+
+namespace engine {
+
+class Camera;
+class Renderer;
+class Texture;
+class World;
+
+class RenderSystem : public System {
+public:
+    /// Draws the world into the display (owned). A null display is logged and nothing is
+    /// drawn. Draws the world that is stepping it.
+    explicit RenderSystem(std::unique_ptr<Display> display);
+    ~RenderSystem() override;
+
+    /// The display, or nullptr.
+    Display* display() const { return display_.get(); }
+
+    void beginFrame() override;
+    void render() override;
+    void renderOverlay() override;
+    void endFrame() override;
+
+    /// Queues a GUI-pass draw for this frame (see Gui).
+    void queueGui(const Rect& screenRect, std::shared_ptr<Texture> texture, const Color& color, int depth);
+
+    /// Fills the whole target with a colour, ignoring viewports (for camera hooks that
+    /// paint bars before the camera draws).
+    void clearTarget(const Color& color);
+
+    /// The last drawn frame (empty when nothing was drawn or it cannot be read).
+    Screenshot readPixels() const;
+    /// Saves the last drawn frame as PNG; false (logged) on failure.
+    bool saveScreenshot(const std::filesystem::path& file) const;
+    /// Frames drawn so far.
+    unsigned long long framesDrawn() const { return framesDrawn_; }
+
+private:
+    struct GuiDraw {
+        Rect rect;
+        std::shared_ptr<Texture> texture;
+        Color color;
+        int depth;
+    };
+    struct Item {
+        Renderer* renderer;
+        int layer;
+        int order;
+        float depth;
+    };
+
+    std::unique_ptr<Display> display_;
+    std::vector<GuiDraw> gui_;
+    std::vector<Camera*> cameras_;
+    std::vector<Item> items_;
+    unsigned long long framesDrawn_ = 0;
+    bool drawing_ = false;
+    bool warnedNoCamera_ = false;
+};
+
+/// The render system of the current world, or nullptr.
+RenderSystem* currentRenderSystem();
+/// Saves the frame just drawn in the current world; false (logged) without a render system.
+bool saveScreenshot(const std::filesystem::path& file);
+/// The frame just drawn in the current world (empty without a render system).
+Screenshot readPixels();
+
+} // namespace engine

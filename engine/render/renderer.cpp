@@ -1,0 +1,25 @@
+#include "engine/render/renderer.h"
+
+#include "engine/core/type_registry.h"
+#include "engine/render/property.h"
+#include "engine/render/sorting_layers.h"
+
+namespace engine {
+
+int Renderer::sortingLayerIndex() const {
+    if (cachedGeneration_ != SortingLayers::generation() || cachedLayerName_ != sortingLayerName) {
+        cachedLayerIndex_ = SortingLayers::indexOf(sortingLayerName);
+        cachedLayerName_ = sortingLayerName;
+        cachedGeneration_ = SortingLayers::generation();
+    }
+    return cachedLayerIndex_;
+}
+
+void Renderer::registerType() {
+    engine::registerType<Renderer>("Renderer")
+        .field("sortingLayerName", &Renderer::sortingLayerName)
+        .field("sortingOrder", &Renderer::sortingOrder);
+    registerProperty<bool, Renderer>("Renderer", "enabled", &Renderer::enabled, &Renderer::setEnabled);
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Renderers: components that draw in world space through the cameras. Each frame the
+// render system draws every enabled renderer on an active scene object, per camera whose
+// culling mask takes the object's layer, ordered by sorting layer (SortingLayers), then
+// sortingOrder, then distance from the camera (further first), then creation order.
+
+#include <string>
+
+#include "engine/core/bounds.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+class RenderContext;
+
+class Renderer : public Behaviour {
+public:
+    /// Registers the abstract "Renderer" with its fields (sortingLayerName, sortingOrder,
+    /// enabled); renderer types inherit them with .inherit("Renderer").
+    static void registerType();
+
+    /// Name of a layer of SortingLayers; an unknown name draws in "Default".
+    std::string sortingLayerName = "Default";
+    /// Order within the layer; higher draws on top.
+    int sortingOrder = 0;
+
+    /// Draws through the context's current camera. Called only while the renderer is
+    /// enabled and its object active; never store the context.
+    virtual void draw(RenderContext& context) = 0;
+    /// The box the renderer covers in world units (a zero-size box at the object's
+    /// position when it has nothing to draw).
+    virtual Bounds worldBounds() const = 0;
+
+    /// Position of sortingLayerName in SortingLayers (cached until the name or the list
+    /// changes).
+    int sortingLayerIndex() const;
+
+private:
+    mutable std::string cachedLayerName_;
+    mutable int cachedLayerIndex_ = 0;
+    mutable unsigned long long cachedGeneration_ = 0;
+};
+
+} // namespace engine

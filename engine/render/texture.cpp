@@ -1,0 +1,179 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/data/resources.h"
+
+namespace engine {
+namespace {
+
+struct Cache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::weak_ptr<Texture>> byPath;
+    std::set<std::string, std::less<>> reportedMissing;
+};
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+struct Renderers {
+    std::mutex mutex;
+    std::uint64_t next = 1;
+    std::unordered_map<std::uint64_t, SDL_Renderer*> live;
+    // Uploads of textures that died; freed on the main thread at the next frame.
+    std::vector<std::pair<std::uint64_t, SDL_Texture*>> garbage;
+};
+Renderers& renderers() {
+    static Renderers r;
+    return r;
+}
+
+SDL_Surface* toRgba(SDL_Surface* s) {
+    if (!s) return nullptr;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return converted;
+}
+
+} // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string path)
+    : surface_(surface), path_(std::move(path)), width_(surface->w), height_(surface->h) {}
+
+Texture::~Texture() {
+    if (gpu_) {
+        auto& r = renderers();
+        std::lock_guard lock(r.mutex);
+        r.garbage.emplace_back(gpuRenderer_, gpu_);
+    }
+    SDL_FreeSurface(surface_);
+}
+
+std::shared_ptr<Texture> Texture::load(std::string_view path) {
+    auto& c = cache();
+    std::string key(path);
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.byPath.find(key); it != c.byPath.end())
+            if (auto t = it->second.lock()) return t;
+    }
+    auto reportOnce = [&](const std::string& message) {
+        std::lock_guard lock(c.mutex);
+        if (c.reportedMissing.insert(key).second) Log::error("render: {}", message);
+    };
+    auto file = Resources::findFile(path, {".png"});
+    if (!file) {
+        reportOnce(fmt::format("no texture \"{}\" (looked for {}.png under the resource roots)", key, key));
+        return nullptr;
+    }
+    SDL_Surface* s = toRgba(IMG_Load(file->string().c_str()));
+    if (!s) {
+        reportOnce(fmt::format("cannot read texture \"{}\" ({}): {}", key, file->string(), IMG_GetError()));
+        return nullptr;
+    }
+    std::shared_ptr<Texture> t(new Texture(s, key));
+    std::lock_guard lock(c.mutex);
+    // Another thread may have loaded the same path meanwhile: keep the first one shared.
+    if (auto it = c.byPath.find(key); it != c.byPath.end())
+        if (auto existing = it->second.lock()) return existing;
+    c.byPath[key] = t;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const std::uint8_t* rgba, std::string name) {
+    if (width <= 0 || height <= 0 || !rgba) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < height; ++y)
+        SDL_memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, rgba + static_cast<std::size_t>(y) * width * 4,
+                   static_cast<std::size_t>(width) * 4);
+    return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
+}
+
+std::shared_ptr<Texture> Texture::solid(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                        std::uint8_t a, std::string name) {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+        px[i + 3] = a;
+    }
+    return fromPixels(width, height, px.data(), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
+    SDL_Surface* s = toRgba(surface);
+    if (!s) return nullptr;
+    return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
+}
+
+void Texture::clearCache() {
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.byPath.clear();
+    c.reportedMissing.clear();
+}
+
+SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId) {
+    if (gpu_ && gpuRenderer_ == rendererId) return gpu_;
+    if (gpu_) {
+        // Uploaded to an earlier renderer: free it if that renderer still exists.
+        if (RendererIds::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+        gpu_ = nullptr;
+    }
+    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    if (!gpu_) {
+        if (!uploadFailed_) Log::error("render: cannot upload texture \"{}\": {}", path_, SDL_GetError());
+        uploadFailed_ = true;
+        return nullptr;
+    }
+    gpuRenderer_ = rendererId;
+    SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
+    return gpu_;
+}
+
+std::uint64_t RendererIds::add(SDL_Renderer* renderer) {
+    auto& r = renderers();
+    std::lock_guard lock(r.mutex);
+    std::uint64_t id = r.next++;
+    r.live.emplace(id, renderer);
+    return id;
+}
+
+void RendererIds::remove(std::uint64_t id) {
+    auto& r = renderers();
+    std::lock_guard lock(r.mutex);
+    r.live.erase(id);
+    std::erase_if(r.garbage, [id](const auto& g) { return g.first == id; });
+}
+
+bool RendererIds::alive(std::uint64_t id) {
+    auto& r = renderers();
+    std::lock_guard lock(r.mutex);
+    return r.live.count(id) != 0;
+}
+
+void RendererIds::collectGarbage() {
+    std::vector<std::pair<std::uint64_t, SDL_Texture*>> dead;
+    {
+        auto& r = renderers();
+        std::lock_guard lock(r.mutex);
+        for (auto& g : r.garbage)
+            if (r.live.count(g.first)) dead.push_back(g);
+        r.garbage.clear();
+    }
+    for (auto& g : dead) SDL_DestroyTexture(g.second);
+}
+
+} // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// A desktop window with a hardware renderer synchronised to the screen refresh (falling
+// back to SDL's software renderer when there is none). Frames are drawn into an offscreen
+// canvas of the window's size and copied to the window when presented, so the last frame
+// can still be read (screenshots) after it has been shown.
+//
+// The window display initialises SDL's video subsystem itself and releases it when
+// destroyed. It never reads events: the input system pumps them; a resize is picked up
+// from the renderer's output size at the start of each frame (or told via handleResize).
+
+#include <memory>
+#include <string>
+
+#include "engine/render/display.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+class WindowDisplay final : public Display {
+public:
+    struct Options {
+        std::string title = "Tinyband";
+        /// Window size in pixels; 0 x 0 fits a 16:9 landscape window in 80% of the usable
+        /// desktop area.
+        int width = 0, height = 0;
+        bool fullscreen = false;
+        bool vsync = true;
+    };
+
+    /// Opens the window; nullptr (logged) when there is no video device or no renderer.
+    static std::unique_ptr<WindowDisplay> create(const Options& options);
+    static std::unique_ptr<WindowDisplay> create() { return create(Options{}); }
+    ~WindowDisplay() override;
+
+    bool headless() const override { return false; }
+    SDL_Window* window() const override { return window_; }
+    void beginFrame() override;
+    void handleResize(int w, int h) override;
+    void beginDraw() override;
+    void present() override;
+    bool readPixels(Screenshot& out) override;
+
+    /// Switches between fullscreen (the desktop's resolution) and a window.
+    void setFullscreen(bool fullscreen);
+    bool fullscreen() const { return fullscreen_; }
+    /// Whether a hardware renderer is in use (false: the software fallback).
+    bool accelerated() const { return accelerated_; }
+
+    /// The window size that fits 16:9 in 80% of a usable desktop area of w x h pixels.
+    static void fitToDesktop(int desktopW, int desktopH, int& w, int& h);
+
+private:
+    WindowDisplay() = default;
+    void syncSize();
+    bool makeCanvas();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Texture* canvas_ = nullptr;
+    bool fullscreen_ = false;
+    bool accelerated_ = false;
+    bool videoInitialised_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,330 @@
+// What ends up on the screen: sorting, viewports and clear flags, culling, transforms,
+// tints, the GUI pass, the frame read back, and the cases without anything to draw.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/render/gui.h"
+#include "render_fixture.h"
+
+namespace {
+
+using engine::Rgba8;
+using tbtest::RenderFixture;
+using tbtest::rgb;
+using tbtest::solidSprite;
+
+const Rgba8 red = rgb(255, 0, 0), green = rgb(0, 255, 0), blue = rgb(0, 0, 255), black = rgb(0, 0, 0);
+
+// Screen 200 x 100, camera size 5: 10 pixels per world unit, world (0, 0) at pixel (100, 50).
+
+TEST_F(RenderFixture, SpriteCoversItsWorldRectangle) {
+    addCamera();
+    addSprite(solidSprite(255, 0, 0, 100)); // 1 x 1 unit: pixels 95..105, 45..55
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.width, W);
+    EXPECT_EQ(shot.height, H);
+    EXPECT_EQ(shot.pixel(100, 50), red);
+    EXPECT_EQ(shot.pixel(96, 46), red);
+    EXPECT_EQ(shot.pixel(104, 54), red);
+    EXPECT_EQ(shot.pixel(93, 50), black);
+    EXPECT_EQ(shot.pixel(107, 50), black);
+    EXPECT_EQ(shot.pixel(100, 57), black);
+}
+
+TEST_F(RenderFixture, PixelOriginIsBottomLeft) {
+    addCamera();
+    addSprite(solidSprite(0, 255, 0, 100), {-9, -4, 0}); // near the bottom-left corner
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.pixel(10, 10), green);
+    EXPECT_EQ(shot.pixel(10, 89), black);
+    // The raw rows run from the top: the bottom-left pixel is in the last row.
+    const std::size_t lastRow = static_cast<std::size_t>(H - 10 - 1) * W * 4 + 10 * 4;
+    EXPECT_EQ(shot.rgba[lastRow + 1], 255);
+}
+
+struct SortCase {
+    const char* name;
+    // Two overlapping sprites at the centre: red first, then green.
+    const char* redLayer;
+    int redOrder;
+    float redZ;
+    const char* greenLayer;
+    int greenOrder;
+    float greenZ;
+    bool redOnTop;
+};
+
+class Sorting : public RenderFixture, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(Sorting, DecidesWhichSpriteIsOnTop) {
+    const SortCase& c = GetParam();
+    engine::SortingLayers::set({"Back", "Default", "Front"});
+    addCamera();
+    addSprite(solidSprite(255, 0, 0), {0, 0, c.redZ}, c.redLayer, c.redOrder);
+    addSprite(solidSprite(0, 255, 0), {0, 0, c.greenZ}, c.greenLayer, c.greenOrder);
+    EXPECT_EQ(pixelAfterFrame(100, 50), c.redOnTop ? red : green);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, Sorting,
+    ::testing::Values(SortCase{"LaterLayerWinsOverHigherOrder", "Front", -5, 0, "Back", 100, 0, true},
+                      SortCase{"LayerOrderFollowsTheList", "Back", 0, 0, "Default", 0, 0, false},
+                      SortCase{"HigherOrderInLayerWins", "Default", 3, 0, "Default", 2, 0, true},
+                      SortCase{"NearerToTheCameraWinsOnEqualOrder", "Default", 0, -1, "Default", 0, 0, true},
+                      SortCase{"FurtherLosesOnEqualOrder", "Default", 0, 2, "Default", 0, 0, false},
+                      SortCase{"LaterCreatedWinsOnFullTie", "Default", 0, 0, "Default", 0, 0, false},
+                      SortCase{"UnknownLayerDrawsInDefault", "Nowhere", 1, 0, "Default", 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderFixture, UnknownSortingLayerIsLoggedOnce) {
+    engine::LogCapture log;
+    addCamera();
+    addSprite(solidSprite(255, 0, 0), {}, "Missing");
+    addSprite(solidSprite(255, 0, 0), {}, "Missing");
+    world.stepFrames(3);
+    EXPECT_EQ(log.errors("Missing"), 1u);
+}
+
+TEST_F(RenderFixture, CamerasDrawByDepthIntoTheirViewports) {
+    // Left half: red background; right half: blue background, drawn over by a camera of
+    // higher depth that covers the whole screen but clears nothing.
+    engine::Camera* left = addCamera(5, {}, true, "Left");
+    left->viewportSize = {0.5f, 1};
+    left->backgroundColor = {1, 0, 0, 1};
+    left->depth = 0;
+    engine::Camera* right = addCamera(5, {}, false, "Right");
+    right->viewportPosition = {0.5f, 0};
+    right->viewportSize = {0.5f, 1};
+    right->backgroundColor = {0, 0, 1, 1};
+    right->depth = -1;
+    engine::Camera* overlay = addCamera(5, {}, false, "Overlay");
+    overlay->clearFlags = engine::CameraClearFlags::Nothing;
+    overlay->depth = 5;
+    overlay->cullingMask = 1 << 3;
+
+    auto* s = addSprite(solidSprite(0, 255, 0, 100), {0, 0, 0});
+    s->gameObject().setLayer(3);
+    auto* onlyLeft = addSprite(solidSprite(255, 255, 0, 100), {0, 0, 0});
+    onlyLeft->gameObject().setLayer(1);
+    left->cullingMask = 1 << 1;
+    right->cullingMask = 0;
+
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.pixel(20, 50), red);
+    EXPECT_EQ(shot.pixel(180, 50), blue);
+    // The left camera (size 5, viewport 100 x 100: 10 px per unit) shows its yellow sprite
+    // at its centre (50, 50), and the overlay draws the green one at the screen centre.
+    EXPECT_EQ(shot.pixel(50, 50), rgb(255, 255, 0));
+    EXPECT_EQ(shot.pixel(100, 50), green);
+    EXPECT_EQ(shot.pixel(150, 60), blue);
+}
+
+TEST_F(RenderFixture, DepthOnlyCameraKeepsWhatIsBelow) {
+    engine::Camera* below = addCamera();
+    below->backgroundColor = {0, 0, 1, 1};
+    engine::Camera* above = addCamera(5, {}, false);
+    above->depth = 1;
+    above->clearFlags = engine::CameraClearFlags::DepthOnly;
+    above->backgroundColor = {1, 0, 0, 1};
+    EXPECT_EQ(pixelAfterFrame(10, 10), blue);
+    above->clearFlags = engine::CameraClearFlags::SolidColor;
+    EXPECT_EQ(pixelAfterFrame(10, 10), red);
+}
+
+TEST_F(RenderFixture, RotationScaleAndTintFollowTheTransform) {
+    addCamera();
+    auto* s = addSprite(solidSprite(255, 255, 255, 100)); // 1 x 1 unit
+    s->transform().setLocalScale({4, 1, 1});                // 4 wide, 1 high
+    s->transform().setEulerAngles({0, 0, 90});              // now 1 wide, 4 high
+    s->setColor({0, 1, 0, 1});
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.pixel(100, 50 + 18), green);
+    EXPECT_EQ(shot.pixel(100, 50 - 18), green);
+    EXPECT_EQ(shot.pixel(100 + 18, 50), black);
+
+    s->setColor({1, 0, 0, 0.5f});
+    Rgba8 half = pixelAfterFrame(100, 50);
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.g, 0);
+
+    s->flipX = true;
+    s->transform().setEulerAngles({0, 0, 0});
+    s->setColor({0, 0, 1, 1});
+    EXPECT_EQ(pixelAfterFrame(100 + 18, 50), blue);
+}
+
+TEST_F(RenderFixture, SpriteRegionAndPivotPlaceThePicture) {
+    // Left half red, right half green; the sprite is the green half with its pivot at the
+    // bottom-left corner.
+    std::vector<std::uint8_t> px(20 * 10 * 4);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            std::uint8_t* p = &px[(y * 20 + x) * 4];
+            p[0] = x < 10 ? 255 : 0;
+            p[1] = x < 10 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    auto tex = engine::Texture::fromPixels(20, 10, px.data());
+    addCamera();
+    addSprite(engine::Sprite::create(tex, {10, 0, 10, 10}, {0, 0}, 10)); // 1 x 1 unit above-right of the origin
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.pixel(105, 55), green);
+    EXPECT_EQ(shot.pixel(95, 45), black);
+}
+
+TEST_F(RenderFixture, DisabledOrInactiveRenderersAreNotDrawn) {
+    addCamera();
+    auto* s = addSprite(solidSprite(255, 0, 0));
+    s->setEnabled(false);
+    EXPECT_EQ(pixelAfterFrame(100, 50), black);
+    s->setEnabled(true);
+    s->gameObject().setActive(false);
+    EXPECT_EQ(pixelAfterFrame(100, 50), black);
+    s->gameObject().setActive(true);
+    EXPECT_EQ(pixelAfterFrame(100, 50), red);
+    world.destroy(&s->gameObject());
+    EXPECT_EQ(pixelAfterFrame(100, 50), black);
+}
+
+TEST_F(RenderFixture, WorldBoundsCoverTheTransformedSprite) {
+    auto* s = addSprite(engine::Sprite::create(engine::Texture::solid(100, 50, 1, 1, 1), {}, {0, 0}), {1, 2, 0});
+    s->transform().setLocalScale({2, 2, 1});
+    engine::Bounds b = s->worldBounds();
+    EXPECT_NEAR(b.min().x, 1, 1e-5);
+    EXPECT_NEAR(b.min().y, 2, 1e-5);
+    EXPECT_NEAR(b.max().x, 3, 1e-5);
+    EXPECT_NEAR(b.max().y, 3, 1e-5);
+    s->transform().setEulerAngles({0, 0, 90}); // pivot at the bottom-left: turns to the left
+    b = s->worldBounds();
+    EXPECT_NEAR(b.min().x, 0, 1e-5);
+    EXPECT_NEAR(b.max().x, 1, 1e-5);
+    EXPECT_NEAR(b.max().y, 4, 1e-5);
+    s->setSprite(nullptr);
+    b = s->worldBounds();
+    EXPECT_EQ(b.size(), glm::vec3(0));
+    EXPECT_NEAR(b.center.x, 1, 1e-5);
+}
+
+// GUI pass ----------------------------------------------------------------------------------
+
+class GuiDrawer : public engine::Behaviour {
+public:
+    struct Draw {
+        engine::Rect rect;
+        engine::Color color;
+        int depth;
+    };
+    std::vector<Draw> draws;
+    std::shared_ptr<engine::Texture> texture = engine::Texture::solid(4, 4, 255, 255, 255);
+    void onGUI() override {
+        for (auto& d : draws) engine::Gui::drawTexture(d.rect, texture, d.color, d.depth);
+    }
+};
+
+TEST_F(RenderFixture, GuiPassDrawsLowerDepthOnTopAfterTheCameras) {
+    addCamera();
+    addSprite(solidSprite(0, 0, 255, 200)); // 2 x 2 units in the middle
+    auto* gui = world.createObject("Gui")->addComponent<GuiDrawer>();
+    gui->draws = {{{90, 40, 20, 20}, {1, 0, 0, 1}, -10},  // on top, although called first
+                  {{80, 30, 40, 40}, {0, 1, 0, 1}, 0},    // below the red, over the sprite
+                  {{0, 0, 10, 10}, {1, 1, 0, 1}, 3},      // equal depths: call order
+                  {{0, 0, 10, 10}, {0, 1, 1, 1}, 3}};
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.pixel(100, 50), red);
+    EXPECT_EQ(shot.pixel(85, 35), green);
+    EXPECT_EQ(shot.pixel(5, 5), rgb(0, 255, 255));
+    EXPECT_EQ(shot.pixel(150, 50), black);
+}
+
+TEST_F(RenderFixture, GuiCurtainBlendsWithItsAlphaAndDrawsWithoutCamera) {
+    auto* gui = world.createObject("Gui")->addComponent<GuiDrawer>();
+    gui->draws = {{{0, 0, float(W), float(H)}, {1, 1, 1, 0.5f}, -1000}};
+    engine::LogCapture log;
+    Rgba8 p = pixelAfterFrame(10, 90);
+    EXPECT_NEAR(p.r, 128, 2);
+    EXPECT_NEAR(p.b, 128, 2);
+    gui->draws[0].color.a = 1;
+    EXPECT_EQ(pixelAfterFrame(199, 0), rgb(255, 255, 255));
+}
+
+TEST_F(RenderFixture, NoCameraClearsToBlackAndLogsOnce) {
+    engine::LogCapture log;
+    addSprite(solidSprite(255, 0, 0));
+    world.stepFrames(3);
+    EXPECT_EQ(render->readPixels().pixel(100, 50), black);
+    EXPECT_EQ(log.errors("no enabled camera"), 1u);
+}
+
+TEST(RenderWithoutDisplay, NullDisplayDrawsNothingAndReadsEmpty) {
+    engine::LogCapture log;
+    engine::World world;
+    auto* render = world.addSystem<engine::RenderSystem>(nullptr);
+    world.createObject("Cam")->addComponent<engine::Camera>();
+    world.stepFrames(2);
+    EXPECT_TRUE(render->readPixels().empty());
+    EXPECT_FALSE(render->saveScreenshot(std::filesystem::temp_directory_path() / "tb_never.png"));
+    EXPECT_GE(log.errors(), 1u);
+}
+
+TEST(RenderWithoutDisplay, GuiAndCaptureWithoutRenderSystemDoNothing) {
+    engine::World world;
+    engine::LogCapture log;
+    engine::Gui::drawTexture({0, 0, 1, 1}, engine::Texture::solid(1, 1, 0, 0, 0), engine::Color::white(), 0);
+    EXPECT_TRUE(engine::readPixels().empty());
+    EXPECT_FALSE(engine::saveScreenshot("unused.png"));
+}
+
+// Capture -------------------------------------------------------------------------------------
+
+TEST_F(RenderFixture, ScreenshotIsSavedAsPngOfTheLastFrame) {
+    addCamera();
+    addSprite(solidSprite(255, 0, 0), {-5, 0, 0});
+    world.stepFrames(1);
+    const auto file = std::filesystem::temp_directory_path() / "tb_render_test_shot.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(engine::saveScreenshot(file));
+
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, W);
+    EXPECT_EQ(rgba->h, H);
+    // Sprite centre at screen (50, 50): file row H - 1 - 50 from the top.
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + (H - 1 - 50) * rgba->pitch;
+    EXPECT_EQ(row[50 * 4 + 0], 255);
+    EXPECT_EQ(row[50 * 4 + 1], 0);
+    EXPECT_EQ(row[100 * 4 + 0], 0);
+    SDL_FreeSurface(rgba);
+    std::filesystem::remove(file);
+
+    EXPECT_FALSE(engine::saveScreenshot(std::filesystem::temp_directory_path() / "no_such_dir" / "x.png"));
+}
+
+TEST_F(RenderFixture, ResizedHeadlessDisplayUpdatesTheScreenAndKeepsTextures) {
+    addCamera();
+    addSprite(solidSprite(255, 0, 0));
+    world.stepFrames(1);
+    render->display()->handleResize(80, 60);
+    EXPECT_EQ(engine::Screen::width(), 80);
+    EXPECT_EQ(engine::Screen::height(), 60);
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.width, 80);
+    EXPECT_EQ(shot.pixel(40, 30), red) << "the texture is uploaded again to the new renderer";
+}
+
+} // namespace
