@@ -1,0 +1,140 @@
+#include "engine/scenefile/project_settings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/data/resources.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+struct SettingsError {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string m) { throw SettingsError{std::move(m)}; }
+
+void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view where) {
+    for (auto& [key, value] : j.items()) {
+        bool known = key == "comment";
+        for (std::string_view a : allowed) known = known || key == a;
+        if (!known) fail(fmt::format("{}unknown key \"{}\"", where, key));
+    }
+}
+
+std::vector<std::string> names(const json& j, std::string_view what) {
+    if (!j.is_array()) fail(fmt::format("{}: expects an array of names", what));
+    std::vector<std::string> out;
+    for (auto& e : j) {
+        if (!e.is_string()) fail(fmt::format("{}: expects an array of names", what));
+        out.push_back(e.get<std::string>());
+    }
+    return out;
+}
+
+int positiveInt(const json& j, std::string_view what, int max) {
+    if (!j.is_number_integer() || j.get<long long>() <= 0 || j.get<long long>() > max)
+        fail(fmt::format("{}: expects an integer in 1..{}", what, max));
+    return j.get<int>();
+}
+
+} // namespace
+
+std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const std::string& file,
+                                                    std::string& error) {
+    try {
+        json root;
+        try {
+            root = json::parse(text.begin(), text.end());
+        } catch (const json::parse_error& e) {
+            std::string what = e.what();
+            if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
+                what = what.substr(pos + 2);
+            fail("not valid JSON: " + what);
+        }
+        if (!root.is_object()) fail("expects a JSON object");
+        onlyKeys(root, {"format", "scenes", "sortingLayers", "tags", "layers", "designScreen", "audio"}, "");
+        if (!root.contains("format") || root["format"] != 1) fail("expects \"format\": 1");
+        ProjectSettings s;
+
+        if (!root.contains("scenes") || !root["scenes"].is_array() || root["scenes"].empty())
+            fail("expects a non-empty array \"scenes\"");
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < root["scenes"].size(); ++i) {
+            const json& e = root["scenes"][i];
+            const std::string where = fmt::format("scenes[{}]", i);
+            if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("path") ||
+                !e["path"].is_string())
+                fail(where + ": expects {\"name\": ..., \"path\": \"scenes/....json\"}");
+            onlyKeys(e, {"name", "path"}, where + ": ");
+            SceneInfo info;
+            info.name = e["name"].get<std::string>();
+            info.path = e["path"].get<std::string>();
+            if (info.name.empty()) fail(where + ": the name is empty");
+            if (!seen.insert(info.name).second) fail(fmt::format("{}: scene name \"{}\" is used twice", where, info.name));
+            if (!Resources::isSafePath(info.path))
+                fail(fmt::format("scene \"{}\": \"{}\" is not a resource path (relative, no \"..\")", info.name,
+                                 info.path));
+            if (!Resources::findFile(info.path, {""}))
+                fail(fmt::format("scene \"{}\": no scene file \"{}\"", info.name, info.path));
+            s.scenes.push_back(std::move(info));
+        }
+        if (root.contains("sortingLayers")) {
+            s.sortingLayers = names(root["sortingLayers"], "sortingLayers");
+            if (s.sortingLayers.empty()) s.sortingLayers = {"Default"};
+        }
+        if (root.contains("tags")) s.tags = names(root["tags"], "tags");
+        if (root.contains("layers")) {
+            s.layers = names(root["layers"], "layers");
+            if (s.layers.size() > 32) fail("layers: at most 32 layers");
+        }
+        if (root.contains("designScreen")) {
+            const json& d = root["designScreen"];
+            if (!d.is_array() || d.size() != 2) fail("designScreen: expects [width, height]");
+            s.designWidth = positiveInt(d[0], "designScreen", 16384);
+            s.designHeight = positiveInt(d[1], "designScreen", 16384);
+        }
+        if (root.contains("audio")) {
+            const json& a = root["audio"];
+            if (!a.is_object()) fail("audio: expects {\"periodFrames\": N, \"periods\": N}");
+            onlyKeys(a, {"periodFrames", "periods"}, "audio: ");
+            if (a.contains("periodFrames")) s.audioPeriodFrames = positiveInt(a["periodFrames"], "audio.periodFrames", 65536);
+            if (a.contains("periods")) s.audioPeriods = positiveInt(a["periods"], "audio.periods", 16);
+        }
+        return s;
+    } catch (const SettingsError& e) {
+        error = fmt::format("{}: {}", file, e.message);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", file, e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<ProjectSettings> loadProjectSettings(const std::string& path, std::string& error) {
+    std::filesystem::path file;
+    if (std::filesystem::path(path).is_absolute())
+        file = path;
+    else if (auto found = Resources::findFile(path, {""}))
+        file = *found;
+    else {
+        error = fmt::format("{}: no such file in the resource folders", path);
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot be read", path);
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseProjectSettings(ss.str(), path, error);
+}
+
+} // namespace engine

@@ -1,0 +1,139 @@
+#include "engine/scenefile/scene_builder.h"
+
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace engine {
+namespace {
+
+thread_local int buildDepth = 0;
+
+struct BuildScope {
+    BuildScope() { ++buildDepth; }
+    ~BuildScope() { --buildDepth; }
+};
+
+struct Built {
+    std::vector<GameObject*> objects;
+    std::vector<std::vector<Component*>> components; // per object, in file order
+};
+
+Component* findComponent(const Built& built, int object, const std::string& type) {
+    GameObject* o = built.objects[static_cast<std::size_t>(object)];
+    if (type == "Transform") return &o->transform();
+    for (Component* c : built.components[static_cast<std::size_t>(object)]) {
+        const TypeInfo* t = TypeRegistry::instance().find(*c);
+        if (t && t->is(type)) return c;
+    }
+    return nullptr;
+}
+
+Value resolve(const FileValue& v, const Built& built) {
+    switch (v.kind) {
+    case FileValue::Kind::Plain: return v.plain;
+    case FileValue::Kind::Reference: {
+        if (v.object < 0) return Value();
+        if (v.component.empty()) return Value(ObjectLink{built.objects[static_cast<std::size_t>(v.object)]});
+        return Value(ObjectLink{findComponent(built, v.object, v.component)});
+    }
+    case FileValue::Kind::List: {
+        Value::List list;
+        list.reserve(v.items.size());
+        for (auto& item : v.items) list.push_back(resolve(item, built));
+        return Value(std::move(list));
+    }
+    case FileValue::Kind::Calls: {
+        Value::Calls calls;
+        for (auto& c : v.calls) {
+            EventCallValue call;
+            call.target = ObjectLink{built.objects[static_cast<std::size_t>(c.target)]};
+            call.component = c.component;
+            call.method = c.method;
+            call.hasArgument = !c.argument.empty();
+            if (call.hasArgument) call.argument = resolve(c.argument.front(), built);
+            calls.push_back(std::move(call));
+        }
+        return Value(std::move(calls));
+    }
+    }
+    return Value();
+}
+
+} // namespace
+
+bool sceneBuildInProgress() { return buildDepth > 0; }
+
+std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& doc, Transform* parent,
+                                            std::string& error) {
+    auto fault = [&](std::string message) {
+        message = fmt::format("{}: {}", doc.file, message);
+        Log::error("{}", message);
+        if (error.empty()) error = std::move(message);
+    };
+
+    world.beginBatch();
+    auto scope = std::make_unique<BuildScope>();
+    Built built;
+    built.objects.reserve(doc.objects.size());
+    built.components.resize(doc.objects.size());
+    for (const FileObject& o : doc.objects) {
+        Transform* p = o.parent >= 0 ? &built.objects[static_cast<std::size_t>(o.parent)]->transform() : parent;
+        GameObject* g = world.createObject(o.name, p);
+        if (!o.active) g->setActive(false);
+        g->setTag(o.tag);
+        g->setLayer(o.layer);
+        Transform& t = g->transform();
+        t.setLocalPosition(o.position);
+        t.setLocalRotation(Transform::fromEulerDegrees(o.rotation));
+        t.setLocalScale(o.scale);
+        built.objects.push_back(g);
+    }
+    for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+        for (const FileComponent& fc : doc.objects[i].components) {
+            const TypeInfo* type = TypeRegistry::instance().find(fc.type);
+            if (!type || !type->create) {
+                fault(fmt::format("object \"{}\": component type \"{}\" is no longer registered", doc.objects[i].name,
+                                  fc.type));
+                built.components[i].push_back(nullptr);
+                continue;
+            }
+            Component* c = built.objects[i]->addComponent(type->create());
+            built.components[i].push_back(c);
+            if (fc.enabled) {
+                if (auto* b = dynamic_cast<Behaviour*>(c))
+                    b->setEnabled(*fc.enabled);
+                else if (!*fc.enabled)
+                    fault(fmt::format("object \"{}\": {} has no enabled flag; it stays enabled", doc.objects[i].name,
+                                      fc.type));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+        const auto& comps = doc.objects[i].components;
+        for (std::size_t k = 0; k < comps.size(); ++k) {
+            Component* c = built.components[i][k];
+            if (!c) continue;
+            const TypeInfo* type = TypeRegistry::instance().find(*c);
+            for (const FileField& f : comps[k].fields) {
+                const FieldInfo* field = type ? type->field(f.name) : nullptr;
+                std::string why;
+                if (!field)
+                    why = "no such field";
+                else if (field->set(*c, resolve(f.value, built), why))
+                    continue;
+                fault(fmt::format("object \"{}\": {}.{}: {}", doc.objects[i].name, comps[k].type, f.name, why));
+            }
+        }
+    }
+    // Creation steps run outside the scope: activations they make are real changes.
+    scope.reset();
+    world.endBatch();
+    return built.objects;
+}
+
+} // namespace engine

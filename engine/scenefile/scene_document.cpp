@@ -1,0 +1,477 @@
+#include "engine/scenefile/scene_document.h"
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/type_registry.h"
+#include "engine/data/resources.h"
+#include "engine/scenefile/resource_kinds.h"
+#include "engine/scenefile/template.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int formatVersion = 1;
+
+/// Thrown inside the parser only; parseSceneDocument turns it into the error message.
+struct FileError {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw FileError{std::move(message)}; }
+
+std::string typeOf(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "text";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+/// Rejects keys that the format does not know, so that typos do not pass silently.
+/// "comment" is allowed everywhere.
+void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view what) {
+    for (auto& [key, value] : j.items()) {
+        if (key == "comment") continue;
+        bool known = false;
+        for (std::string_view a : allowed) known = known || key == a;
+        if (!known) fail(fmt::format("{}: unknown key \"{}\"", what, key));
+    }
+}
+
+int readInt(const json& j, std::string_view what) {
+    if (!j.is_number_integer()) fail(fmt::format("{}: expects an integer, not {}", what, typeOf(j)));
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX)) fail(fmt::format("{}: {} is out of range", what, u));
+        return static_cast<int>(u);
+    }
+    auto v = j.get<std::int64_t>();
+    if (v < INT_MIN || v > INT_MAX) fail(fmt::format("{}: {} is out of range", what, v));
+    return static_cast<int>(v);
+}
+
+float readFloat(const json& j, std::string_view what) {
+    if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, typeOf(j)));
+    return j.get<float>();
+}
+
+glm::vec3 readVector(const json& j, std::size_t minSize, std::size_t maxSize, std::string_view what) {
+    std::string shape = maxSize == 2 ? "[x, y]" : minSize == 2 ? "[x, y] or [x, y, z]" : "[x, y, z]";
+    if (!j.is_array() || j.size() < minSize || j.size() > maxSize)
+        fail(fmt::format("{}: expects {}", what, shape));
+    glm::vec3 v(0.0f);
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) fail(fmt::format("{}: expects {} of numbers", what, shape));
+        v[static_cast<int>(i)] = j[i].get<float>();
+    }
+    return v;
+}
+
+const char* kindName(FieldKind k) {
+    switch (k) {
+    case FieldKind::Bool: return "a boolean";
+    case FieldKind::Int: return "an integer";
+    case FieldKind::Float: return "a number";
+    case FieldKind::String: return "text";
+    case FieldKind::Color: return "a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
+    case FieldKind::Vec2: return "[x, y]";
+    case FieldKind::Vec3: return "[x, y, z]";
+    case FieldKind::Resource: return "a resource path";
+    case FieldKind::ObjectRef: return "{\"object\": id} or null";
+    case FieldKind::ComponentRef: return "{\"object\": id} or null";
+    case FieldKind::Event: return "an array of calls";
+    case FieldKind::List: return "an array";
+    }
+    return "?";
+}
+
+class Parser {
+public:
+    Parser(std::string file, bool templateFile, const SceneRules& rules)
+        : file_(std::move(file)), templateFile_(templateFile), rules_(rules) {}
+
+    std::shared_ptr<SceneDocument> parse(std::string_view text) {
+        json root;
+        try {
+            root = json::parse(text.begin(), text.end());
+        } catch (const json::parse_error& e) {
+            std::string what = e.what();
+            // Drop the library's "[json.exception.parse_error.101] " prefix.
+            if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
+                what = what.substr(pos + 2);
+            fail(fmt::format("not valid JSON: {}", what));
+        }
+        if (!root.is_object()) fail("expects a JSON object with \"format\" and \"objects\"");
+        onlyKeys(root, {"format", "objects"}, "file");
+        if (!root.contains("format")) fail(fmt::format("no \"format\" (this build reads format {})", formatVersion));
+        int format = readInt(root["format"], "format");
+        if (format != formatVersion)
+            fail(fmt::format("format {} is not supported (this build reads format {})", format, formatVersion));
+        if (!root.contains("objects") || !root["objects"].is_array()) fail("expects an array \"objects\"");
+
+        doc_ = std::make_shared<SceneDocument>();
+        doc_->file = file_;
+        const json& objects = root["objects"];
+        objectsJson_ = &objects;
+        sources_.reserve(objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) readObject(objects[i], i);
+        if (templateFile_) {
+            int roots = 0;
+            for (auto& o : doc_->objects) roots += o.parent < 0 ? 1 : 0;
+            if (roots != 1) fail(fmt::format("a template holds exactly one root object, this one has {}", roots));
+        }
+        for (std::size_t i = 0; i < doc_->objects.size(); ++i) readComponents(i);
+        return doc_;
+    }
+
+private:
+    std::string objectWhere(std::size_t index) const {
+        return fmt::format("object \"{}\"", doc_->objects[index].name);
+    }
+
+    void readObject(const json& j, std::size_t position) {
+        if (!j.is_object()) fail(fmt::format("objects[{}]: expects an object, not {}", position, typeOf(j)));
+        FileObject o;
+        if (j.contains("name")) {
+            if (!j["name"].is_string()) fail(fmt::format("objects[{}]: name: expects text", position));
+            o.name = j["name"].get<std::string>();
+        }
+        const std::string where = fmt::format("object \"{}\"", o.name);
+        onlyKeys(j, {"id", "name", "parent", "active", "tag", "layer", "position", "rotation", "scale", "components"},
+                 where);
+        if (!j.contains("id")) fail(fmt::format("{}: no \"id\"", where));
+        o.id = readInt(j["id"], where + ": id");
+        if (auto it = idToIndex_.find(o.id); it != idToIndex_.end())
+            fail(fmt::format("{}: id {} is already used by object \"{}\"", where, o.id, doc_->objects[it->second].name));
+        if (j.contains("parent") && !j["parent"].is_null()) {
+            int parentId = readInt(j["parent"], where + ": parent");
+            auto it = idToIndex_.find(parentId);
+            if (it == idToIndex_.end()) {
+                bool later = false;
+                // Tell a parent that comes later apart from one that does not exist at all.
+                for (std::size_t k = position + 1; k < parentCandidates().size(); ++k) {
+                    const json& other = parentCandidates()[k];
+                    later = later || (other.is_object() && other.contains("id") && other["id"] == parentId);
+                }
+                if (later) fail(fmt::format("{}: parent {} must come before its children in the file", where, parentId));
+                fail(fmt::format("{}: parent {}: no object with that id", where, parentId));
+            }
+            o.parent = static_cast<int>(it->second);
+        }
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) fail(fmt::format("{}: active: expects a boolean", where));
+            o.active = j["active"].get<bool>();
+        }
+        if (j.contains("tag")) {
+            if (!j["tag"].is_string()) fail(fmt::format("{}: tag: expects text", where));
+            o.tag = j["tag"].get<std::string>();
+            if (!tagAllowed(o.tag)) fail(fmt::format("{}: tag \"{}\" is not in the project's tags", where, o.tag));
+        }
+        if (j.contains("layer")) o.layer = readLayer(j["layer"], where);
+        if (j.contains("position")) o.position = readVector(j["position"], 2, 3, where + ": position");
+        if (j.contains("rotation")) o.rotation = readVector(j["rotation"], 3, 3, where + ": rotation");
+        if (j.contains("scale")) o.scale = readVector(j["scale"], 3, 3, where + ": scale");
+
+        if (j.contains("components")) {
+            const json& comps = j["components"];
+            if (!comps.is_array()) fail(fmt::format("{}: components: expects an array", where));
+            for (std::size_t c = 0; c < comps.size(); ++c) {
+                const json& cj = comps[c];
+                if (!cj.is_object()) fail(fmt::format("{}: components[{}]: expects an object", where, c));
+                onlyKeys(cj, {"type", "enabled", "fields"}, fmt::format("{}: components[{}]", where, c));
+                if (!cj.contains("type") || !cj["type"].is_string())
+                    fail(fmt::format("{}: components[{}]: no \"type\"", where, c));
+                FileComponent fc;
+                fc.type = cj["type"].get<std::string>();
+                const TypeInfo* type = TypeRegistry::instance().find(fc.type);
+                if (!type) fail(fmt::format("{}: unknown component type \"{}\"", where, fc.type));
+                if (!type->create) fail(fmt::format("{}: component type \"{}\" cannot be created", where, fc.type));
+                if (cj.contains("enabled")) {
+                    if (!cj["enabled"].is_boolean()) fail(fmt::format("{}: {}.enabled: expects a boolean", where, fc.type));
+                    fc.enabled = cj["enabled"].get<bool>();
+                }
+                if (cj.contains("fields") && !cj["fields"].is_object())
+                    fail(fmt::format("{}: {}: fields: expects an object", where, fc.type));
+                o.components.push_back(std::move(fc));
+            }
+        }
+        idToIndex_[o.id] = doc_->objects.size();
+        doc_->objects.push_back(std::move(o));
+        sources_.push_back(&j);
+    }
+
+    // The raw object list, for telling "comes later" from "missing" in parent errors.
+    const json& parentCandidates() const { return *objectsJson_; }
+
+    bool tagAllowed(const std::string& tag) const {
+        if (rules_.tags.empty() || tag == "Untagged" || tag == "MainCamera") return true;
+        for (auto& t : rules_.tags)
+            if (t == tag) return true;
+        return false;
+    }
+
+    int readLayer(const json& j, const std::string& where) {
+        if (j.is_string()) {
+            auto name = j.get<std::string>();
+            for (std::size_t i = 0; i < rules_.layers.size(); ++i)
+                if (!name.empty() && rules_.layers[i] == name) return static_cast<int>(i);
+            fail(fmt::format("{}: layer \"{}\" is not in the project's layers", where, name));
+        }
+        int layer = readInt(j, where + ": layer");
+        if (layer < 0 || layer > 31) fail(fmt::format("{}: layer {} is not in 0..31", where, layer));
+        return layer;
+    }
+
+    void readComponents(std::size_t index) {
+        const json& j = *sources_[index];
+        if (!j.contains("components")) return;
+        const json& comps = j["components"];
+        FileObject& o = doc_->objects[index];
+        for (std::size_t c = 0; c < comps.size(); ++c) {
+            FileComponent& fc = o.components[c];
+            if (!comps[c].contains("fields")) continue;
+            const TypeInfo* type = TypeRegistry::instance().find(fc.type);
+            for (auto& [name, value] : comps[c]["fields"].items()) {
+                const std::string where = fmt::format("{}: {}.{}", objectWhere(index), fc.type, name);
+                if (name == "enabled")
+                    fail(fmt::format("{}: \"enabled\" belongs beside \"type\", not among the fields", where));
+                const FieldInfo* field = type->field(name);
+                if (!field) fail(fmt::format("{}: {} has no field \"{}\"", objectWhere(index), fc.type, name));
+                FileField ff;
+                ff.name = name;
+                ff.value = convert(value, field->kind, field->elementKind, field->refType, where);
+                fc.fields.push_back(std::move(ff));
+            }
+        }
+    }
+
+    FileValue convert(const json& j, FieldKind kind, FieldKind elementKind, const std::string& refType,
+                      const std::string& where) {
+        FileValue out;
+        switch (kind) {
+        case FieldKind::Bool:
+            if (!j.is_boolean()) wrongKind(j, kind, where);
+            out.plain = j.get<bool>();
+            break;
+        case FieldKind::Int: out.plain = readInt(j, where); break;
+        case FieldKind::Float: out.plain = readFloat(j, where); break;
+        case FieldKind::String:
+            if (!j.is_string()) wrongKind(j, kind, where);
+            out.plain = j.get<std::string>();
+            break;
+        case FieldKind::Color: out.plain = readColor(j, where); break;
+        case FieldKind::Vec2: out.plain = glm::vec2(readVector(j, 2, 2, where)); break;
+        case FieldKind::Vec3: out.plain = readVector(j, 2, 3, where); break;
+        case FieldKind::Resource: out.plain = readResource(j, refType, where); break;
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: readReference(j, kind, refType, where, out); break;
+        case FieldKind::Event: readEvent(j, where, out); break;
+        case FieldKind::List:
+            if (!j.is_array()) wrongKind(j, kind, where);
+            if (elementKind == FieldKind::List) fail(fmt::format("{}: arrays of arrays are not supported", where));
+            out.kind = FileValue::Kind::List;
+            for (std::size_t i = 0; i < j.size(); ++i)
+                out.items.push_back(convert(j[i], elementKind, FieldKind::Int, refType, fmt::format("{}[{}]", where, i)));
+            break;
+        }
+        return out;
+    }
+
+    [[noreturn]] void wrongKind(const json& j, FieldKind kind, const std::string& where) {
+        fail(fmt::format("{}: expects {}, not {}", where, kindName(kind), typeOf(j)));
+    }
+
+    Color readColor(const json& j, const std::string& where) {
+        Color c;
+        if (j.is_string() && parseHexColor(j.get<std::string>(), c) && j.get<std::string>().starts_with("#")) return c;
+        if (j.is_string()) fail(fmt::format("{}: \"{}\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"", where, j.get<std::string>()));
+        wrongKind(j, FieldKind::Color, where);
+    }
+
+    Value readResource(const json& j, const std::string& kind, const std::string& where) {
+        if (j.is_null()) return Value();
+        if (!j.is_string()) fail(fmt::format("{}: expects a {} path, not {}", where, kind, typeOf(j)));
+        std::string path = j.get<std::string>();
+        if (path.empty()) return Value();
+        if (!Resources::isSafePath(path))
+            fail(fmt::format("{}: \"{}\" is not a resource path (relative, no \"..\")", where, path));
+        if (kind == Template::resourceKind) {
+            std::string error;
+            if (!Template::load(path, error)) fail(fmt::format("{}: {}", where, error));
+        } else if (!ResourceKinds::exists(kind, path)) {
+            fail(fmt::format("{}: no {} \"{}\"", where, kind.empty() ? "resource" : kind, path));
+        }
+        return Value(ResourcePath{path});
+    }
+
+    /// Position of the object with that id, or a message naming what is wrong.
+    int target(const json& idJson, const std::string& where) {
+        int id = readInt(idJson, where);
+        auto it = idToIndex_.find(id);
+        if (it == idToIndex_.end()) fail(fmt::format("{}: no object with id {} in the file", where, id));
+        return static_cast<int>(it->second);
+    }
+
+    /// Whether the object has a component of the registered type (or of a type derived from it).
+    bool hasComponent(int object, const std::string& type) const {
+        if (type == "Transform") return true;
+        for (auto& c : doc_->objects[static_cast<std::size_t>(object)].components) {
+            const TypeInfo* t = TypeRegistry::instance().find(c.type);
+            if (t && t->is(type)) return true;
+        }
+        return false;
+    }
+
+    void readReference(const json& j, FieldKind kind, const std::string& refType, const std::string& where,
+                       FileValue& out) {
+        out.kind = FileValue::Kind::Reference;
+        if (j.is_null()) return;
+        if (!j.is_object() || !j.contains("object"))
+            fail(fmt::format("{}: expects {}{}, not {}", where, kindName(kind),
+                             kind == FieldKind::ComponentRef ? " (optionally with \"component\")" : "", typeOf(j)));
+        onlyKeys(j, {"object", "component"}, where);
+        out.object = target(j["object"], where + ": object");
+        const std::string& targetName = doc_->objects[static_cast<std::size_t>(out.object)].name;
+        if (j.contains("component")) {
+            if (!j["component"].is_string()) fail(fmt::format("{}: component: expects a type name", where));
+            out.component = j["component"].get<std::string>();
+            if (out.component != "Transform" && !TypeRegistry::instance().find(out.component))
+                fail(fmt::format("{}: unknown component type \"{}\"", where, out.component));
+            if (!hasComponent(out.object, out.component))
+                fail(fmt::format("{}: object \"{}\" has no {}", where, targetName, out.component));
+        } else if (kind == FieldKind::ComponentRef && !hasComponent(out.object, refType)) {
+            fail(fmt::format("{}: object \"{}\" has no {}", where, targetName, refType));
+        }
+    }
+
+    void readEvent(const json& j, const std::string& where, FileValue& out) {
+        out.kind = FileValue::Kind::Calls;
+        if (j.is_null()) return;
+        if (!j.is_array()) wrongKind(j, FieldKind::Event, where);
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            const std::string at = fmt::format("{}[{}]", where, i);
+            const json& cj = j[i];
+            if (!cj.is_object()) fail(fmt::format("{}: expects a call {{\"target\", \"component\", \"method\"}}", at));
+            onlyKeys(cj, {"target", "component", "method", "argument"}, at);
+            for (const char* key : {"target", "component", "method"})
+                if (!cj.contains(key)) fail(fmt::format("{}: no \"{}\"", at, key));
+            if (!cj["component"].is_string() || !cj["method"].is_string())
+                fail(fmt::format("{}: \"component\" and \"method\" expect text", at));
+            FileCall call;
+            call.target = target(cj["target"], at + ": target");
+            call.component = cj["component"].get<std::string>();
+            call.method = cj["method"].get<std::string>();
+            const TypeInfo* type = TypeRegistry::instance().find(call.component);
+            if (!type) fail(fmt::format("{}: unknown component type \"{}\"", at, call.component));
+            const auto& targetName = doc_->objects[static_cast<std::size_t>(call.target)].name;
+            if (!hasComponent(call.target, call.component))
+                fail(fmt::format("{}: object \"{}\" has no {}", at, targetName, call.component));
+            const MethodInfo* method = type->method(call.method);
+            if (!method) fail(fmt::format("{}: {} has no callable method \"{}\"", at, call.component, call.method));
+            const bool given = cj.contains("argument");
+            if (method->hasArgument && !given)
+                fail(fmt::format("{}: {}.{} needs an argument ({})", at, call.component, call.method,
+                                 kindName(method->argumentKind)));
+            if (!method->hasArgument && given)
+                fail(fmt::format("{}: {}.{} takes no argument", at, call.component, call.method));
+            if (given) {
+                FieldKind k = method->argumentKind;
+                if (k == FieldKind::Event || k == FieldKind::List)
+                    fail(fmt::format("{}: {}.{} takes an argument that files cannot give", at, call.component,
+                                     call.method));
+                call.argument.push_back(convert(cj["argument"], k, FieldKind::Int, {}, at + ": argument"));
+            }
+            out.calls.push_back(std::move(call));
+        }
+    }
+
+    std::string file_;
+    bool templateFile_;
+    const SceneRules& rules_;
+    std::shared_ptr<SceneDocument> doc_;
+    std::unordered_map<int, std::size_t> idToIndex_;
+    std::vector<const json*> sources_;
+    const json* objectsJson_ = nullptr;
+};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+SceneRules& defaultRules() {
+    static SceneRules r;
+    return r;
+}
+
+} // namespace
+
+void SceneRules::setDefault(SceneRules rules) { defaultRules() = std::move(rules); }
+const SceneRules& SceneRules::defaults() { return defaultRules(); }
+
+bool parseHexColor(std::string_view text, Color& out) {
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8) return false;
+    float parts[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {parts[0], parts[1], parts[2], parts[3]};
+    return true;
+}
+
+std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
+                                                  std::string& error, const SceneRules& rules) {
+    Parser parser(file, templateFile, rules);
+    try {
+        return parser.parse(text);
+    } catch (const FileError& e) {
+        error = fmt::format("{}: {}", file, e.message);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", file, e.what());
+    }
+    return nullptr;
+}
+
+std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
+                                                 const SceneRules& rules) {
+    std::filesystem::path file;
+    if (std::filesystem::path(path).is_absolute()) {
+        file = path;
+    } else if (auto found = Resources::findFile(path, {"", ".json"})) {
+        file = *found;
+    } else {
+        error = Resources::isSafePath(path) ? fmt::format("{}: no such file in the resource folders", path)
+                                            : fmt::format("{}: not a resource path (relative, no \"..\")", path);
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec)) {
+        error = fmt::format("{}: cannot be read", path);
+        return nullptr;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseSceneDocument(ss.str(), path, templateFile, error, rules);
+}
+
+} // namespace engine

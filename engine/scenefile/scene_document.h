@@ -1,0 +1,105 @@
+#pragma once
+// A scene or template file after it was read and checked: plain data, no live objects.
+// Reading and checking (parseSceneDocument) touches only the type registry and the file
+// system, so it may run on a worker thread; building (scene_builder.h) makes the objects
+// on the main thread. The file format is described in docs/scene-format.md.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/value.h"
+
+namespace engine {
+
+struct FileCall;
+
+/// A field value as the file gives it, with references still as positions in the document.
+struct FileValue {
+    enum class Kind { Plain, Reference, List, Calls };
+    Kind kind = Kind::Plain;
+    /// Plain: bool, int, float, text, colour, vector, resource path, or none (monostate).
+    Value plain;
+    /// Reference: position of the target in SceneDocument::objects; -1 for none.
+    int object = -1;
+    /// Reference: registered type of the component meant on the target; empty for the object
+    /// itself (or, for a component field, the field's own component type).
+    std::string component;
+    std::vector<FileValue> items; // List
+    std::vector<FileCall> calls;  // Calls (an event)
+};
+
+/// One editor-wired call of an event field.
+struct FileCall {
+    int target = -1; // position in SceneDocument::objects
+    std::string component;
+    std::string method;
+    /// Empty or one value (a vector, because FileValue is incomplete here).
+    std::vector<FileValue> argument;
+};
+
+struct FileField {
+    std::string name;
+    FileValue value;
+};
+
+struct FileComponent {
+    std::string type; // registered type name
+    /// The generic "enabled" key (Behaviours only); unset keeps the class's default.
+    std::optional<bool> enabled;
+    std::vector<FileField> fields;
+};
+
+struct FileObject {
+    int id = 0;
+    std::string name = "GameObject";
+    int parent = -1; // position in SceneDocument::objects; always before this object
+    bool active = true;
+    std::string tag = "Untagged";
+    int layer = 0;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f}; // Euler degrees
+    glm::vec3 scale{1.0f};
+    std::vector<FileComponent> components;
+};
+
+struct SceneDocument {
+    /// The file as messages name it ("scenes/game.json").
+    std::string file;
+    /// Parents come before their children; siblings in file order.
+    std::vector<FileObject> objects;
+};
+
+/// Project-wide names that scene files are checked against (from the project settings).
+struct SceneRules {
+    /// Tags an object may carry; empty: any tag. "Untagged" and "MainCamera" are always allowed.
+    std::vector<std::string> tags;
+    /// Layer names by layer number, so that files may name a layer; empty names are unused.
+    std::vector<std::string> layers;
+
+    /// The rules used by every scene and template load. Set them once at start-up, before
+    /// the first load (they are read on loader threads without a lock).
+    static void setDefault(SceneRules rules);
+    static const SceneRules& defaults();
+};
+
+/// Reads and checks the text of a scene file (or, with `templateFile`, a template file,
+/// which must hold exactly one root object). On a fault returns nullptr and sets `error` to
+/// one message naming the file and, where they apply, the object, the component and the
+/// field. Thread-safe as long as types are not being registered at the same time.
+std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
+                                                  std::string& error, const SceneRules& rules = SceneRules::defaults());
+
+/// Reads a file and parses it. `path` is a resource path ("scenes/demo.json", found in the
+/// resource roots) or an absolute file path.
+std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
+                                                 const SceneRules& rules = SceneRules::defaults());
+
+/// "#RRGGBB" or "#RRGGBBAA" (the '#' is optional); false for anything else.
+bool parseHexColor(std::string_view text, Color& out);
+
+} // namespace engine

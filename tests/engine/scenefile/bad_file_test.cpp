@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scenefile/scene_document.h"
+#include "engine/scenefile/scene_file_loader.h"
+#include "test_types.h"
+
+using namespace engine;
+using namespace scenefile_test;
+
+namespace {
+
+struct BadCase {
+    const char* name;
+    const char* objects; // the "objects" array of a format 1 file, or a whole file when it starts with '!'
+    const char* message; // the whole expected message after "scenes/bad.json: "
+};
+
+// Two objects that most cases refer to: "a" (id 1, a Probe) and "b" (id 2, a Plain).
+std::string wrap(const char* objects) {
+    if (objects[0] == '!') return objects + 1;
+    return std::string(R"({"format": 1, "objects": [)") + objects + "]}";
+}
+#define PROBE(fields) R"({"id": 1, "name": "a", "components": [{"type": "Probe", "fields": )" fields R"(}]}, {"id": 2, "name": "b", "components": [{"type": "Plain"}]})"
+
+const BadCase badCases[] = {
+    {"NotJson", R"(!{"format": 1, "objects": [)",
+     "not valid JSON: parse error at line 1, column 27: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+    {"NotAnObject", "![1, 2]", R"(expects a JSON object with "format" and "objects")"},
+    {"NoFormat", R"(!{"objects": []})", R"(no "format" (this build reads format 1))"},
+    {"LaterFormat", R"(!{"format": 2, "objects": []})", "format 2 is not supported (this build reads format 1)"},
+    {"UnknownTopKey", R"(!{"format": 1, "objects": [], "objekts": []})", R"(file: unknown key "objekts")"},
+    {"NoId", R"({"name": "a"})", R"(object "a": no "id")"},
+    {"RepeatedId", R"({"id": 1, "name": "a"}, {"id": 1, "name": "b"})", R"(object "b": id 1 is already used by object "a")"},
+    {"MissingParent", R"({"id": 1, "name": "a", "parent": 7})", R"(object "a": parent 7: no object with that id)"},
+    {"ParentAfterChild", R"({"id": 1, "name": "a", "parent": 2}, {"id": 2, "name": "b"})",
+     R"(object "a": parent 2 must come before its children in the file)"},
+    {"UnknownObjectKey", R"({"id": 1, "name": "a", "postion": [0, 0, 0]})", R"(object "a": unknown key "postion")"},
+    {"BadPosition", R"({"id": 1, "name": "a", "position": [0]})", R"(object "a": position: expects [x, y] or [x, y, z])"},
+    {"BadLayer", R"({"id": 1, "name": "a", "layer": 40})", R"(object "a": layer 40 is not in 0..31)"},
+    {"BadActive", R"({"id": 1, "name": "a", "active": 1})", R"(object "a": active: expects a boolean)"},
+    {"UnknownType", R"({"id": 1, "name": "a", "components": [{"type": "Nope"}]})", R"(object "a": unknown component type "Nope")"},
+    {"UnknownField", PROBE(R"({"cont": 1})"), R"(object "a": Probe has no field "cont")"},
+    {"EnabledAsField", PROBE(R"({"enabled": false})"),
+     R"(object "a": Probe.enabled: "enabled" belongs beside "type", not among the fields)"},
+    {"IntAsText", PROBE(R"({"count": "3"})"), R"(object "a": Probe.count: expects an integer, not text)"},
+    {"IntAsFloat", PROBE(R"({"count": 2.5})"), R"(object "a": Probe.count: expects an integer, not a number)"},
+    {"IntOutOfRange", PROBE(R"({"count": 3000000000})"), R"(object "a": Probe.count: 3000000000 is out of range)"},
+    {"BoolAsInt", PROBE(R"({"flag": 1})"), R"(object "a": Probe.flag: expects a boolean, not an integer)"},
+    {"FloatAsText", PROBE(R"({"speed": "fast"})"), R"(object "a": Probe.speed: expects a number, not text)"},
+    {"TextAsNumber", PROBE(R"({"text": 5})"), R"(object "a": Probe.text: expects text, not an integer)"},
+    {"ShortColour", PROBE(R"({"tint": "#12345"})"), R"(object "a": Probe.tint: "#12345" is not a colour "#RRGGBB" or "#RRGGBBAA")"},
+    {"ColourWithoutHash", PROBE(R"({"tint": "FFFFFF"})"), R"(object "a": Probe.tint: "FFFFFF" is not a colour "#RRGGBB" or "#RRGGBBAA")"},
+    {"Vec2TooLong", PROBE(R"({"offset": [1, 2, 3]})"), R"(object "a": Probe.offset: expects [x, y])"},
+    {"Vec3OfText", PROBE(R"({"target": ["1", 2, 3]})"), R"(object "a": Probe.target: expects [x, y] or [x, y, z] of numbers)"},
+    {"ListElement", PROBE(R"({"numbers": [1, "two"]})"), R"(object "a": Probe.numbers[1]: expects an integer, not text)"},
+    {"ListNotArray", PROBE(R"({"words": "x"})"), R"(object "a": Probe.words: expects an array, not text)"},
+    {"MissingClip", PROBE(R"({"clip": "sounds/guitar/E9"})"), R"(object "a": Probe.clip: no sound clip "sounds/guitar/E9")"},
+    {"MissingClipInList", PROBE(R"({"clips": ["sounds/beep", "sounds/none"]})"),
+     R"(object "a": Probe.clips[1]: no sound clip "sounds/none")"},
+    {"UnsafeResourcePath", PROBE(R"({"clip": "../secret"})"),
+     R"(object "a": Probe.clip: "../secret" is not a resource path (relative, no ".."))"},
+    {"ClipAsNumber", PROBE(R"({"clip": 3})"), R"(object "a": Probe.clip: expects a sound clip path, not an integer)"},
+    {"MissingTemplate", PROBE(R"({"prefab": "templates/none"})"), R"(object "a": Probe.prefab: no template "templates/none")"},
+    {"BrokenTemplate", PROBE(R"({"prefab": "templates/broken"})"),
+     R"(object "a": Probe.prefab: templates/broken.json: object "x": unknown component type "Nope")"},
+    {"TwoRootTemplate", PROBE(R"({"prefab": "templates/two"})"),
+     R"(object "a": Probe.prefab: templates/two.json: a template holds exactly one root object, this one has 2)"},
+    {"ReferenceToMissingObject", PROBE(R"({"other": {"object": 9}})"), R"(object "a": Probe.other: object: no object with id 9 in the file)"},
+    {"ReferenceAsNumber", PROBE(R"({"other": 2})"), R"(object "a": Probe.other: expects {"object": id} or null, not an integer)"},
+    {"ReferenceUnknownKey", PROBE(R"({"other": {"object": 2, "comp": "Plain"}})"), R"(object "a": Probe.other: unknown key "comp")"},
+    {"ComponentRefWithoutComponent", PROBE(R"({"peer": {"object": 2}})"), R"(object "a": Probe.peer: object "b" has no Probe)"},
+    {"ReferenceToAbsentComponent", PROBE(R"({"other": {"object": 2, "component": "Probe"}})"),
+     R"(object "a": Probe.other: object "b" has no Probe)"},
+    {"EventNotArray", PROBE(R"({"onFire": {"target": 1}})"), R"(object "a": Probe.onFire: expects an array of calls, not an object)"},
+    {"EventMissingMethod", PROBE(R"({"onFire": [{"target": 1, "component": "Probe"}]})"), R"(object "a": Probe.onFire[0]: no "method")"},
+    {"EventUnknownTarget", PROBE(R"({"onFire": [{"target": 5, "component": "Probe", "method": "poke"}]})"),
+     R"(object "a": Probe.onFire[0]: target: no object with id 5 in the file)"},
+    {"EventUnknownType", PROBE(R"({"onFire": [{"target": 1, "component": "Prob", "method": "poke"}]})"),
+     R"(object "a": Probe.onFire[0]: unknown component type "Prob")"},
+    {"EventTargetLacksComponent", PROBE(R"({"onFire": [{"target": 2, "component": "Probe", "method": "poke"}]})"),
+     R"(object "a": Probe.onFire[0]: object "b" has no Probe)"},
+    {"EventUnknownMethod", PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "pokes"}]})"),
+     R"(object "a": Probe.onFire[0]: Probe has no callable method "pokes")"},
+    {"EventArgumentMissing", PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "setCount"}]})"),
+     R"(object "a": Probe.onFire[0]: Probe.setCount needs an argument (an integer))"},
+    {"EventArgumentNotTaken", PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "poke", "argument": 1}]})"),
+     R"(object "a": Probe.onFire[0]: Probe.poke takes no argument)"},
+    {"EventArgumentWrongKind", PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "setFlag", "argument": "yes"}]})"),
+     R"(object "a": Probe.onFire[0]: argument: expects a boolean, not text)"},
+    {"EventObjectArgumentMissing",
+     PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "pointAt", "argument": {"object": 8}}]})"),
+     R"(object "a": Probe.onFire[0]: argument: object: no object with id 8 in the file)"},
+};
+
+/// Steps frames until the condition holds (the worker thread needs wall-clock time).
+template <class F>
+void stepUntil(World& world, F done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        world.step(1.0 / 60.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class BadSceneFile : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadSceneFile, IsRefusedWithOneMessageAndTheCurrentSceneGoesOn) {
+    registerTestTypes();
+    TempAssets assets;
+    assets.write("templates/broken.json", R"({"format": 1, "objects": [{"id": 1, "name": "x", "components": [{"type": "Nope"}]}]})");
+    assets.write("templates/two.json", R"({"format": 1, "objects": [{"id": 1, "name": "x"}, {"id": 2, "name": "y"}]})");
+    assets.write("scenes/good.json", R"({"format": 1, "objects": [{"id": 1, "name": "still here"}]})");
+    assets.write("scenes/bad.json", wrap(GetParam().objects));
+
+    World world;
+    world.scenes().setLoader(std::make_shared<SceneFileLoader>());
+    world.scenes().setSceneList({{"good", "scenes/good.json", {}}, {"bad", "scenes/bad.json", {}}});
+    ASSERT_TRUE(world.scenes().loadScene("good"));
+    world.step(1.0 / 60.0);
+
+    LogCapture log;
+    EXPECT_FALSE(world.scenes().loadScene("bad"));
+    EXPECT_EQ(world.scenes().lastError(), std::string("scenes/bad.json: ") + GetParam().message);
+    EXPECT_EQ(log.errors(), 1u) << "one message";
+    world.step(1.0 / 60.0);
+    ASSERT_EQ(world.objects().size(), 1u);
+    EXPECT_EQ(world.objects()[0]->name(), "still here");
+    EXPECT_EQ(world.scenes().activeScene()->name, "good");
+
+    // A background load of the same file is refused when it would switch.
+    auto op = world.scenes().loadSceneAsync("bad");
+    ASSERT_NE(op, nullptr) << "prepared later, on the worker";
+    stepUntil(world, [&] { return !world.scenes().changePending(); });
+    EXPECT_EQ(world.scenes().lastError(), std::string("scenes/bad.json: ") + GetParam().message);
+    EXPECT_EQ(world.scenes().activeScene()->name, "good");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadSceneFile, ::testing::ValuesIn(badCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadSceneFileTest, AMissingFileIsRefused) {
+    TempAssets assets;
+    World world;
+    world.scenes().setLoader(std::make_shared<SceneFileLoader>());
+    LogCapture log;
+    EXPECT_FALSE(world.scenes().loadScene(SceneInfo{"gone", "scenes/gone.json", {}}));
+    EXPECT_EQ(world.scenes().lastError(), "scenes/gone.json: no such file in the resource folders");
+}
+
+TEST(BadSceneFileTest, TheEnabledKeyOnAComponentWithoutTheFlagIsReportedAtBuild) {
+    registerTestTypes();
+    TempAssets assets;
+    assets.write("scenes/plain.json",
+                 R"({"format": 1, "objects": [{"id": 1, "name": "p", "components": [{"type": "Plain", "enabled": false}]}]})");
+    World world;
+    world.scenes().setLoader(std::make_shared<SceneFileLoader>());
+    LogCapture log;
+    ASSERT_TRUE(world.scenes().loadScene(SceneInfo{"plain", "scenes/plain.json", {}}));
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(world.scenes().lastError(), R"(scenes/plain.json: object "p": Plain has no enabled flag; it stays enabled)");
+    EXPECT_EQ(world.objects().size(), 1u);
+}
+
+TEST(BadSceneFileTest, EveryTruncationOfAValidFileIsRefusedOrLoadedWithoutACrash) {
+    registerTestTypes();
+    TempAssets assets;
+    const std::string text = wrap(PROBE(
+        R"({"count": 1, "tint": "#FFFFFF", "other": {"object": 2}, "numbers": [1, 2], "clip": "sounds/beep",
+            "onFire": [{"target": 1, "component": "Probe", "method": "setCount", "argument": 3}]})"));
+    std::string error;
+    ASSERT_TRUE(parseSceneDocument(text, "t.json", false, error)) << error;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        error.clear();
+        auto doc = parseSceneDocument(std::string_view(text).substr(0, n), "t.json", false, error);
+        EXPECT_TRUE(doc == nullptr) << "a truncated file cannot be whole: " << n;
+        EXPECT_TRUE(error.starts_with("t.json: ")) << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/scenefile/project_settings.h"
+#include "test_types.h"
+
+using namespace engine;
+using namespace scenefile_test;
+
+namespace {
+
+TEST(ProjectSettingsTest, ReadsEverySetting) {
+    TempAssets assets;
+    assets.write("scenes/game.json", "{}");
+    assets.write("scenes/demo.json", "{}");
+    std::string error;
+    auto s = parseProjectSettings(R"({"format": 1,
+        "scenes": [{"name": "game", "path": "scenes/game.json"}, {"name": "demo", "path": "scenes/demo.json"}],
+        "sortingLayers": ["Background", "Default", "Front"], "tags": ["Key"], "layers": ["Default", "", "UI"],
+        "designScreen": [1280, 720], "audio": {"periodFrames": 128, "periods": 2}})",
+                                  "project.json", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->scenes.size(), 2u);
+    EXPECT_EQ(s->scenes[1].name, "demo");
+    EXPECT_EQ(s->scenes[1].path, "scenes/demo.json");
+    EXPECT_EQ(s->sortingLayers, (std::vector<std::string>{"Background", "Default", "Front"}));
+    EXPECT_EQ(s->tags, (std::vector<std::string>{"Key"}));
+    EXPECT_EQ(s->layers.size(), 3u);
+    EXPECT_EQ(s->designWidth, 1280);
+    EXPECT_EQ(s->designHeight, 720);
+    EXPECT_EQ(s->audioPeriodFrames, 128);
+    EXPECT_EQ(s->audioPeriods, 2);
+}
+
+TEST(ProjectSettingsTest, BadFilesAreRefusedWithAMessage) {
+    TempAssets assets;
+    assets.write("scenes/game.json", "{}");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"format": 1, "scenes": [{"name": "game", "path": "scenes/gone.json"}]})",
+         R"(project.json: scene "game": no scene file "scenes/gone.json")"},
+        {R"({"format": 1, "scenes": []})", R"(project.json: expects a non-empty array "scenes")"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}, {"name": "g", "path": "scenes/game.json"}]})",
+         R"(project.json: scenes[1]: scene name "g" is used twice)"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "/etc/passwd"}]})",
+         R"(project.json: scene "g": "/etc/passwd" is not a resource path (relative, no ".."))"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "designScreen": [0, 5]})",
+         R"(project.json: designScreen: expects an integer in 1..16384)"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "audio": {"period": 2}})",
+         R"(project.json: audio: unknown key "period")"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "sortingLayers": "Default"})",
+         R"(project.json: sortingLayers: expects an array of names)"},
+        {R"({"format": 1, "scenes": [)", "project.json: not valid JSON: "},
+    };
+    for (auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(parseProjectSettings(text, "project.json", error));
+        EXPECT_TRUE(error.starts_with(message)) << error;
+    }
+}
+
+} // namespace
