@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
+
+#include "allocation_counter.h"
 
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
@@ -13,20 +12,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/headless_display.h"
 #include "engine/render/render_system.h"
-
-// Counts every allocation made through operator new while counting is on.
-namespace {
-std::atomic<bool> countingAllocations{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -145,25 +130,25 @@ TEST_F(Particles, ColourAndSizeChangeOverTheLife) {
 TEST_F(Particles, PlayAllocatesNothing) {
     auto* p = make(200, 1.0f);
     world.stepFrames(1);
-    allocations = 0;
-    countingAllocations = true;
+    allocation_counter::count = 0;
+    allocation_counter::counting = true;
     for (int i = 0; i < 5; ++i) {
         p->play();
         p->play();
         p->stop();
         p->play();
     }
-    countingAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    allocation_counter::counting = false;
+    EXPECT_EQ(allocation_counter::count.load(), 0);
     EXPECT_EQ(p->particles().size(), 200u);
 
     // A pool that grows in code between frames is resized at the end of the frame.
     p->burstCount = 400;
     world.stepFrames(1);
-    countingAllocations = true;
+    allocation_counter::counting = true;
     p->play();
-    countingAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    allocation_counter::counting = false;
+    EXPECT_EQ(allocation_counter::count.load(), 0);
     EXPECT_EQ(p->particles().size(), 400u);
 }
 
