@@ -1,0 +1,222 @@
+#include "engine/tween/ease.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kHalfPi = kPi / 2.0f;
+constexpr float kTwoPi = 2.0f * kPi;
+
+float inOutQuad(float tau) {
+    const float u = 2.0f * tau;
+    if (u < 1.0f) return 0.5f * u * u;
+    return -0.5f * ((u - 1.0f) * (u - 3.0f) - 1.0f);
+}
+
+float outBounce(float tau) {
+    constexpr float k = 7.5625f;
+    if (tau < 1.0f / 2.75f) return k * tau * tau;
+    if (tau < 2.0f / 2.75f) {
+        tau -= 1.5f / 2.75f;
+        return k * tau * tau + 0.75f;
+    }
+    if (tau < 2.5f / 2.75f) {
+        tau -= 2.25f / 2.75f;
+        return k * tau * tau + 0.9375f;
+    }
+    tau -= 2.625f / 2.75f;
+    return k * tau * tau + 0.984375f;
+}
+
+float inBounce(float tau) { return 1.0f - outBounce(1.0f - tau); }
+
+// Elastic: the period and the phase shift are in seconds, like the duration, so a custom
+// period keeps its length whatever the duration.
+struct ElasticShape {
+    float a, period, shift;
+};
+
+ElasticShape elasticShape(float amplitude, float period, float duration, float defaultShare) {
+    ElasticShape s{amplitude, period, 0.0f};
+    if (s.period == 0.0f) s.period = duration * defaultShare;
+    if (s.a < 1.0f) {
+        s.a = 1.0f;
+        s.shift = s.period / 4.0f;
+    } else {
+        s.shift = s.period / kTwoPi * std::asin(1.0f / s.a);
+    }
+    return s;
+}
+
+float elastic(Ease ease, float t, float d, float amplitude, float period) {
+    const float tau = t / d;
+    if (t == 0.0f) return 0.0f;
+    if (ease == Ease::InOutElastic) {
+        const float u = 2.0f * tau;
+        if (u >= 2.0f) return 1.0f;
+        const ElasticShape s = elasticShape(amplitude, period, d, 0.45f);
+        const float v = u - 1.0f;
+        const float wave = std::sin((v * d - s.shift) * kTwoPi / s.period);
+        if (u < 1.0f) return -0.5f * s.a * std::exp2(10.0f * v) * wave;
+        return 0.5f * s.a * std::exp2(-10.0f * v) * wave + 1.0f;
+    }
+    if (tau >= 1.0f) return 1.0f;
+    const ElasticShape s = elasticShape(amplitude, period, d, 0.3f);
+    if (ease == Ease::InElastic) {
+        const float w = tau - 1.0f;
+        return -s.a * std::exp2(10.0f * w) * std::sin((w * d - s.shift) * kTwoPi / s.period);
+    }
+    return s.a * std::exp2(-10.0f * tau) * std::sin((tau * d - s.shift) * kTwoPi / s.period) + 1.0f;
+}
+
+// Flashes: N rising and falling steps across the cycle, each shaped by the base curve;
+// the period weights the steps over time.
+float flash(Ease ease, float t, float d, float overshoot, float period) {
+    float n = std::trunc(overshoot);
+    if (n < 1.0f) n = 1.0f; // zero flashes would divide by zero; one is the nearest meaning
+    const float step = d / n;
+    const float k = std::clamp(std::ceil(t / d * n), 0.0f, n);
+    const float q = t - step * (k - 1.0f);
+    const bool odd = std::fmod(k, 2.0f) != 0.0f;
+    const float x = std::clamp(odd ? q / step : (step - q) / step, 0.0f, 1.0f);
+    float r = x;
+    switch (ease) {
+    case Ease::InFlash: r = x * x; break;
+    case Ease::OutFlash: r = x * (2.0f - x); break;
+    case Ease::InOutFlash: r = inOutQuad(x); break;
+    default: break;
+    }
+    if (period == 0.0f) return r;
+
+    const bool nEven = std::fmod(n, 2.0f) == 0.0f;
+    const float kk = ((odd && nEven) || (!odd && !nEven)) ? k + 1.0f : k;
+    float weighted, offset = 0.0f;
+    if (period > 0.0f) {
+        offset = n - std::trunc(n); // the count is whole, so this share is 0 ...
+        if (!nEven) offset = 1.0f - offset; // ... and the odd counts lift by a full step
+        offset = offset * kk / n;
+        weighted = r * (n - kk) / n;
+    } else {
+        period = -period;
+        weighted = r * kk / n;
+    }
+    return std::min(1.0f, r + (weighted - r) * period + offset);
+}
+
+} // namespace
+
+float easeValue(Ease ease, float t, float d, float overshoot, float period) {
+    if (!(d > 0.0f)) return 1.0f;
+    t = std::clamp(t, 0.0f, d);
+    const float tau = t / d;
+    switch (ease) {
+    case Ease::Linear: return tau;
+    case Ease::InSine: return 1.0f - std::cos(tau * kHalfPi);
+    case Ease::OutSine: return std::sin(tau * kHalfPi);
+    case Ease::InOutSine: return -0.5f * (std::cos(kPi * tau) - 1.0f);
+    case Ease::InQuad: return tau * tau;
+    case Ease::Unset:
+    case Ease::OutQuad: return -tau * (tau - 2.0f);
+    case Ease::InOutQuad: return inOutQuad(tau);
+    case Ease::InCubic: return tau * tau * tau;
+    case Ease::OutCubic: {
+        const float w = tau - 1.0f;
+        return w * w * w + 1.0f;
+    }
+    case Ease::InOutCubic: {
+        const float u = 2.0f * tau;
+        if (u < 1.0f) return 0.5f * u * u * u;
+        const float w = u - 2.0f;
+        return 0.5f * (w * w * w + 2.0f);
+    }
+    case Ease::InQuart: return tau * tau * tau * tau;
+    case Ease::OutQuart: {
+        const float w = tau - 1.0f;
+        return 1.0f - w * w * w * w;
+    }
+    case Ease::InOutQuart: {
+        const float u = 2.0f * tau;
+        if (u < 1.0f) return 0.5f * u * u * u * u;
+        const float w = u - 2.0f;
+        return -0.5f * (w * w * w * w - 2.0f);
+    }
+    case Ease::InQuint: return tau * tau * tau * tau * tau;
+    case Ease::OutQuint: {
+        const float w = tau - 1.0f;
+        return w * w * w * w * w + 1.0f;
+    }
+    case Ease::InOutQuint: {
+        const float u = 2.0f * tau;
+        if (u < 1.0f) return 0.5f * u * u * u * u * u;
+        const float w = u - 2.0f;
+        return 0.5f * (w * w * w * w * w + 2.0f);
+    }
+    case Ease::InExpo: return t == 0.0f ? 0.0f : std::exp2(10.0f * (tau - 1.0f));
+    case Ease::OutExpo: return t == d ? 1.0f : 1.0f - std::exp2(-10.0f * tau);
+    case Ease::InOutExpo: {
+        if (t == 0.0f) return 0.0f;
+        if (t == d) return 1.0f;
+        const float u = 2.0f * tau;
+        if (u < 1.0f) return 0.5f * std::exp2(10.0f * (u - 1.0f));
+        return 0.5f * (2.0f - std::exp2(-10.0f * (u - 1.0f)));
+    }
+    case Ease::InCirc: return 1.0f - std::sqrt(std::max(0.0f, 1.0f - tau * tau));
+    case Ease::OutCirc: {
+        const float w = tau - 1.0f;
+        return std::sqrt(std::max(0.0f, 1.0f - w * w));
+    }
+    case Ease::InOutCirc: {
+        const float u = 2.0f * tau;
+        if (u < 1.0f) return -0.5f * (std::sqrt(std::max(0.0f, 1.0f - u * u)) - 1.0f);
+        const float w = u - 2.0f;
+        return 0.5f * (std::sqrt(std::max(0.0f, 1.0f - w * w)) + 1.0f);
+    }
+    case Ease::InElastic:
+    case Ease::OutElastic:
+    case Ease::InOutElastic: return elastic(ease, t, d, overshoot, period);
+    case Ease::InBack: {
+        const float s = overshoot;
+        return tau * tau * ((s + 1.0f) * tau - s);
+    }
+    case Ease::OutBack: {
+        const float s = overshoot;
+        const float w = tau - 1.0f;
+        return w * w * ((s + 1.0f) * w + s) + 1.0f;
+    }
+    case Ease::InOutBack: {
+        const float s = overshoot * 1.525f;
+        const float u = 2.0f * tau;
+        if (u < 1.0f) return 0.5f * (u * u * ((s + 1.0f) * u - s));
+        const float w = u - 2.0f;
+        return 0.5f * (w * w * ((s + 1.0f) * w + s) + 2.0f);
+    }
+    case Ease::InBounce: return inBounce(tau);
+    case Ease::OutBounce: return outBounce(tau);
+    case Ease::InOutBounce:
+        if (tau < 0.5f) return 0.5f * inBounce(2.0f * tau);
+        return 0.5f * outBounce(2.0f * tau - 1.0f) + 0.5f;
+    case Ease::Flash:
+    case Ease::InFlash:
+    case Ease::OutFlash:
+    case Ease::InOutFlash: return flash(ease, t, d, overshoot, period);
+    }
+    return -tau * (tau - 2.0f);
+}
+
+const char* easeName(Ease ease) {
+    static constexpr const char* names[] = {
+        "Unset",     "Linear",     "InSine",       "OutSine",   "InOutSine",  "InQuad",       "OutQuad",
+        "InOutQuad", "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",     "InOutQuart",
+        "InQuint",   "OutQuint",   "InOutQuint",   "InExpo",    "OutExpo",    "InOutExpo",    "InCirc",
+        "OutCirc",   "InOutCirc",  "InElastic",    "OutElastic", "InOutElastic", "InBack",    "OutBack",
+        "InOutBack", "InBounce",   "OutBounce",    "InOutBounce", "Flash",    "InFlash",      "OutFlash",
+        "InOutFlash"};
+    const int i = static_cast<int>(ease);
+    return i >= 0 && i < static_cast<int>(std::size(names)) ? names[i] : "Unknown";
+}
+
+} // namespace engine

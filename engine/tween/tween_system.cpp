@@ -1,0 +1,459 @@
+#include "engine/tween/tween_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/tween/ease.h"
+#include "engine/tween/tween_slot.h"
+
+namespace engine {
+
+using namespace tween_flags;
+using detail::TweenBinding;
+
+namespace {
+
+// Frame times are sums of float frame lengths: a delay or a cycle that is reached within
+// this margin counts as reached, so "0.4 s" ends on the 24th frame at 60 Hz and not on the
+// 25th because of rounding.
+constexpr float kTimeTolerance = 1e-5f;
+
+// Keeps the pool from being compacted while user code (getters, setters, callbacks) runs:
+// that code may kill and create tweens, and must not see a slot recycled under it.
+struct IterationGuard {
+    explicit IterationGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~IterationGuard() { --depth_; }
+    IterationGuard(const IterationGuard&) = delete;
+    IterationGuard& operator=(const IterationGuard&) = delete;
+    int& depth_;
+};
+
+float wrapShortest(float start, float end) {
+    const float change = std::fmod(end, 360.0f) - start;
+    if (std::abs(change) > 180.0f) return change - 360.0f * (change > 0.0f ? 1.0f : -1.0f);
+    return change;
+}
+
+const char* whatOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+TweenSystem::TweenSystem() = default;
+TweenSystem::~TweenSystem() = default;
+
+TweenSystem* TweenSystem::current() {
+    World* world = World::currentOrNull();
+    if (!world) {
+        Log::error("tweens: no engine world exists; the tween is not made");
+        return nullptr;
+    }
+    if (auto* s = world->system<TweenSystem>()) return s;
+    // Component tests often build a bare world; tweens must still run there. The system is
+    // appended after the world's other services (only the after-update phase matters).
+    Log::info("tweens: the world had no TweenSystem; one was added");
+    return world->addSystem<TweenSystem>();
+}
+
+void TweenSystem::afterUpdate() { advance(Time::deltaTime()); }
+
+void TweenSystem::reserve(std::size_t count) {
+    while (chunks_.size() * kTweenChunkSize < count) chunks_.push_back(std::make_unique<Chunk>());
+    order_.reserve(count);
+    free_.reserve(count);
+}
+
+std::uint32_t TweenSystem::allocate() {
+    if (free_.empty() && dirty_ && iterating_ == 0) compact();
+    if (free_.empty()) {
+        const auto first = static_cast<std::uint32_t>(chunks_.size() * kTweenChunkSize);
+        chunks_.push_back(std::make_unique<Chunk>());
+        free_.reserve(chunks_.size() * kTweenChunkSize);
+        order_.reserve(chunks_.size() * kTweenChunkSize);
+        for (std::uint32_t i = kTweenChunkSize; i-- > 0;) free_.push_back(first + i);
+    }
+    const std::uint32_t index = free_.back();
+    free_.pop_back();
+    return index;
+}
+
+void TweenSystem::compact() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const std::uint32_t index = order_[i];
+        Slot& s = slot(index);
+        if (s.flags & kLive) {
+            order_[kept++] = index;
+            continue;
+        }
+        // Release what the tween held now; keep the id's buffer for the next tween.
+        s.life.reset();
+        s.setter.reset();
+        s.target = nullptr;
+        s.transform = nullptr;
+        SlotExtra& x = extra(index);
+        x.onComplete = Callback<>();
+        x.onStepComplete = Callback<>();
+        x.getter.reset();
+        x.id.clear();
+        free_.push_back(index);
+    }
+    order_.resize(kept);
+    dirty_ = false;
+}
+
+TweenHandle TweenSystem::create(detail::TweenSpec&& spec) {
+    const std::uint32_t index = allocate();
+    Slot& s = slot(index);
+    const std::uint32_t generation = s.generation;
+    s = Slot{};
+    s.generation = generation;
+    s.end = spec.end;
+    s.duration = std::isfinite(spec.duration) ? std::max(0.0f, spec.duration) : 0.0f;
+    s.rotateMode = spec.rotateMode;
+    s.binding = spec.binding;
+    s.flags = kLive | kPlaying | kAutoKill | kFresh;
+    s.bornFrame = Time::frameCount();
+    s.target = spec.target;
+    if (spec.target) s.life = spec.target->life();
+    s.transform = spec.transform;
+    s.set = spec.set;
+    s.setter = std::move(spec.setter);
+
+    SlotExtra& x = extra(index);
+    x.get = spec.get;
+    x.getter = std::move(spec.getter);
+    x.givenStart = spec.start;
+    x.kind = spec.kind;
+
+    order_.push_back(index);
+    ++liveCount_;
+    return TweenHandle(this, index, generation);
+}
+
+TweenSystem::Slot* TweenSystem::find(std::uint32_t index, std::uint32_t generation) const {
+    if (index >= chunks_.size() * kTweenChunkSize) return nullptr;
+    Slot& s = slot(index);
+    if (s.generation != generation || !(s.flags & kLive)) return nullptr;
+    return &s;
+}
+
+void TweenSystem::markRemoved(Slot& s) {
+    if (!(s.flags & kLive)) return;
+    s.flags = 0;
+    ++s.generation;
+    --liveCount_;
+    dirty_ = true;
+}
+
+bool TweenSystem::startup(std::uint32_t index) {
+    Slot& s = slot(index);
+    SlotExtra& x = extra(index);
+    Transform* t = s.transform;
+    switch (s.binding) {
+    case TweenBinding::Custom:
+        if (x.get) {
+            IterationGuard guard(iterating_);
+            try {
+                s.start = x.get(x.getter);
+            } catch (...) {
+                Log::error("tween \"{}\" ({}): reading the start value failed: {}", x.id, x.kind,
+                           whatOf(std::current_exception()));
+                markRemoved(s);
+                return false;
+            }
+            if (!(s.flags & kLive)) return false;
+        } else {
+            s.start = x.givenStart;
+        }
+        s.change = s.end - s.start;
+        break;
+    case TweenBinding::Position: s.start = glm::vec4(t->position(), 0.0f); break;
+    case TweenBinding::LocalPosition: s.start = glm::vec4(t->localPosition(), 0.0f); break;
+    case TweenBinding::PositionX: s.start = glm::vec4(t->position().x, 0.0f, 0.0f, 0.0f); break;
+    case TweenBinding::PositionY: s.start = glm::vec4(t->position().y, 0.0f, 0.0f, 0.0f); break;
+    case TweenBinding::LocalPositionX: s.start = glm::vec4(t->localPosition().x, 0.0f, 0.0f, 0.0f); break;
+    case TweenBinding::LocalPositionY: s.start = glm::vec4(t->localPosition().y, 0.0f, 0.0f, 0.0f); break;
+    case TweenBinding::LocalScale: s.start = glm::vec4(t->localScale(), 0.0f); break;
+    case TweenBinding::Rotation:
+    case TweenBinding::LocalRotation: {
+        const bool world = s.binding == TweenBinding::Rotation;
+        if (s.rotateMode == RotateMode::AddWorld || s.rotateMode == RotateMode::AddLocal) {
+            const glm::quat q = world ? t->rotation() : t->localRotation();
+            s.start = glm::vec4(q.x, q.y, q.z, q.w);
+            s.change = glm::vec4(glm::vec3(s.end), 0.0f);
+        } else {
+            const glm::vec3 e = world ? t->eulerAngles() : t->localEulerAngles();
+            s.start = glm::vec4(e, 0.0f);
+            if (s.rotateMode == RotateMode::Shortest)
+                s.change = glm::vec4(wrapShortest(e.x, s.end.x), wrapShortest(e.y, s.end.y),
+                                     wrapShortest(e.z, s.end.z), 0.0f);
+            else
+                s.change = glm::vec4(glm::vec3(s.end) - e, 0.0f);
+        }
+        break;
+    }
+    }
+    if (s.binding != TweenBinding::Custom && s.binding != TweenBinding::Rotation &&
+        s.binding != TweenBinding::LocalRotation)
+        s.change = s.end - s.start;
+    s.flags |= kStarted;
+
+    if (Trace::enabled()) {
+        static const std::string none;
+        const std::string& name = s.target && s.life && s.life->object ? s.target->name() : none;
+        Trace::emit("tween.start", {{"object", std::string_view(name)}, {"kind", x.kind}});
+    }
+    return true;
+}
+
+bool TweenSystem::apply(std::uint32_t index, int cycle, float position) {
+    Slot& s = slot(index);
+    float e;
+    const bool backwards = s.loopKind == LoopKind::Yoyo && (cycle & 1) != 0;
+    if (s.duration > 0.0f)
+        e = easeValue(s.ease, backwards ? s.duration - position : position, s.duration, s.overshoot, s.period);
+    else
+        e = backwards ? 0.0f : 1.0f;
+    const float f = s.loopKind == LoopKind::Incremental ? static_cast<float>(cycle) + e : e;
+
+    Transform* t = s.transform;
+    if (s.binding == TweenBinding::Rotation || s.binding == TweenBinding::LocalRotation) {
+        const bool world = s.binding == TweenBinding::Rotation;
+        glm::quat q;
+        if (s.rotateMode == RotateMode::AddWorld || s.rotateMode == RotateMode::AddLocal) {
+            const glm::quat start(s.start.w, s.start.x, s.start.y, s.start.z);
+            const glm::quat turn = Transform::fromEulerDegrees(glm::vec3(s.change) * f);
+            q = s.rotateMode == RotateMode::AddWorld ? turn * start : start * turn;
+        } else {
+            glm::vec3 euler = glm::vec3(s.start) + glm::vec3(s.change) * f;
+            if (s.flags & kSnap) euler = glm::round(euler);
+            q = Transform::fromEulerDegrees(euler);
+        }
+        if (world) t->setRotation(q);
+        else t->setLocalRotation(q);
+        return true;
+    }
+
+    glm::vec4 v = s.start + s.change * f;
+    if (s.flags & kSnap) v = glm::round(v);
+    switch (s.binding) {
+    case TweenBinding::Custom: {
+        IterationGuard guard(iterating_);
+        try {
+            s.set(s.setter, v);
+        } catch (...) {
+            Log::error("tween \"{}\" ({}): the setter failed, the tween is removed: {}", extra(index).id,
+                       extra(index).kind, whatOf(std::current_exception()));
+            markRemoved(s);
+            return false;
+        }
+        return (s.flags & kLive) != 0;
+    }
+    case TweenBinding::Position: t->setPosition(glm::vec3(v)); break;
+    case TweenBinding::LocalPosition: t->setLocalPosition(glm::vec3(v)); break;
+    case TweenBinding::PositionX: {
+        glm::vec3 p = t->position();
+        p.x = v.x;
+        t->setPosition(p);
+        break;
+    }
+    case TweenBinding::PositionY: {
+        glm::vec3 p = t->position();
+        p.y = v.x;
+        t->setPosition(p);
+        break;
+    }
+    case TweenBinding::LocalPositionX: {
+        glm::vec3 p = t->localPosition();
+        p.x = v.x;
+        t->setLocalPosition(p);
+        break;
+    }
+    case TweenBinding::LocalPositionY: {
+        glm::vec3 p = t->localPosition();
+        p.y = v.x;
+        t->setLocalPosition(p);
+        break;
+    }
+    case TweenBinding::LocalScale: t->setLocalScale(glm::vec3(v)); break;
+    case TweenBinding::Rotation:
+    case TweenBinding::LocalRotation: break; // handled above
+    }
+    return true;
+}
+
+void TweenSystem::invoke(std::uint32_t index, bool stepCallback) {
+    SlotExtra& x = extra(index);
+    Callback<>& stored = stepCallback ? x.onStepComplete : x.onComplete;
+    if (!stored) return;
+    // Run a moved-out copy: the callback may replace itself or end its tween.
+    Callback<> callback = std::move(stored);
+    stored = Callback<>();
+    {
+        IterationGuard guard(iterating_);
+        try {
+            callback();
+        } catch (...) {
+            Log::error("tween \"{}\" ({}): {}: {}", x.id, x.kind, stepCallback ? "onStepComplete" : "onComplete",
+                       whatOf(std::current_exception()));
+        }
+    }
+    if (!stored) stored = std::move(callback);
+}
+
+void TweenSystem::advance(float deltaTime) {
+    if (iterating_ > 0) {
+        Log::error("tweens: advance() called from inside a tween callback; ignored");
+        return;
+    }
+    if (dirty_) compact();
+    if (!std::isfinite(deltaTime) || deltaTime < 0.0f) deltaTime = 0.0f;
+
+    const std::uint64_t frame = Time::frameCount();
+    IterationGuard guard(iterating_);
+    const std::size_t count = order_.size(); // tweens made from here on wait for the next frame
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t index = order_[i];
+        Slot& s = slot(index);
+        if (!(s.flags & kLive)) continue;
+        if (s.life && !s.life->object) { // target destroyed: stop silently
+            markRemoved(s);
+            continue;
+        }
+        if (!(s.flags & kPlaying)) continue;
+
+        float step = deltaTime;
+        if (s.flags & kFresh) {
+            // A tween's clock starts when it is made: made earlier in this same frame, it has
+            // not lived through this frame's time yet.
+            s.flags &= static_cast<std::uint8_t>(~kFresh);
+            if (s.bornFrame == frame) step = 0.0f;
+        }
+        if (!(s.flags & kDelayDone)) {
+            s.elapsedDelay += step;
+            if (s.elapsedDelay + kTimeTolerance < s.delay) continue;
+            step = std::max(0.0f, s.elapsedDelay - s.delay);
+            s.elapsedDelay = s.delay;
+            s.flags |= kDelayDone;
+        }
+        if (!(s.flags & kStarted) && !startup(index)) continue;
+
+        int ended = 0;
+        bool done = false;
+        if (s.duration > 0.0f) {
+            s.position += step;
+            if (s.position + kTimeTolerance >= s.duration) {
+                const float cycles = std::floor((s.position + kTimeTolerance) / s.duration);
+                if (s.loops >= 0 && cycles >= static_cast<float>(s.loops - s.completedLoops)) {
+                    ended = s.loops - s.completedLoops;
+                    done = true;
+                    s.position = s.duration;
+                } else {
+                    ended = static_cast<int>(std::min(cycles, 1.0e6f));
+                    s.position = std::max(0.0f, s.position - cycles * s.duration);
+                }
+                s.completedLoops += ended;
+            }
+        } else { // zero duration: straight to the end (one cycle per frame when endless)
+            ended = s.loops < 0 ? 1 : s.loops - s.completedLoops;
+            done = s.loops >= 0;
+            s.completedLoops += ended;
+        }
+
+        const int cycle = done || s.duration <= 0.0f ? s.completedLoops - 1 : s.completedLoops;
+        const float position = done || s.duration <= 0.0f ? s.duration : s.position;
+        if (!apply(index, cycle, position)) continue;
+        if (ended == 0) continue;
+
+        if (done) {
+            s.flags |= kCompleted;
+            s.flags &= static_cast<std::uint8_t>(~kPlaying);
+        }
+        const std::uint32_t generation = s.generation, epoch = s.epoch;
+        auto same = [&] { return s.generation == generation && s.epoch == epoch; };
+        for (int c = 0; c < ended && same(); ++c) invoke(index, true);
+        if (done && same()) {
+            invoke(index, false);
+            if (same() && (s.flags & kAutoKill)) markRemoved(s);
+        }
+    }
+}
+
+void TweenSystem::removeTween(std::uint32_t index, bool complete) {
+    Slot& s = slot(index);
+    if (!(s.flags & kLive)) return;
+    const bool targetAlive = !s.life || s.life->object;
+    if (complete && targetAlive && s.loops >= 0 && !(s.flags & kCompleted)) {
+        if (!(s.flags & kStarted) && !startup(index)) return;
+        s.completedLoops = s.loops;
+        s.position = s.duration;
+        if (!apply(index, s.loops - 1, s.duration)) return;
+        markRemoved(s);
+        invoke(index, false);
+        return;
+    }
+    markRemoved(s);
+}
+
+void TweenSystem::restart(std::uint32_t index) {
+    Slot& s = slot(index);
+    if (s.life && !s.life->object) {
+        markRemoved(s);
+        return;
+    }
+    if (!(s.flags & kStarted) && !startup(index)) return;
+    s.position = 0.0f;
+    s.completedLoops = 0;
+    s.elapsedDelay = 0.0f;
+    s.flags &= static_cast<std::uint8_t>(~(kDelayDone | kCompleted));
+    s.flags |= kPlaying | kFresh;
+    s.bornFrame = Time::frameCount();
+    ++s.epoch;
+    apply(index, 0, 0.0f);
+}
+
+template <class Match>
+int TweenSystem::killMatching(Match match, bool complete) {
+    int killed = 0;
+    {
+        IterationGuard guard(iterating_);
+        // Only the tweens that exist now: completion callbacks may start new ones.
+        const std::size_t count = order_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t index = order_[i];
+            const Slot& s = slot(index);
+            if (!(s.flags & kLive) || !match(index)) continue;
+            removeTween(index, complete);
+            ++killed;
+        }
+    }
+    return killed;
+}
+
+int TweenSystem::killTweensOf(const Object& target, bool complete) {
+    return killMatching([&](std::uint32_t index) { return slot(index).target == &target; }, complete);
+}
+
+int TweenSystem::kill(std::string_view id, bool complete) {
+    return killMatching([&](std::uint32_t index) { return extra(index).id == id; }, complete);
+}
+
+void TweenSystem::killAll(bool complete) {
+    killMatching([](std::uint32_t) { return true; }, complete);
+}
+
+} // namespace engine
