@@ -106,9 +106,17 @@ unsigned AudioClip::bufferFor(const std::shared_ptr<detail::AlDevice>& device) {
         Log::error("sound clip \"{}\": the audio device has no room for another buffer", name_);
         return 0;
     }
-    ALenum format = channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(b, format, samples_.data(), static_cast<ALsizei>(samples_.size() * sizeof(std::int16_t)),
-                 sampleRate_);
+    // Uploaded as stereo and played on direct channels: a mono clip then comes out at its
+    // own level on both sides, not through the mixer's pan law (about -4.5 dB in the middle).
+    if (channels_ == 2) {
+        alBufferData(b, AL_FORMAT_STEREO16, samples_.data(),
+                     static_cast<ALsizei>(samples_.size() * sizeof(std::int16_t)), sampleRate_);
+    } else {
+        std::vector<std::int16_t> both(samples_.size() * 2);
+        for (std::size_t i = 0; i < samples_.size(); ++i) both[2 * i] = both[2 * i + 1] = samples_[i];
+        alBufferData(b, AL_FORMAT_STEREO16, both.data(), static_cast<ALsizei>(both.size() * sizeof(std::int16_t)),
+                     sampleRate_);
+    }
     if (alGetError() != AL_NO_ERROR) {
         Log::error("sound clip \"{}\": the audio device refused its samples", name_);
         alDeleteBuffers(1, &b);

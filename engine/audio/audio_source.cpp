@@ -62,6 +62,8 @@ bool AudioSource::ensureVoice() {
         }
         return false;
     }
+    // Every buffer is stereo (see AudioClip) and goes straight to the output channels.
+    alSourcei(v, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     alSourcei(v, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(v, AL_POSITION, 0.0f, 0.0f, 0.0f);
     voice_ = v;
@@ -154,8 +156,6 @@ void AudioSource::play() {
             alSourceRewind(voice_);
             if (bound_ != clip) {
                 alSourcei(voice_, AL_BUFFER, static_cast<ALint>(buffer));
-                // Stereo clips keep their channels; mono clips sit in the middle.
-                alSourcei(voice_, AL_DIRECT_CHANNELS_SOFT, clip->channels() == 2 ? AL_TRUE : AL_FALSE);
                 bound_ = clip;
             }
             applyAll();

@@ -102,6 +102,9 @@ TEST_F(Playback, DozensOfSourcesMix) {
     auto* one = makeSource("one", clip);
     one->play();
     world.stepFrames(2);
+    // A mono clip comes out at its own level on both channels.
+    EXPECT_NEAR(out()[2 * kFrame + 2], 0.01f, 1e-4);
+    EXPECT_NEAR(out()[2 * kFrame + 3], 0.01f, 1e-4);
     double single = audio_test::rms(left(out(), kFrame, 2 * kFrame));
     ASSERT_GT(single, 0.001);
     one->stop();
