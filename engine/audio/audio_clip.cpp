@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/audio/al_device.h"
@@ -10,6 +11,12 @@
 
 namespace engine {
 namespace {
+
+// Scenes may be built off the main thread, so the cache is shared under a lock.
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
 
 std::unordered_map<std::string, std::shared_ptr<AudioClip>>& cache() {
     static std::unordered_map<std::string, std::shared_ptr<AudioClip>> c;
@@ -38,18 +45,26 @@ float AudioClip::length() const {
 
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::string key(path);
-    if (auto it = cache().find(key); it != cache().end()) return it->second;
+    {
+        std::lock_guard lock(cacheMutex());
+        if (auto it = cache().find(key); it != cache().end()) return it->second;
+    }
     auto file = Resources::findFile(path, {".wav", ".ogg"});
     if (!file) {
         Log::error("sound clip \"{}\": no .wav or .ogg file found", path);
         return nullptr;
     }
+    // Decoded outside the lock; if another thread got there first, its clip wins.
     auto clip = loadFile(*file, key);
-    if (clip) cache().emplace(std::move(key), clip);
-    return clip;
+    if (!clip) return nullptr;
+    std::lock_guard lock(cacheMutex());
+    return cache().emplace(std::move(key), std::move(clip)).first->second;
 }
 
-void AudioClip::clearCache() { cache().clear(); }
+void AudioClip::clearCache() {
+    std::lock_guard lock(cacheMutex());
+    cache().clear();
+}
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, std::string resourcePath) {
     SF_INFO info{};

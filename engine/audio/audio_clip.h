@@ -23,7 +23,8 @@ public:
     /// The clip at a resource path without extension ("sounds/guitar/string_0"): the first
     /// .wav, else .ogg, found through Resources::findFile. Loaded once and cached by path;
     /// every later call returns the same clip. A missing or undecodable file is logged and
-    /// gives nullptr (nothing is cached for it, so a later call looks again).
+    /// gives nullptr (nothing is cached for it, so a later call looks again). Thread-safe
+    /// (scenes may be built in the background); everything else is main thread only.
     static std::shared_ptr<AudioClip> load(std::string_view path);
     /// Decodes a file directly (not cached); `resourcePath` is what resourcePath() reports.
     /// Logged nullptr on failure.

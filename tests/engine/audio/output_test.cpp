@@ -32,6 +32,14 @@ TEST_F(Output, RecordsEveryRenderedSampleToAWavFile) {
     audio->clearRenderedSamples();
     s->play();
     world.stepFrames(4);
+    {
+        // The header is kept current while recording, so a killed run leaves a whole file.
+        SF_INFO live{};
+        SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &live);
+        ASSERT_NE(sf, nullptr);
+        EXPECT_EQ(live.frames, 4 * 800);
+        sf_close(sf);
+    }
     audio->stopRecording();
     EXPECT_FALSE(audio->isRecording());
     ASSERT_TRUE(audio->startRecording(file16, WavSampleFormat::Pcm16));
