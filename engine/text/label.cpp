@@ -1,0 +1,122 @@
+#include "engine/text/label.h"
+
+#include <cmath>
+
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/render/gui.h"
+#include "engine/render/property.h"
+#include "engine/render/render_context.h"
+
+namespace engine {
+namespace {
+const std::shared_ptr<Font>& chooseFont(const std::shared_ptr<Font>& set, std::shared_ptr<Font>& fallback) {
+    if (set) return set;
+    if (!fallback) fallback = Font::main();
+    return fallback;
+}
+} // namespace
+
+// Label ----------------------------------------------------------------------------------
+
+const std::shared_ptr<Texture>& Label::renderedText() {
+    TextSettings s;
+    s.text = text;
+    s.color = color_;
+    s.fontSize = fontSize;
+    s.alignment = alignment;
+    s.wrapWidth = wordWrap ? std::max(0, static_cast<int>(screenSize.x)) : 0;
+    return block_.update(s, chooseFont(font, defaultFont_));
+}
+
+Rect Label::textRect() {
+    const auto& tex = renderedText();
+    if (!tex) return {};
+    const Rect r = rect();
+    const float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
+    float x = r.x, y = r.y;
+    if (alignment == TextAlignment::Center) x = r.x + (r.width - w) * 0.5f;
+    if (alignment == TextAlignment::Right) x = r.xMax() - w;
+    if (verticalAlignment == VerticalAlignment::Top) y = r.yMax() - h;
+    if (verticalAlignment == VerticalAlignment::Middle) y = r.y + (r.height - h) * 0.5f;
+    // Whole pixels keep the glyphs sharp.
+    return {std::round(x), std::round(y), w, h};
+}
+
+void Label::onGUI() {
+    if (text.empty() || color_.a <= 0) return;
+    const Rect where = textRect();
+    if (const auto& tex = block_.texture())
+        Gui::drawTexture(where, tex, Color{1, 1, 1, color_.a}, guiDepth);
+}
+
+void Label::registerType() {
+    engine::registerType<Label>("Label")
+        .field("text", &Label::text)
+        .field("fontSize", &Label::fontSize)
+        .field("alignment", &Label::alignment)
+        .field("verticalAlignment", &Label::verticalAlignment)
+        .field("wordWrap", &Label::wordWrap)
+        .field("screenPosition", &Label::screenPosition)
+        .field("screenSize", &Label::screenSize)
+        .field("guiDepth", &Label::guiDepth)
+        .field("font", &Label::font);
+    registerProperty<Color, Label>("Label", "color", &Label::color, &Label::setColor);
+    registerProperty<bool, Label>("Label", "enabled", &Label::enabled, &Label::setEnabled);
+}
+
+// WorldLabel -------------------------------------------------------------------------------
+
+const std::shared_ptr<Texture>& WorldLabel::refresh() const {
+    TextSettings s;
+    s.text = text;
+    s.color = color_;
+    s.fontSize = fontSize;
+    s.alignment = alignment;
+    s.wrapWidth = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth * pixelsPerUnit))) : 0;
+    return block_.update(s, chooseFont(font, defaultFont_));
+}
+
+bool WorldLabel::localRect(glm::vec2& min, glm::vec2& max) const {
+    const auto& tex = refresh();
+    if (!tex || !(pixelsPerUnit > 0)) return false;
+    const float w = static_cast<float>(tex->width()) / pixelsPerUnit;
+    const float h = static_cast<float>(tex->height()) / pixelsPerUnit;
+    float left = -w * 0.5f;
+    if (alignment == TextAlignment::Left) left = 0;
+    if (alignment == TextAlignment::Right) left = -w;
+    min = {left, -h * 0.5f};
+    max = {left + w, h * 0.5f};
+    return true;
+}
+
+void WorldLabel::draw(RenderContext& context) {
+    glm::vec2 lo, hi;
+    if (text.empty() || color_.a <= 0 || !localRect(lo, hi)) return;
+    context.drawTexture(*block_.texture(), {}, lo, hi, transform().localToWorldMatrix(), Color{1, 1, 1, color_.a});
+}
+
+Bounds WorldLabel::worldBounds() const {
+    const glm::mat4 m = transform().localToWorldMatrix();
+    glm::vec2 lo, hi;
+    if (text.empty() || !localRect(lo, hi)) return {glm::vec3(m[3]), glm::vec3(0.0f)};
+    Bounds b{glm::vec3(m * glm::vec4(lo.x, lo.y, 0, 1)), glm::vec3(0.0f)};
+    b.encapsulate(glm::vec3(m * glm::vec4(hi.x, lo.y, 0, 1)));
+    b.encapsulate(glm::vec3(m * glm::vec4(hi.x, hi.y, 0, 1)));
+    b.encapsulate(glm::vec3(m * glm::vec4(lo.x, hi.y, 0, 1)));
+    return b;
+}
+
+void WorldLabel::registerType() {
+    engine::registerType<WorldLabel>("WorldLabel")
+        .inherit("Renderer")
+        .field("text", &WorldLabel::text)
+        .field("fontSize", &WorldLabel::fontSize)
+        .field("alignment", &WorldLabel::alignment)
+        .field("wrapWidth", &WorldLabel::wrapWidth)
+        .field("pixelsPerUnit", &WorldLabel::pixelsPerUnit)
+        .field("font", &WorldLabel::font);
+    registerProperty<Color, WorldLabel>("WorldLabel", "color", &WorldLabel::color, &WorldLabel::setColor);
+}
+
+} // namespace engine

@@ -1,0 +1,187 @@
+#include "engine/text/text_block.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/text/font.h"
+#include "engine/text/rich_text.h"
+
+namespace engine {
+namespace {
+
+struct Piece {
+    std::string text;
+    int run;
+    int width = 0;
+};
+
+// A word and the spaces after it; a line is only broken between words.
+struct Word {
+    std::vector<Piece> parts;
+    std::vector<Piece> spaces;
+    bool breakAfter = false; // "\n" follows
+    int width = 0, spaceWidth = 0;
+};
+
+struct Line {
+    std::vector<std::size_t> words;
+    int width = 0;
+};
+
+void addChar(std::vector<Piece>& pieces, char c, int run) {
+    if (pieces.empty() || pieces.back().run != run) pieces.push_back({{}, run});
+    pieces.back().text.push_back(c);
+}
+
+std::vector<Word> splitWords(const std::vector<TextRun>& runs) {
+    std::vector<Word> words(1);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (char c : runs[r].text) {
+            if (c == '\r') continue;
+            if (c == '\n') {
+                words.back().breakAfter = true;
+                words.emplace_back();
+            } else if (c == ' ' || c == '\t') {
+                addChar(words.back().spaces, ' ', static_cast<int>(r));
+            } else {
+                if (!words.back().spaces.empty()) words.emplace_back();
+                addChar(words.back().parts, c, static_cast<int>(r));
+            }
+        }
+    }
+    return words;
+}
+
+void useStyle(TTF_Font* font, const TextRun& run) {
+    int style = (run.bold ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
+    if (TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
+}
+
+int measure(TTF_Font* font, const std::vector<TextRun>& runs, std::vector<Piece>& pieces) {
+    int total = 0;
+    for (Piece& p : pieces) {
+        useStyle(font, runs[static_cast<std::size_t>(p.run)]);
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font, p.text.c_str(), &w, &h) != 0) w = 0;
+        p.width = w;
+        total += w;
+    }
+    return total;
+}
+
+Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Draws `src` (RGBA32) over `dst` (RGBA32) at (x, y), both with straight alpha.
+void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0, float alpha) {
+    for (int y = 0; y < src->h; ++y) {
+        const int dy = y0 + y;
+        if (dy < 0 || dy >= dst->h) continue;
+        const auto* s = static_cast<const Uint8*>(src->pixels) + y * src->pitch;
+        auto* d = static_cast<Uint8*>(dst->pixels) + dy * dst->pitch;
+        for (int x = 0; x < src->w; ++x) {
+            const int dx = x0 + x;
+            if (dx < 0 || dx >= dst->w) continue;
+            const Uint8* sp = s + x * 4;
+            Uint8* dp = d + dx * 4;
+            const float sa = sp[3] / 255.0f * alpha, da = dp[3] / 255.0f;
+            if (sa <= 0) continue;
+            const float oa = sa + da * (1 - sa);
+            for (int k = 0; k < 3; ++k)
+                dp[k] = static_cast<Uint8>(std::lround((sp[k] * sa + dp[k] * da * (1 - sa)) / oa));
+            dp[3] = static_cast<Uint8>(std::lround(oa * 255));
+        }
+    }
+}
+
+} // namespace
+
+const std::shared_ptr<Texture>& TextBlock::update(const TextSettings& s, const std::shared_ptr<Font>& font) {
+    const bool same = valid_ && lastFont_ == font.get() && last_.text == s.text && last_.fontSize == s.fontSize &&
+                      last_.alignment == s.alignment && last_.wrapWidth == s.wrapWidth &&
+                      last_.color.r == s.color.r && last_.color.g == s.color.g && last_.color.b == s.color.b;
+    if (same) return texture_;
+    last_ = s;
+    lastFont_ = font.get();
+    valid_ = true;
+    texture_.reset();
+    lines_ = 0;
+    if (font && !s.text.empty()) render(*font);
+    return texture_;
+}
+
+void TextBlock::render(Font& fontResource) {
+    TTF_Font* font = fontResource.atSize(last_.fontSize);
+    if (!font) return;
+    ++renders_;
+    const std::vector<TextRun> runs = parseRichText(last_.text);
+    std::vector<Word> words = splitWords(runs);
+    for (Word& w : words) {
+        w.width = measure(font, runs, w.parts);
+        w.spaceWidth = measure(font, runs, w.spaces);
+    }
+
+    std::vector<Line> lines(1);
+    int x = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        if (last_.wrapWidth > 0 && !lines.back().words.empty() && x + w.width > last_.wrapWidth) {
+            lines.emplace_back();
+            x = 0;
+        }
+        lines.back().words.push_back(i);
+        lines.back().width = x + w.width;
+        x += w.width + w.spaceWidth;
+        if (w.breakAfter) {
+            lines.emplace_back();
+            x = 0;
+        }
+    }
+    int width = 0;
+    for (const Line& l : lines) width = std::max(width, l.width);
+    const int lineSkip = std::max(1, TTF_FontLineSkip(font));
+    const int height = lineSkip * static_cast<int>(lines.size() - 1) + std::max(1, TTF_FontHeight(font));
+    lines_ = static_cast<int>(lines.size());
+    if (width <= 0) return; // only spaces and line breaks: nothing to see
+
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!canvas) {
+        Log::error("text: cannot make a {}x{} text picture: {}", width, height, SDL_GetError());
+        return;
+    }
+    SDL_FillRect(canvas, nullptr, 0);
+    const Color base = last_.color;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        int px = 0;
+        if (last_.alignment == TextAlignment::Center) px = (width - line.width) / 2;
+        if (last_.alignment == TextAlignment::Right) px = width - line.width;
+        const int py = static_cast<int>(li) * lineSkip;
+        for (std::size_t k = 0; k < line.words.size(); ++k) {
+            const Word& w = words[line.words[k]];
+            for (const Piece& p : w.parts) {
+                const TextRun& run = runs[static_cast<std::size_t>(p.run)];
+                const Color c = run.hasColor ? run.color : base;
+                useStyle(font, run);
+                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, p.text.c_str(),
+                                                             SDL_Color{toByte(c.r), toByte(c.g), toByte(c.b), 255});
+                if (glyphs) {
+                    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+                    SDL_FreeSurface(glyphs);
+                    if (rgba) {
+                        blendOver(canvas, rgba, px, py, run.hasColor ? c.a : 1.0f);
+                        SDL_FreeSurface(rgba);
+                    }
+                }
+                px += p.width;
+            }
+            px += w.spaceWidth;
+        }
+    }
+    texture_ = Texture::fromSurface(canvas, "text");
+}
+
+} // namespace engine
