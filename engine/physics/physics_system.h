@@ -1,0 +1,101 @@
+#pragma once
+// The 2D physics service: one physics world per engine world, stepped at a fixed rate.
+// Each frame's game time is accumulated and consumed in fixed steps (1/50 s by default), so
+// a frame runs zero, one or more steps. Before the steps, colliders and bodies are brought
+// in line with their transforms; after each step dynamic and kinematic bodies write their
+// pose back to their transforms.
+//
+// Colliders and rigid bodies join when enabled and leave when disabled; the service must
+// be added to the world before they are enabled.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/system.h"
+#include "engine/physics/raycast_hit2d.h"
+#include "engine/physics/shape_piece.h"
+
+class b2World;
+class b2Body;
+
+namespace engine {
+
+class Collider2D;
+class Component;
+class Rigidbody2D;
+
+class PhysicsSystem : public System {
+public:
+    static constexpr float defaultFixedDeltaTime = 1.0f / 50.0f;
+    /// At most this many steps per frame; longer frames drop the rest of their time, so a
+    /// stall never snowballs.
+    static constexpr int maxStepsPerFrame = 8;
+
+    explicit PhysicsSystem(glm::vec2 gravity = {0.0f, -9.81f});
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    void fixedUpdate() override;
+    void afterUpdate() override { stale_ = true; }
+    void endFrame() override { stale_ = true; }
+
+    /// Seconds of game time per physics step.
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    void setFixedDeltaTime(float seconds);
+    glm::vec2 gravity() const;
+    void setGravity(glm::vec2 gravity);
+    /// Physics steps taken so far.
+    std::uint64_t stepCount() const { return stepCount_; }
+    /// Runs one physics step now (sync, step, write back), outside the frame's accumulator.
+    void step();
+
+    /// Brings every collider and body in line with its transform now.
+    void syncTransforms();
+    /// Syncs when something may have moved since the last sync (see Physics2D).
+    void syncIfStale() {
+        if (stale_) syncTransforms();
+    }
+
+    /// See Physics2D::raycast; syncs first if stale.
+    RaycastHit2D raycast(glm::vec2 origin, glm::vec2 direction, float distance, int layerMask);
+    Collider2D* overlapPoint(glm::vec2 point, int layerMask);
+
+    /// The service of the component's world, or nullptr (logged once per process).
+    static PhysicsSystem* of(const Component& component);
+
+private:
+    friend class Collider2D;
+    friend class Rigidbody2D;
+
+    void add(Collider2D& c);
+    void remove(Collider2D& c);
+    void add(Rigidbody2D& rb);
+    void remove(Rigidbody2D& rb);
+    b2Body* ensureBody(Rigidbody2D& rb);
+
+    void syncBody(Rigidbody2D& rb);
+    void applyBodyFields(Rigidbody2D& rb);
+    void syncCollider(Collider2D& c);
+    void detach(Collider2D& c);
+    void writeBack(Rigidbody2D& rb);
+    void applyMass(Rigidbody2D& rb);
+    void stepOnce();
+    Collider2D* pointQuery(glm::vec2 point, int layerMask) const;
+    b2Body* carrier(const Collider2D& c) const;
+    Rigidbody2D* nearestBody(const Collider2D& c);
+
+    std::unique_ptr<b2World> world_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<Rigidbody2D*> bodies_;
+    std::vector<ShapePiece> scratch_; // pieces mapped into a body's frame (kept to avoid reallocating)
+    double accumulator_ = 0.0;
+    float fixedDeltaTime_ = defaultFixedDeltaTime;
+    std::uint64_t stepCount_ = 0;
+    bool stale_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,164 @@
+#include "physics_fixture.h"
+
+#include "engine/core/log.h"
+
+using namespace engine;
+using namespace tbtest;
+
+namespace {
+
+using PointQueryTest = PhysicsFixture;
+
+TEST_F(PointQueryTest, HitsTheColliderAtThePointAndMissesElsewhere) {
+    BoxCollider2D* key = box("key", {2, 1}, {2, 1});
+    RaycastHit2D hit = Physics2D::raycast({2.9f, 1.4f}, {0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider.get(), key);
+    EXPECT_EQ(hit.rigidbody.get(), nullptr);
+    EXPECT_EQ(hit.gameObject(), &key->gameObject());
+    EXPECT_EQ(hit.transform(), &key->transform());
+    EXPECT_EQ(hit.point, glm::vec2(2.9f, 1.4f));
+    EXPECT_EQ(hit.centroid, glm::vec2(2.9f, 1.4f));
+    EXPECT_EQ(hit.normal, glm::vec2(0, 0));
+    EXPECT_EQ(hit.distance, 0.0f);
+
+    for (glm::vec2 miss : {glm::vec2(3.1f, 1), glm::vec2(2, 1.6f), glm::vec2(0, 0)}) {
+        RaycastHit2D none = Physics2D::raycast(miss, {0, 0});
+        EXPECT_FALSE(none) << miss.x << ", " << miss.y;
+        EXPECT_EQ(none.gameObject(), nullptr);
+    }
+}
+
+TEST_F(PointQueryTest, DisabledCollidersAndInactiveObjectsAreNeverHit) {
+    BoxCollider2D* a = box("a", {0, 0});
+    BoxCollider2D* b = box("b", {5, 0});
+    GameObject* parent = object("parent");
+    BoxCollider2D* c = box("c", {10, 0}, {1, 1}, &parent->transform());
+
+    a->setEnabled(false);
+    b->gameObject().setActive(false);
+    parent->setActive(false);
+    EXPECT_EQ(at({0, 0}), "");
+    EXPECT_EQ(at({5, 0}), "");
+    EXPECT_EQ(at({10, 0}), "");
+
+    a->setEnabled(true);
+    b->gameObject().setActive(true);
+    parent->setActive(true);
+    EXPECT_EQ(at({0, 0}), "a");
+    EXPECT_EQ(at({5, 0}), "b");
+    EXPECT_EQ(at({10, 0}), "c");
+
+    // A collider that starts out disabled, and one on an object created inactive.
+    GameObject* late = object("late", {20, 0});
+    late->setActive(false);
+    late->addComponent<CircleCollider2D>();
+    EXPECT_EQ(at({20, 0}), "");
+    late->setActive(true);
+    EXPECT_EQ(at({20, 0}), "late");
+
+    world.destroy(&c->gameObject());
+    EXPECT_EQ(at({10, 0}), ""); // gone at once, not only at the end of the frame
+}
+
+TEST_F(PointQueryTest, AColliderBelowARigidBodyReportsTheBodysObject) {
+    GameObject* body = object("body", {3, 0});
+    auto* rb = body->addComponent<Rigidbody2D>();
+    rb->bodyType = RigidbodyType2D::Kinematic;
+    GameObject* mid = object("mid", {1, 0}, &body->transform());
+    BoxCollider2D* part = box("part", {1, 0}, {1, 1}, &mid->transform());
+
+    RaycastHit2D hit = Physics2D::raycast({5, 0}, {0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider.get(), part);
+    EXPECT_EQ(hit.collider->gameObject().name(), "part");
+    EXPECT_EQ(hit.rigidbody.get(), rb);
+    EXPECT_EQ(hit.gameObject(), body);
+    EXPECT_EQ(part->attachedRigidbody(), rb);
+
+    // The body is removed: the collider stays where it is, as a static collider of its own.
+    world.destroy(rb);
+    hit = Physics2D::raycast({5, 0}, {0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.rigidbody.get(), nullptr);
+    EXPECT_EQ(hit.gameObject()->name(), "part");
+
+    // A body added later takes over the colliders below it.
+    auto* again = mid->addComponent<Rigidbody2D>();
+    hit = Physics2D::raycast({5, 0}, {0, 0});
+    EXPECT_EQ(hit.rigidbody.get(), again);
+    EXPECT_EQ(hit.gameObject(), mid);
+}
+
+TEST_F(PointQueryTest, OverlapsGoToTheColliderCreatedFirst) {
+    // Created in this order; each covers the origin. Whatever the sizes or positions of the
+    // rest, the earliest wins, and the next one takes over when it goes.
+    BoxCollider2D* big = box("big", {0, 0}, {10, 10});
+    CircleCollider2D* round = object("round", {0.2f, 0})->addComponent<CircleCollider2D>();
+    BoxCollider2D* small = box("small", {0, 0}, {0.5f, 0.5f});
+    (void)small;
+    EXPECT_EQ(at({0, 0}), "big");
+    big->setEnabled(false);
+    EXPECT_EQ(at({0, 0}), "round");
+    round->gameObject().setActive(false);
+    EXPECT_EQ(at({0, 0}), "small");
+    // Enabling again does not change the order: creation does.
+    big->setEnabled(true);
+    round->gameObject().setActive(true);
+    EXPECT_EQ(at({0, 0}), "big");
+    EXPECT_EQ(Physics2D::overlapPoint({0, 0}), big);
+}
+
+TEST_F(PointQueryTest, MovedTransformsAreSeenByTheNextQuery) {
+    BoxCollider2D* a = box("a", {0, 0});
+    GameObject* holder = object("holder");
+    box("b", {0, 5}, {1, 1}, &holder->transform());
+
+    // Moved between frames: the next query (without a frame) sees it.
+    world.stepFrames(1);
+    a->transform().setPosition({10, 0, 0});
+    EXPECT_EQ(at({10, 0}), "a");
+    EXPECT_EQ(at({0, 0}), "");
+
+    // Moved through a parent, then a frame.
+    holder->transform().setPosition({-4, 0, 0});
+    world.stepFrames(1);
+    EXPECT_EQ(at({-4, 5}), "b");
+    EXPECT_EQ(at({0, 5}), "");
+
+    // Moved again without a frame in between: an explicit sync makes it visible.
+    a->transform().setPosition({20, 0, 0});
+    Physics2D::syncTransforms();
+    EXPECT_EQ(at({20, 0}), "a");
+
+    // Resized from code.
+    a->size = {4, 1};
+    world.stepFrames(1);
+    EXPECT_EQ(at({21.9f, 0}), "a");
+}
+
+TEST_F(PointQueryTest, LayersFilterQueries) {
+    box("plain", {0, 0});
+    BoxCollider2D* ignored = box("ignored", {3, 0});
+    ignored->gameObject().setLayer(Physics2D::IgnoreRaycastLayer);
+    BoxCollider2D* ui = box("ui", {6, 0});
+    ui->gameObject().setLayer(5);
+
+    EXPECT_EQ(at({3, 0}), "");
+    EXPECT_TRUE(Physics2D::raycast({3, 0}, {0, 0}, 1, Physics2D::AllLayers));
+    EXPECT_EQ(at({6, 0}), "ui");
+    EXPECT_FALSE(Physics2D::raycast({6, 0}, {0, 0}, 1, 1 << 0));
+    EXPECT_TRUE(Physics2D::raycast({6, 0}, {0, 0}, 1, 1 << 5));
+}
+
+TEST(PointQueryWithoutPhysicsTest, FindsNothingAndColliderWorksQuietly) {
+    World world;
+    LogCapture log;
+    auto* c = world.createObject("key")->addComponent<BoxCollider2D>();
+    world.stepFrames(2);
+    EXPECT_FALSE(Physics2D::raycast({0, 0}, {0, 0}));
+    EXPECT_EQ(log.errors(), 0u);
+    EXPECT_EQ(c->worldBounds().size(), glm::vec2(1, 1)); // bounds need no physics world
+}
+
+} // namespace
