@@ -36,6 +36,13 @@ int clampLogged(int value, int lo, int hi, const char* what) {
 
 } // namespace
 
+void releaseAudioConfigFile() {
+    ConfigFile& file = configFile();
+    std::error_code ec;
+    if (!file.path.empty()) std::filesystem::remove(file.path, ec);
+    file.path.clear();
+}
+
 AudioSettings sanitizeAudioSettings(const AudioSettings& s) {
     AudioSettings out;
     out.periodFrames = clampLogged(s.periodFrames, 64, 8192, "period size");

@@ -14,6 +14,10 @@ namespace engine {
 /// wins) or when it already ran in this process. Returns the file in use, or empty.
 std::filesystem::path prepareAudioConfig(const AudioSettings& settings);
 
+/// Removes the file written by prepareAudioConfig once the mixer has read it (it reads its
+/// configuration at the first device it opens).
+void releaseAudioConfigFile();
+
 /// Clamps settings to what the mixer accepts (period 64..8192 frames, 2..16 periods,
 /// 8000..192000 Hz), logging what was changed.
 AudioSettings sanitizeAudioSettings(const AudioSettings& settings);

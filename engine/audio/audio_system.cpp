@@ -18,11 +18,15 @@ namespace engine {
 AudioSystem::AudioSystem(AudioOutput output, AudioSettings settings, std::string deviceName)
     : output_(output), settings_(sanitizeAudioSettings(settings)), sampleRate_(settings_.sampleRate) {
     sources_.reserve(256);
+    // Before the process's first OpenAL call, whatever the output: the mixer reads its
+    // configuration once, at the first device it opens.
+    if (output_ != AudioOutput::None) prepareAudioConfig(settings_);
     switch (output_) {
     case AudioOutput::Device: openDevice(deviceName); break;
     case AudioOutput::Loopback: openLoopback(); break;
     case AudioOutput::None: Log::info("audio: output switched off; running silent"); break;
     }
+    if (output_ != AudioOutput::None) releaseAudioConfigFile();
     if (device_) {
         device_->makeCurrent();
         // A 2D toy: no distance attenuation, every source at the listener.
@@ -41,8 +45,6 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::openDevice(const std::string& name) {
-    // Must precede the process's first OpenAL call to take effect.
-    prepareAudioConfig(settings_);
     ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!dev) {
         Log::error("audio: cannot open the sound device{}; running silent",
@@ -66,6 +68,7 @@ void AudioSystem::openDevice(const std::string& name) {
     alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
     alcGetIntegerv(dev, ALC_REFRESH, 1, &upd);
     if (freq > 0) sampleRate_ = freq;
+    if (freq > 0 && upd > 0) devicePeriod_ = freq / upd;
     const char* devName = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
     if (!devName) devName = alcGetString(dev, ALC_DEVICE_SPECIFIER);
     std::string latency;
@@ -76,7 +79,7 @@ void AudioSystem::openDevice(const std::string& name) {
         if (ns > 0) latency = fmt::format(", output latency {:.1f} ms", static_cast<double>(ns) / 1e6);
     }
     Log::info("audio: device \"{}\" at {} Hz, period about {} frames ({} requested x {}){}", devName ? devName : "?",
-              freq, upd > 0 ? freq / upd : 0, settings_.periodFrames, settings_.periods, latency);
+              freq, devicePeriod_, settings_.periodFrames, settings_.periods, latency);
 }
 
 void AudioSystem::openLoopback() {

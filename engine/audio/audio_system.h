@@ -53,6 +53,9 @@ public:
     int periodSamples() const { return settings_.periodFrames; }
     /// Output rate in Hz as the device reports it (the configured rate when silent).
     int sampleRate() const { return sampleRate_; }
+    /// Device output: the mixing period in frames as the opened device reports it (what
+    /// the configuration achieved); 0 for other outputs.
+    int devicePeriodFrames() const { return devicePeriod_; }
     /// Output channels of rendered samples (2: interleaved left, right).
     static constexpr int channels = 2;
 
@@ -96,6 +99,7 @@ private:
     AudioOutput output_;
     AudioSettings settings_;
     int sampleRate_ = 48000;
+    int devicePeriod_ = 0;
     std::shared_ptr<detail::AlDevice> device_;
     std::vector<AudioSource*> sources_;
     std::uint64_t renderedFrames_ = 0;
