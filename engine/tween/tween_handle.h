@@ -28,7 +28,7 @@ public:
     /// Seconds of game time to wait before the first cycle (never between loops).
     TweenHandle setDelay(float seconds) const;
     /// A label for logs and traces, and for TweenSystem::kill(id). Copied into storage the
-    /// pool reuses, so short ids and ids no longer than earlier ones allocate nothing.
+    /// pool keeps: ids of up to 47 characters allocate nothing.
     TweenHandle setId(std::string_view id) const;
     /// Called once when the tween completes (never for endless loops). Pass an rvalue: the
     /// callback is moved into the pool.

@@ -56,7 +56,14 @@ struct TweenSystem::SlotExtra {
 inline constexpr std::uint32_t kTweenChunkShift = 8;
 inline constexpr std::uint32_t kTweenChunkSize = 1u << kTweenChunkShift;
 
+/// Ids up to this many characters never allocate: every slot's buffer is made this large
+/// when its chunk is, and is kept when the slot is reused.
+inline constexpr std::size_t kTweenIdCapacity = 47;
+
 struct TweenSystem::Chunk {
+    Chunk() {
+        for (SlotExtra& x : extras) x.id.reserve(kTweenIdCapacity);
+    }
     Slot slots[kTweenChunkSize];
     SlotExtra extras[kTweenChunkSize];
 };

@@ -71,20 +71,22 @@ TweenSystem* TweenSystem::current() {
 void TweenSystem::afterUpdate() { advance(Time::deltaTime()); }
 
 void TweenSystem::reserve(std::size_t count) {
-    while (chunks_.size() * kTweenChunkSize < count) chunks_.push_back(std::make_unique<Chunk>());
-    order_.reserve(count);
-    free_.reserve(count);
+    while (chunks_.size() * kTweenChunkSize < count) addChunk();
+}
+
+void TweenSystem::addChunk() {
+    const auto first = static_cast<std::uint32_t>(chunks_.size() * kTweenChunkSize);
+    chunks_.push_back(std::make_unique<Chunk>());
+    // Every slot can be listed at once, so neither list grows while the pool does not.
+    free_.reserve(chunks_.size() * kTweenChunkSize);
+    order_.reserve(chunks_.size() * kTweenChunkSize);
+    // Lowest index on top: tweens made one after another sit next to each other.
+    for (std::uint32_t i = kTweenChunkSize; i-- > 0;) free_.push_back(first + i);
 }
 
 std::uint32_t TweenSystem::allocate() {
     if (free_.empty() && dirty_ && iterating_ == 0) compact();
-    if (free_.empty()) {
-        const auto first = static_cast<std::uint32_t>(chunks_.size() * kTweenChunkSize);
-        chunks_.push_back(std::make_unique<Chunk>());
-        free_.reserve(chunks_.size() * kTweenChunkSize);
-        order_.reserve(chunks_.size() * kTweenChunkSize);
-        for (std::uint32_t i = kTweenChunkSize; i-- > 0;) free_.push_back(first + i);
-    }
+    if (free_.empty()) addChunk();
     const std::uint32_t index = free_.back();
     free_.pop_back();
     return index;

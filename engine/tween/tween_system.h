@@ -129,6 +129,7 @@ private:
     Slot& slot(std::uint32_t index) const;
     SlotExtra& extra(std::uint32_t index) const;
     std::uint32_t allocate();
+    void addChunk();
     void compact();
     bool startup(std::uint32_t index);
     bool apply(std::uint32_t index, int cycle, float position);
