@@ -14,10 +14,17 @@
 #include "engine/core/world.h"
 
 namespace engine {
+namespace {
+
+// Every audio source keeps its own voice from creation on (so a press never has to make
+// one); the mixer's default of 256 is too few for a scene full of buttons and keys.
+constexpr ALCint kVoices = 1024;
+
+} // namespace
 
 AudioSystem::AudioSystem(AudioOutput output, AudioSettings settings, std::string deviceName)
     : output_(output), settings_(sanitizeAudioSettings(settings)), sampleRate_(settings_.sampleRate) {
-    sources_.reserve(256);
+    sources_.reserve(kVoices);
     // Before the process's first OpenAL call, whatever the output: the mixer reads its
     // configuration once, at the first device it opens.
     if (output_ != AudioOutput::None) prepareAudioConfig(settings_);
@@ -52,7 +59,7 @@ void AudioSystem::openDevice(const std::string& name) {
         return;
     }
     const ALCint refresh = std::max(1, (settings_.sampleRate + settings_.periodFrames - 1) / settings_.periodFrames);
-    const ALCint attrs[] = {ALC_FREQUENCY, settings_.sampleRate, ALC_REFRESH, refresh, 0};
+    const ALCint attrs[] = {ALC_FREQUENCY, settings_.sampleRate, ALC_REFRESH, refresh, ALC_MONO_SOURCES, kVoices, 0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx) {
         Log::error("audio: the sound device refused a mixing context; running silent");
@@ -108,7 +115,7 @@ void AudioSystem::openLoopback() {
     // No limiter: its look-ahead would delay onsets and bend the levels tests measure.
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                             ALC_FREQUENCY, settings_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+                            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kVoices, 0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx) {
         Log::error("audio: the loopback output refused a mixing context; running silent");

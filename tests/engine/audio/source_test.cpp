@@ -109,8 +109,12 @@ TEST_F(Playback, DozensOfSourcesMix) {
     ASSERT_GT(single, 0.001);
     one->stop();
 
+    // More sources than the mixer's default voice count exist; 40 of them sound at once.
+    LogCapture log;
+    for (int i = 0; i < 300; ++i) makeSource("idle" + std::to_string(i), clip);
     std::vector<AudioSource*> sources;
     for (int i = 0; i < 40; ++i) sources.push_back(makeSource("s" + std::to_string(i), clip));
+    EXPECT_EQ(log.errors(), 0u);
     world.stepFrames(1);
     audio->clearRenderedSamples();
     for (auto* s : sources) s->play();
