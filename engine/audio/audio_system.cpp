@@ -150,9 +150,17 @@ void AudioSystem::endFrame() {
     device_->makeCurrent();
     syncSources();
     if (!device_->loopback) return;
+    // The stepping world is the current one. Its clock is a sum of doubles; the frame time
+    // is only a float, whose rounding would drift the output off game time over a long run.
     const World* world = World::currentOrNull();
-    double dt = world ? world->timeState().unscaledDeltaTime : 0.0;
-    pendingFrames_ += dt * sampleRate_;
+    if (!world) return;
+    const World::TimeState& ts = world->timeState();
+    if (!clockStarted_) {
+        clockStarted_ = true;
+        lastClock_ = ts.frameCount <= 1 ? 0.0 : ts.unscaledTime - ts.unscaledDeltaTime;
+    }
+    pendingFrames_ += (ts.unscaledTime - lastClock_) * sampleRate_;
+    lastClock_ = ts.unscaledTime;
     // The epsilon keeps 1/60 s at 48 kHz at exactly 800 frames despite rounding.
     auto frames = static_cast<std::size_t>(std::floor(pendingFrames_ + 1e-6));
     if (frames == 0) return;

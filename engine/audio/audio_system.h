@@ -104,6 +104,8 @@ private:
     std::vector<AudioSource*> sources_;
     std::uint64_t renderedFrames_ = 0;
     double pendingFrames_ = 0;
+    double lastClock_ = 0;
+    bool clockStarted_ = false;
     std::vector<float> block_;
     bool keep_ = false;
     std::vector<float> kept_;

@@ -23,6 +23,13 @@ TEST_F(Output, RendersExactlyEachFramesShareOfSamples) {
     EXPECT_EQ(audio->sampleRate(), 48000);
 }
 
+TEST_F(Output, StaysInStepWithGameTimeOverALongRun) {
+    audio->setKeepSamples(false);
+    const std::uint64_t before = audio->renderedFrames();
+    world.stepFrames(20 * 60 * 60, 1.0 / 60); // twenty minutes
+    EXPECT_EQ(audio->renderedFrames() - before, 20ull * 60 * 60 * 800);
+}
+
 TEST_F(Output, RecordsEveryRenderedSampleToAWavFile) {
     auto* s = makeSource("a", makeClip("sounds/a", audio_test::sine(440, 1.0)));
     auto file = dir / "out.wav";
