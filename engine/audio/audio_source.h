@@ -1,6 +1,11 @@
 #pragma once
 // A sound emitter on a scene object: plays one clip at a time on its own mixer voice, so
-// dozens of sources sound together and restarting one never cuts another.
+// dozens of sources sound together and restarting one never cuts another. The voice is
+// made when the source is created (the mixer is asked for 1024) and freed when it is
+// destroyed; a clip assigned during a frame is handed to the mixer at the end of that
+// frame, so play() itself only rewinds and starts.
+//
+// Every clip plays at its own level on both output channels (no panning, no distance).
 //
 // The fields are applied to a sounding voice at the end of every frame, so writing
 // `pitch` or `volume` directly (a tween, an editor event) bends a note that is playing;
