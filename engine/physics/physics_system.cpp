@@ -26,6 +26,19 @@ using detail::Affine2D;
 constexpr float weldDistance = 0.005f;
 constexpr float minPolygonArea = 1e-6f;
 constexpr float minCircleRadius = 1e-4f;
+// Coordinates beyond this are a broken scene, not a toy; Box2D would lose all precision.
+constexpr float maxCoordinate = 1e6f;
+
+bool sane(float v) { return std::isfinite(v) && std::abs(v) <= maxCoordinate; }
+bool sane(glm::vec2 v) { return sane(v.x) && sane(v.y); }
+bool sane(const Affine2D& a) { return sane(a.x) && sane(a.y) && sane(a.t); }
+float drag(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+
+void logOnce(bool& logged, std::string_view what, const Component& c) {
+    if (logged) return;
+    logged = true;
+    Log::error("{}: {}", c.name(), what);
+}
 
 b2Vec2 toB2(glm::vec2 v) { return {v.x, v.y}; }
 glm::vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -52,13 +65,12 @@ bool mapPiece(ShapePiece& p, const Affine2D& pose) {
     if (p.kind == ShapePiece::Kind::Circle) {
         p.center = pose.apply(p.center);
         p.radius *= pose.axisScale();
-        return std::isfinite(p.radius) && p.radius >= minCircleRadius && std::isfinite(p.center.x) &&
-               std::isfinite(p.center.y);
+        return sane(p.radius) && p.radius >= minCircleRadius && sane(p.center);
     }
     int kept = 0;
     for (int i = 0; i < p.count; ++i) {
         glm::vec2 q = pose.apply(p.corners[static_cast<std::size_t>(i)]);
-        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+        if (!sane(q)) return false;
         bool close = false;
         for (int k = 0; k < kept && !close; ++k) {
             glm::vec2 d = q - p.corners[static_cast<std::size_t>(k)];
@@ -206,13 +218,19 @@ void PhysicsSystem::add(Rigidbody2D& rb) {
     const Affine2D pose = detail::worldPose(rb.transform());
     b2BodyDef def;
     def.type = toB2(rb.bodyType);
-    def.position = toB2(pose.t);
-    def.angle = pose.angle();
-    def.linearVelocity = toB2(rb.pendingVelocity_);
-    def.angularVelocity = rb.freezeRotation ? 0.0f : glm::radians(rb.pendingAngularVelocity_);
-    def.gravityScale = rb.gravityScale;
-    def.linearDamping = rb.linearDrag;
-    def.angularDamping = rb.angularDrag;
+    if (sane(pose)) {
+        def.position = toB2(pose.t);
+        def.angle = pose.angle();
+    } else {
+        static bool logged = false;
+        logOnce(logged, "Rigidbody2D on a transform with an unusable position; the body starts at the origin", rb);
+    }
+    if (sane(rb.pendingVelocity_)) def.linearVelocity = toB2(rb.pendingVelocity_);
+    if (!rb.freezeRotation && sane(rb.pendingAngularVelocity_))
+        def.angularVelocity = glm::radians(rb.pendingAngularVelocity_);
+    def.gravityScale = std::isfinite(rb.gravityScale) ? rb.gravityScale : 1.0f;
+    def.linearDamping = drag(rb.linearDrag);
+    def.angularDamping = drag(rb.angularDrag);
     def.fixedRotation = rb.freezeRotation;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
@@ -262,9 +280,12 @@ void PhysicsSystem::applyBodyFields(Rigidbody2D& rb) {
         rb.appliedType_ = rb.bodyType;
         massChanged = true;
     }
-    if (rb.gravityScale != rb.appliedGravityScale_) body->SetGravityScale(rb.appliedGravityScale_ = rb.gravityScale);
-    if (rb.linearDrag != rb.appliedLinearDrag_) body->SetLinearDamping(rb.appliedLinearDrag_ = rb.linearDrag);
-    if (rb.angularDrag != rb.appliedAngularDrag_) body->SetAngularDamping(rb.appliedAngularDrag_ = rb.angularDrag);
+    if (rb.gravityScale != rb.appliedGravityScale_) {
+        rb.appliedGravityScale_ = rb.gravityScale;
+        body->SetGravityScale(std::isfinite(rb.gravityScale) ? rb.gravityScale : 1.0f);
+    }
+    if (rb.linearDrag != rb.appliedLinearDrag_) body->SetLinearDamping(drag(rb.appliedLinearDrag_ = rb.linearDrag));
+    if (rb.angularDrag != rb.appliedAngularDrag_) body->SetAngularDamping(drag(rb.appliedAngularDrag_ = rb.angularDrag));
     if (rb.freezeRotation != rb.appliedFreezeRotation_) {
         body->SetFixedRotation(rb.appliedFreezeRotation_ = rb.freezeRotation);
         massChanged = true;
@@ -277,22 +298,47 @@ void PhysicsSystem::applyBodyFields(Rigidbody2D& rb) {
 }
 
 void PhysicsSystem::applyMass(Rigidbody2D& rb) {
+    // Fixtures carry no density, so Box2D's own mass updates (when fixtures come and go, or
+    // the type changes) only ever see an empty body; the mass is set here, in one place.
+    // That also keeps Box2D from centring a tiny inertia far from the body's origin, which
+    // it refuses with an abort.
     b2Body* body = rb.body_;
     if (body->GetType() != b2_dynamicBody) return;
-    body->ResetMassData();
-    if (!(rb.mass > 0.0f)) return; // keep the mass the shapes give
-    b2MassData md;
-    body->GetMassData(&md);
-    // Scale the inertia with the mass: the shapes keep deciding how it is spread.
-    md.I *= md.mass > 0.0f ? rb.mass / md.mass : 0.0f;
-    md.mass = rb.mass;
-    body->SetMassData(&md);
+    float area = 0.0f, inertia = 0.0f;
+    b2Vec2 center(0.0f, 0.0f);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue; // triggers weigh nothing
+        b2MassData md;
+        f->GetShape()->ComputeMass(&md, 1.0f);
+        area += md.mass;
+        center += md.mass * md.center;
+        inertia += md.I;
+    }
+    const bool massGiven = std::isfinite(rb.mass) && rb.mass > 0.0f;
+    b2MassData out;
+    out.center.SetZero();
+    out.I = 0.0f;
+    out.mass = massGiven ? rb.mass : 1.0f;
+    if (area > 0.0f) {
+        const float density = massGiven ? rb.mass / area : 1.0f;
+        out.center = (1.0f / area) * center;
+        out.mass = density * area;
+        out.I = density * inertia;
+        const float centred = out.I - out.mass * b2Dot(out.center, out.center);
+        if (!(centred > 1e-5f * out.I)) out.I = 0.0f; // too small to turn the body: it does not turn // too small to turn the body: it does not turn
+    }
+    body->SetMassData(&out);
 }
 
 void PhysicsSystem::syncBody(Rigidbody2D& rb) {
     applyBodyFields(rb);
     const Affine2D pose = detail::worldPose(rb.transform());
     if (pose.near(rb.syncedPose_)) return;
+    if (!sane(pose)) {
+        static bool logged = false;
+        logOnce(logged, "Rigidbody2D moved to an unusable position; the body stays where it was", rb);
+        return;
+    }
     rb.body_->SetTransform(toB2(pose.t), pose.angle());
     rb.body_->SetAwake(true);
     rb.syncedPose_ = pose;
@@ -376,7 +422,7 @@ void PhysicsSystem::syncCollider(Collider2D& c) {
                 setShape(polygon, p);
                 def.shape = &polygon;
             }
-            def.density = 1.0f;
+            def.density = 0.0f; // see applyMass
             def.friction = 0.4f;
             def.isSensor = c.isTrigger;
             def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
@@ -440,12 +486,14 @@ Collider2D* PhysicsSystem::pointQuery(glm::vec2 point, int layerMask) const {
 
 Collider2D* PhysicsSystem::overlapPoint(glm::vec2 point, int layerMask) {
     syncIfStale();
+    if (!sane(point)) return nullptr;
     return pointQuery(point, layerMask);
 }
 
 RaycastHit2D PhysicsSystem::raycast(glm::vec2 origin, glm::vec2 direction, float distance, int layerMask) {
     syncIfStale();
     RaycastHit2D hit;
+    if (!sane(origin) || !std::isfinite(direction.x) || !std::isfinite(direction.y) || std::isnan(distance)) return hit;
     const bool isPoint = !(glm::dot(direction, direction) > 1e-12f);
     if (Collider2D* inside = pointQuery(origin, layerMask)) {
         // A point query, or a ray that starts inside a collider: hit where it starts.

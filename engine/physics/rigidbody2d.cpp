@@ -3,11 +3,22 @@
 #include <box2d/box2d.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_system.h"
 
 namespace engine {
+namespace {
+/// Refuses values that would poison the simulation (NaN, infinity), with a log line.
+bool usable(const Rigidbody2D& rb, const char* what, glm::vec2 v) {
+    if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
+    Log::error("{}: Rigidbody2D.{} refused an unusable value", rb.name(), what);
+    return false;
+}
+} // namespace
 
 Rigidbody2D::~Rigidbody2D() {
     if (system_) system_->remove(*this);
@@ -53,6 +64,7 @@ glm::vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(glm::vec2 v) {
+    if (!usable(*this, "setVelocity", v)) return;
     pendingVelocity_ = v;
     if (body_) body_->SetLinearVelocity({v.x, v.y});
 }
@@ -62,6 +74,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
+    if (!usable(*this, "setAngularVelocity", {degreesPerSecond, 0})) return;
     if (freezeRotation) degreesPerSecond = 0; // a frozen body does not turn, whatever it is told
     pendingAngularVelocity_ = degreesPerSecond;
     if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
@@ -74,6 +87,7 @@ glm::vec2 Rigidbody2D::position() const {
 }
 
 void Rigidbody2D::setPosition(glm::vec2 p) {
+    if (!usable(*this, "setPosition", p)) return;
     transform().setPosition({p, transform().position().z});
     if (body_) {
         body_->SetTransform({p.x, p.y}, body_->GetAngle());
@@ -86,6 +100,7 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::setRotation(float degrees) {
+    if (!usable(*this, "setRotation", {degrees, 0})) return;
     const float turn = glm::radians(degrees) - detail::worldPose(transform()).angle();
     transform().setRotation(glm::angleAxis(turn, glm::vec3(0, 0, 1)) * transform().rotation());
     if (body_) {
@@ -94,6 +109,8 @@ void Rigidbody2D::setRotation(float degrees) {
     }
 }
 
-void Rigidbody2D::movePosition(glm::vec2 p) { moveTarget_ = p; }
+void Rigidbody2D::movePosition(glm::vec2 p) {
+    if (usable(*this, "movePosition", p)) moveTarget_ = p;
+}
 
 } // namespace engine

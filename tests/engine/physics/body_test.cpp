@@ -1,4 +1,9 @@
+#include <cmath>
+#include <limits>
+
 #include "physics_fixture.h"
+
+#include "engine/core/log.h"
 
 #include "engine/core/type_registry.h"
 #include "engine/physics/register.h"
@@ -97,6 +102,32 @@ TEST_F(BodyTest, StaticBodiesStayAndMovedTransformsMoveBodies) {
     world.stepFrames(1, 0.02);
     EXPECT_NEAR(box->transform().position().x, 7, 1e-4);
     EXPECT_GT(box->transform().position().y, 4.9);
+}
+
+TEST_F(BodyTest, OddShapesAndValuesNeverStopTheSimulation) {
+    // A tiny collider far from its body's origin (a pop-in from scale 0 on a moving body),
+    // negative drag from a scene file, NaN from code: logged or absorbed, never fatal.
+    GameObject* body = object("body");
+    auto* rb = body->addComponent<Rigidbody2D>();
+    rb->linearDrag = -1;
+    rb->angularDrag = -3;
+    GameObject* far = object("far", {60, 0}, &body->transform());
+    far->transform().setLocalScale({0.006f, 0.006f, 1});
+    far->addComponent<BoxCollider2D>();
+    world.stepFrames(5, 0.02);
+    for (float s : {0.0f, 0.01f, 0.1f, 1.0f}) {
+        far->transform().setLocalScale({s, s, 1});
+        world.stepFrames(2, 0.02);
+    }
+    LogCapture log;
+    rb->setVelocity({std::nanf(""), 0});
+    rb->movePosition({0, std::numeric_limits<float>::infinity()});
+    world.stepFrames(2, 0.02);
+    EXPECT_EQ(log.errors("refused"), 2u);
+    EXPECT_TRUE(std::isfinite(body->transform().position().y));
+    EXPECT_LT(body->transform().position().y, 0.0f); // still falling
+    EXPECT_FALSE(Physics2D::raycast({std::nanf(""), 0}, {1, 0}));
+    EXPECT_FALSE(Physics2D::raycast({0, 0}, {std::nanf(""), 0}));
 }
 
 TEST(PhysicsRegistryTest, TypesAndFieldsAreRegistered) {
