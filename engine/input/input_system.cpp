@@ -45,12 +45,20 @@ void InputSystem::beginFrame() {
 
     if (sdlStarted_) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        while (SDL_PollEvent(&event)) {
+            for (auto& [id, listener] : listeners_) listener(event);
+            handle(event);
+        }
     }
 
     if (provider_) {
         touches_.clear();
         provider_(Time::frameCount(), touches_);
+        for (auto it = touches_.rbegin(); it != touches_.rend(); ++it)
+            if (it->phase == TouchPhase::Began || it->phase == TouchPhase::Moved) {
+                mousePosition_ = it->position;
+                break;
+            }
     } else {
         tracker_.collect(touches_);
     }
@@ -107,6 +115,7 @@ void InputSystem::handle(const SDL_Event& event) {
         const auto& f = event.tfinger;
         if (provider_ || f.touchId == SDL_MOUSE_TOUCHID) break; // scripted, or the mouse in disguise
         glm::vec2 p = fingerToScreen(f.x, f.y);
+        if (event.type != SDL_FINGERUP) mousePosition_ = p; // the pointer follows the latest finger
         if (event.type == SDL_FINGERDOWN)
             tracker_.fingerDown(f.touchId, f.fingerId, p);
         else if (event.type == SDL_FINGERMOTION)
@@ -139,6 +148,15 @@ void InputSystem::setTouchProvider(TouchProvider provider) {
     provider_ = std::move(provider);
     tracker_.clear();
     touches_.clear();
+}
+
+int InputSystem::addEventListener(std::function<void(const SDL_Event&)> listener) {
+    listeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void InputSystem::removeEventListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void InputSystem::injectMouse(bool down, glm::vec2 screenPosition) { injected_.push_back({down, screenPosition}); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -47,8 +48,15 @@ public:
     bool mouseButtonDown(int button) const;
     bool mouseButton(int button) const;
     bool mouseButtonUp(int button) const;
-    /// Pointer position in screen pixels, origin at the bottom-left, z = 0.
+    /// Pointer position in screen pixels, origin at the bottom-left, z = 0. On a touch
+    /// screen the pointer follows the latest touch that came down or moved.
     glm::vec3 mousePosition() const { return {mousePosition_, 0.0f}; }
+
+    /// Every platform event, before the input system handles it (for services that need
+    /// events of their own: text entry, a lost render device). Listeners must not poll
+    /// events themselves. Returns an id for removeEventListener.
+    int addEventListener(std::function<void(const SDL_Event&)> listener);
+    void removeEventListener(int id);
 
     /// The window was closed (or the platform asked the program to quit).
     bool quitRequested() const { return quitRequested_; }
@@ -92,6 +100,8 @@ private:
     glm::vec2 mousePosition_{0.0f};
     std::vector<InjectedMouse> injected_;
     ResizeHandler resizeHandler_;
+    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;
+    int nextListenerId_ = 1;
     std::optional<int> languageOverride_;
     bool quitRequested_ = false;
     bool desktopDevelopmentRun_ = desktopBuild();

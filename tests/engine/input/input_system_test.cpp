@@ -41,6 +41,25 @@ TEST_F(InputSystemTest, ResizeUpdatesTheScreenThenCallsTheHandler) {
     EXPECT_EQ(Input::getTouch(0).position, glm::vec2(512, 576));
 }
 
+TEST_F(InputSystemTest, ListenersSeeEveryEventUntilRemoved) {
+    int quits = 0, fingers = 0;
+    int id = input->addEventListener([&](const SDL_Event& e) {
+        quits += e.type == SDL_QUIT;
+        fingers += e.type == SDL_FINGERDOWN;
+    });
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    down(1, 0.5f, 0.5f);
+    frame();
+    input->removeEventListener(id);
+    push(e);
+    frame();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(fingers, 1);
+    EXPECT_EQ(Input::touchCount(), 1); // listeners take nothing away from the input system
+}
+
 TEST_F(InputSystemTest, DesktopFlagDefaultsToTheBuildAndCanBeSwitchedOff) {
     EXPECT_TRUE(Input::isDesktopDevelopmentRun());
     input->setDesktopDevelopmentRun(false);

@@ -57,8 +57,20 @@ TEST_F(MouseTest, MouseEventsMadeFromFingersAreIgnored) {
     down(1, 0.5f, 0.5f);
     frame();
     EXPECT_EQ(buttonState(), "");
-    EXPECT_EQ(Input::mousePosition(), glm::vec3(0, 0, 0));
     EXPECT_EQ(Input::touchCount(), 1); // the finger itself counts once, as a touch
+    // The pointer follows the finger, not the mouse events made from it.
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(400, 300, 0));
+}
+
+TEST_F(MouseTest, ThePointerFollowsScriptedTouches) {
+    input->setTouchProvider([](std::uint64_t frame, std::vector<Touch>& out) {
+        out.push_back({0, {10, 10}, frame == 1 ? TouchPhase::Began : TouchPhase::Stationary});
+        if (frame == 2) out.push_back({1, {50, 60}, TouchPhase::Began});
+    });
+    frame();
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(10, 10, 0));
+    frame();
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(50, 60, 0));
 }
 
 TEST_F(MouseTest, OtherButtonsAreNotThePrimaryOne) {
