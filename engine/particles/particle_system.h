@@ -65,7 +65,7 @@ public:
     void stop();
     /// True from play() until the last particle of the burst has died.
     bool isPlaying() const { return !particles_.empty(); }
-    /// The living particles (oldest burst only; ages are equal within a burst).
+    /// The living particles of the current burst (all of the same age).
     const std::vector<Particle>& particles() const { return particles_; }
     /// Current world size and colour of a particle of the given age.
     float sizeAt(float age) const;
