@@ -56,15 +56,19 @@ std::vector<Word> splitWords(const std::vector<TextRun>& runs) {
     return words;
 }
 
-void useStyle(TTF_Font* font, const TextRun& run) {
-    int style = (run.bold ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
+void useStyle(TTF_Font* font, const TextRun& run, int fontSize) {
+    const int style = run.italic ? TTF_STYLE_ITALIC : 0;
     if (TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
+    // Bold is a thin outline around the glyphs: the font renderer will not embolden a face
+    // that is bold already (the app's font is), and this works alike for every face.
+    const int outline = run.bold ? std::max(1, fontSize / 24) : 0;
+    if (TTF_GetFontOutline(font) != outline) TTF_SetFontOutline(font, outline);
 }
 
-int measure(TTF_Font* font, const std::vector<TextRun>& runs, std::vector<Piece>& pieces) {
+int measure(TTF_Font* font, const std::vector<TextRun>& runs, std::vector<Piece>& pieces, int fontSize) {
     int total = 0;
     for (Piece& p : pieces) {
-        useStyle(font, runs[static_cast<std::size_t>(p.run)]);
+        useStyle(font, runs[static_cast<std::size_t>(p.run)], fontSize);
         int w = 0, h = 0;
         if (TTF_SizeUTF8(font, p.text.c_str(), &w, &h) != 0) w = 0;
         p.width = w;
@@ -97,6 +101,17 @@ void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0, float alpha) 
     }
 }
 
+void drawGlyphs(SDL_Surface* canvas, TTF_Font* font, const std::string& text, SDL_Color color, int x, int y,
+                float alpha) {
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), color);
+    if (!glyphs) return;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(glyphs);
+    if (!rgba) return;
+    blendOver(canvas, rgba, x, y, alpha);
+    SDL_FreeSurface(rgba);
+}
+
 } // namespace
 
 const std::shared_ptr<Texture>& TextBlock::update(const TextSettings& s, const std::shared_ptr<Font>& font) {
@@ -120,8 +135,8 @@ void TextBlock::render(Font& fontResource) {
     const std::vector<TextRun> runs = parseRichText(last_.text);
     std::vector<Word> words = splitWords(runs);
     for (Word& w : words) {
-        w.width = measure(font, runs, w.parts);
-        w.spaceWidth = measure(font, runs, w.spaces);
+        w.width = measure(font, runs, w.parts, last_.fontSize);
+        w.spaceWidth = measure(font, runs, w.spaces, last_.fontSize);
     }
 
     std::vector<Line> lines(1);
@@ -142,6 +157,7 @@ void TextBlock::render(Font& fontResource) {
     }
     int width = 0;
     for (const Line& l : lines) width = std::max(width, l.width);
+    useStyle(font, TextRun{}, last_.fontSize); // line metrics of the plain face
     const int lineSkip = std::max(1, TTF_FontLineSkip(font));
     const int height = lineSkip * static_cast<int>(lines.size() - 1) + std::max(1, TTF_FontHeight(font));
     lines_ = static_cast<int>(lines.size());
@@ -165,16 +181,16 @@ void TextBlock::render(Font& fontResource) {
             for (const Piece& p : w.parts) {
                 const TextRun& run = runs[static_cast<std::size_t>(p.run)];
                 const Color c = run.hasColor ? run.color : base;
-                useStyle(font, run);
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, p.text.c_str(),
-                                                             SDL_Color{toByte(c.r), toByte(c.g), toByte(c.b), 255});
-                if (glyphs) {
-                    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
-                    SDL_FreeSurface(glyphs);
-                    if (rgba) {
-                        blendOver(canvas, rgba, px, py, run.hasColor ? c.a : 1.0f);
-                        SDL_FreeSurface(rgba);
-                    }
+                useStyle(font, run, last_.fontSize);
+                const SDL_Color sc{toByte(c.r), toByte(c.g), toByte(c.b), 255};
+                const float alpha = run.hasColor ? c.a : 1.0f;
+                const int outline = TTF_GetFontOutline(font);
+                // A bold piece: the outline ring, grown by `outline` on every side, then the
+                // plain glyphs inside it, which together make thicker strokes.
+                drawGlyphs(canvas, font, p.text, sc, px, py - outline, alpha);
+                if (outline > 0) {
+                    TTF_SetFontOutline(font, 0);
+                    drawGlyphs(canvas, font, p.text, sc, px + outline, py, alpha);
                 }
                 px += p.width;
             }

@@ -122,6 +122,28 @@ TEST_F(Text, ColourTagsColourTheirTextAndTheRestTakesTheLabelColour) {
     EXPECT_LT(g.maxX, r.minX) << "green first, then red";
 }
 
+int opaquePixels(const engine::Texture& t) {
+    int n = 0;
+    const auto* px = static_cast<const std::uint8_t*>(t.surface()->pixels);
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x) n += px[y * t.surface()->pitch + x * 4 + 3] > 128;
+    return n;
+}
+
+TEST_F(Text, BoldTextHasThickerFilledStrokes) {
+    NEED_FONT();
+    // The app's face is bold already, so bold must be added by us, and filled, not hollow.
+    engine::TextBlock plain, bold;
+    engine::TextSettings s;
+    s.text = "Hola";
+    auto font = engine::Font::main();
+    ASSERT_NE(plain.update(s, font), nullptr);
+    s.text = "<b>Hola</b>";
+    ASSERT_NE(bold.update(s, font), nullptr);
+    EXPECT_GT(bold.texture()->width(), plain.texture()->width());
+    EXPECT_GT(opaquePixels(*bold.texture()), opaquePixels(*plain.texture()) * 6 / 5);
+}
+
 TEST_F(Text, AlignmentPlacesLinesInTheRect) {
     NEED_FONT();
     auto* l = addLabel("Hi", {10, 0, 180, 100});
