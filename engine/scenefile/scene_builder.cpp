@@ -105,7 +105,12 @@ std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& d
             Component* c = built.objects[i]->addComponent(type->create());
             built.components[i].push_back(c);
             if (fc.enabled) {
-                if (auto* b = dynamic_cast<Behaviour*>(c))
+                // A type whose enabled flag runs code of its own registers it as a field.
+                std::string why;
+                if (const FieldInfo* flag = type->field("enabled")) {
+                    if (!flag->set(*c, Value(*fc.enabled), why))
+                        fault(fmt::format("object \"{}\": {}.enabled: {}", doc.objects[i].name, fc.type, why));
+                } else if (auto* b = dynamic_cast<Behaviour*>(c))
                     b->setEnabled(*fc.enabled);
                 else if (!*fc.enabled)
                     fault(fmt::format("object \"{}\": {} has no enabled flag; it stays enabled", doc.objects[i].name,

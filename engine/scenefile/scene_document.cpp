@@ -99,6 +99,22 @@ const char* kindName(FieldKind k) {
     return "?";
 }
 
+int hexDigit(char c);
+
+/// "#RRGGBB" or "#RRGGBBAA"; false for anything else.
+bool hexColor(std::string_view text, Color& out) {
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8) return false;
+    float parts[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {parts[0], parts[1], parts[2], parts[3]};
+    return true;
+}
+
 class Parser {
 public:
     Parser(std::string file, bool templateFile, const SceneRules& rules)
@@ -297,7 +313,7 @@ private:
 
     Color readColor(const json& j, const std::string& where) {
         Color c;
-        if (j.is_string() && parseHexColor(j.get<std::string>(), c) && j.get<std::string>().starts_with("#")) return c;
+        if (j.is_string() && j.get<std::string>().starts_with("#") && hexColor(j.get<std::string>(), c)) return c;
         if (j.is_string()) fail(fmt::format("{}: \"{}\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"", where, j.get<std::string>()));
         wrongKind(j, FieldKind::Color, where);
     }
@@ -425,18 +441,6 @@ SceneRules& defaultRules() {
 void SceneRules::setDefault(SceneRules rules) { defaultRules() = std::move(rules); }
 const SceneRules& SceneRules::defaults() { return defaultRules(); }
 
-bool parseHexColor(std::string_view text, Color& out) {
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    if (text.size() != 6 && text.size() != 8) return false;
-    float parts[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = {parts[0], parts[1], parts[2], parts[3]};
-    return true;
-}
 
 std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
                                                   std::string& error, const SceneRules& rules) {

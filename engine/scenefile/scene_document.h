@@ -99,7 +99,4 @@ std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::st
 std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
                                                  const SceneRules& rules = SceneRules::defaults());
 
-/// "#RRGGBB" or "#RRGGBBAA" (the '#' is optional); false for anything else.
-bool parseHexColor(std::string_view text, Color& out);
-
 } // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// What the `tinyband` command line asks of the Application (see commandLineHelp()).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct AppOptions {
+    /// No window and no audio device: the headless display and the loopback audio output,
+    /// stepped at a fixed frame time of 1 / fps.
+    bool headless = false;
+    /// Screen (headless) or window size in pixels; 0: the project's design screen size
+    /// headless, a window fitted to the desktop otherwise.
+    int screenWidth = 0, screenHeight = 0;
+    bool fullscreen = false;
+    /// Frames per second of headless runs (the fixed frame time is 1 / fps).
+    int fps = 60;
+    /// Stop after this many frames; headless runs default to defaultHeadlessFrames.
+    std::optional<std::uint64_t> frames;
+    static constexpr std::uint64_t defaultHeadlessFrames = 600;
+    /// Seed of the shared random generator; headless runs default to 0, window runs to a
+    /// seed from the clock.
+    std::optional<std::uint32_t> seed;
+    /// Start scene: a name or position in the scene list, or a scene file (ends in .json).
+    std::string scene;
+    std::filesystem::path touchScript;
+    std::filesystem::path recordAudio;
+    /// (frame, file) pairs, frames numbered from 1.
+    std::vector<std::pair<std::uint64_t, std::filesystem::path>> screenshots;
+    std::vector<std::pair<std::uint64_t, std::filesystem::path>> sceneDumps;
+    std::filesystem::path trace;
+    /// The settings store file; empty: the user's own store in a window run, a fresh
+    /// temporary file (removed at exit) in a headless run.
+    std::filesystem::path settingsFile;
+    /// Resource roots searched before the defaults (--assets, in the order given).
+    std::vector<std::filesystem::path> assetRoots;
+    /// Resource roots after those: the build's generated assets, then the source assets
+    /// (filled in by main from the build's compile definitions).
+    std::vector<std::filesystem::path> defaultAssetRoots;
+    /// The project settings file, a resource path.
+    std::string projectFile = "project.json";
+    bool help = false;
+};
+
+/// Parses the arguments after the program name. false with one message on an unknown
+/// option or a malformed value.
+bool parseCommandLine(const std::vector<std::string>& args, AppOptions& options, std::string& error);
+/// The --help text.
+std::string commandLineHelp();
+
+} // namespace engine

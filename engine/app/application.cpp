@@ -1,0 +1,305 @@
+#include "engine/app/application.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <unistd.h>
+
+#include "engine/app/scene_dump.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/screen.h"
+#include "engine/core/world.h"
+#include "engine/data/resources.h"
+#include "engine/data/settings.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/headless_display.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sorting_layers.h"
+#include "engine/render/window_display.h"
+#include "engine/scenefile/scene_document.h"
+#include "engine/scenefile/scene_file_loader.h"
+#include "engine/tween/tween_system.h"
+
+namespace engine {
+namespace {
+
+Application*& currentApp() {
+    static Application* app = nullptr;
+    return app;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Makes the folder that an output file goes into.
+void makeParent(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+}
+
+/// Whether a file can be created there (checked at start-up, so a run does not go on for
+/// minutes to fail at its end).
+bool canCreate(const std::filesystem::path& file) {
+    makeParent(file);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    {
+        std::ofstream probe(file, std::ios::binary | std::ios::app);
+        if (!probe) return false;
+    }
+    if (!existed) std::filesystem::remove(file, ec);
+    return true;
+}
+
+} // namespace
+
+Application* Application::current() { return currentApp(); }
+
+Application::Application(AppOptions options) : options_(std::move(options)) {
+    previous_ = currentApp();
+    currentApp() = this;
+}
+
+Application::~Application() {
+    world_.reset();
+    trace_.close();
+    if (!temporarySettings_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temporarySettings_, ec);
+        std::filesystem::remove(temporarySettings_.string() + ".tmp", ec);
+    }
+    currentApp() = previous_;
+}
+
+int Application::run() {
+    int status = startUp();
+    if (status != exitOk) {
+        world_.reset();
+        return status;
+    }
+    status = options_.headless ? runHeadless() : runWindow();
+    world_.reset();
+    trace_.close();
+    if (status == exitOk && outputFailed_) status = exitRunFailed;
+    return status;
+}
+
+int Application::startUp() {
+    auto refuse = [](const std::string& message) {
+        Log::error("{}", message);
+        return exitBadStart;
+    };
+
+    std::vector<std::filesystem::path> roots = options_.assetRoots;
+    for (auto& root : options_.assetRoots) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(root, ec))
+            return refuse("--assets " + root.string() + ": no such folder");
+    }
+    roots.insert(roots.end(), options_.defaultAssetRoots.begin(), options_.defaultAssetRoots.end());
+    Resources::setRoots(roots);
+
+    // Outputs first: their faults are the cheapest to report.
+    if (!options_.trace.empty()) {
+        std::string error;
+        if (!trace_.open(options_.trace, error)) return refuse(error);
+    }
+    for (auto& [frame, file] : options_.screenshots)
+        if (!canCreate(file)) return refuse("--screenshot " + file.string() + ": cannot be created");
+    for (auto& [frame, file] : options_.sceneDumps)
+        if (!canCreate(file)) return refuse("--dump-scene " + file.string() + ": cannot be created");
+    if (!options_.recordAudio.empty() && !canCreate(options_.recordAudio))
+        return refuse("--record-audio " + options_.recordAudio.string() + ": cannot be created");
+    if (options_.headless) {
+        const std::uint64_t frames = options_.frames.value_or(AppOptions::defaultHeadlessFrames);
+        for (auto* list : {&options_.screenshots, &options_.sceneDumps})
+            for (auto& [frame, file] : *list)
+                if (frame > frames)
+                    return refuse(fmt::format("{}: frame {} is after the last frame of the run ({})", file.string(),
+                                              frame, frames));
+    }
+
+    // Stored settings: a headless run never touches the user's own store.
+    if (!options_.settingsFile.empty()) {
+        Settings::useFile(options_.settingsFile);
+    } else if (options_.headless) {
+        temporarySettings_ = std::filesystem::temp_directory_path() /
+                             fmt::format("tinyband-headless-settings-{}.json", static_cast<long>(::getpid()));
+        std::error_code ec;
+        std::filesystem::remove(temporarySettings_, ec);
+        Settings::useFile(temporarySettings_);
+    }
+
+    std::string error;
+    auto project = loadProjectSettings(options_.projectFile, error);
+    if (!project) return refuse(error);
+    project_ = std::move(*project);
+    SortingLayers::set(project_.sortingLayers);
+    SceneRules rules;
+    rules.tags = project_.tags;
+    rules.layers = project_.layers;
+    SceneRules::setDefault(std::move(rules));
+
+    screenWidth_ = options_.screenWidth ? options_.screenWidth : project_.designWidth;
+    screenHeight_ = options_.screenHeight ? options_.screenHeight : project_.designHeight;
+
+    if (!options_.touchScript.empty()) {
+        touchScript_ = TouchScript::load(options_.touchScript, error);
+        if (!touchScript_) return refuse(error);
+    }
+
+    std::uint32_t seed = options_.seed.value_or(0);
+    if (!options_.seed && !options_.headless) seed = std::random_device{}();
+    Random::seed(seed);
+
+    AudioSettings audio;
+    if (project_.audioPeriodFrames > 0) audio.periodFrames = project_.audioPeriodFrames;
+    if (project_.audioPeriods > 0) audio.periods = project_.audioPeriods;
+
+    std::unique_ptr<Display> display;
+    if (options_.headless) {
+        display = HeadlessDisplay::create(screenWidth_, screenHeight_);
+    } else {
+        WindowDisplay::Options w;
+        w.width = options_.screenWidth;
+        w.height = options_.screenHeight;
+        w.fullscreen = options_.fullscreen;
+        display = WindowDisplay::create(w);
+    }
+    if (!display) {
+        Log::error("no display could be opened; see the message above");
+        return exitRunFailed;
+    }
+
+    world_ = std::make_unique<World>();
+    auto* input = world_->addSystem<InputSystem>();
+    world_->addSystem<PhysicsSystem>();
+    world_->addSystem<TweenSystem>();
+    world_->addSystem<RenderSystem>(std::move(display));
+    auto* audioSystem =
+        world_->addSystem<AudioSystem>(options_.headless ? AudioOutput::Loopback : AudioOutput::Device, audio);
+    Screen::setSize(world_->system<RenderSystem>()->display()->width(),
+                    world_->system<RenderSystem>()->display()->height());
+    if (touchScript_) {
+        touchScript_->setTargetScreen(Screen::width(), Screen::height());
+        input->setTouchProvider([this](std::uint64_t frame, std::vector<Touch>& out) {
+            touchScript_->touchesAt(frame, out);
+        });
+    }
+    if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
+        return refuse("--record-audio " + options_.recordAudio.string() + ": cannot record (see the message above)");
+
+    world_->scenes().setSceneList(project_.scenes);
+    world_->scenes().setLoader(std::make_shared<SceneFileLoader>());
+    // The scene manager logs a refused load itself.
+    if (!startScene()) return exitBadStart;
+    return exitOk;
+}
+
+bool Application::startScene() {
+    SceneManager& scenes = world_->scenes();
+    const std::string& which = options_.scene;
+    bool ok = false;
+    if (which.empty()) {
+        ok = scenes.loadScene(0);
+    } else if (allDigits(which)) {
+        int index = -1;
+        auto [ptr, ec] = std::from_chars(which.data(), which.data() + which.size(), index);
+        if (ec != std::errc() || index >= scenes.sceneCount()) {
+            Log::error("--scene {}: the scene list has {} scenes (positions 0..{})", which, scenes.sceneCount(),
+                       scenes.sceneCount() - 1);
+            return false;
+        }
+        ok = scenes.loadScene(index);
+    } else if (which.ends_with(".json")) {
+        SceneInfo info;
+        std::filesystem::path file(which);
+        info.name = file.stem().string();
+        std::error_code ec;
+        // A file on disk (as given, from the working folder) or else a resource path.
+        if (std::filesystem::is_regular_file(file, ec))
+            info.path = std::filesystem::absolute(file, ec).lexically_normal().string();
+        else
+            info.path = which;
+        ok = scenes.loadScene(info);
+    } else {
+        if (scenes.indexOf(which) < 0) {
+            std::string names;
+            for (auto& s : scenes.sceneList()) names += (names.empty() ? "" : ", ") + s.name;
+            Log::error("--scene {}: no scene of that name in the scene list ({})", which, names);
+            return false;
+        }
+        ok = scenes.loadScene(which);
+    }
+    return ok;
+}
+
+void Application::beforeFrame(std::uint64_t frame) {
+    trace_.setFrame(frame);
+    if (touchScript_) {
+        if (auto mouse = touchScript_->mouseAt(frame)) world_->system<InputSystem>()->injectMouse(mouse->down, mouse->position);
+    }
+}
+
+void Application::afterFrame(std::uint64_t frame) {
+    for (auto& [f, file] : options_.screenshots) {
+        if (f != frame) continue;
+        if (!world_->system<RenderSystem>()->saveScreenshot(file)) outputFailed_ = true;
+    }
+    for (auto& [f, file] : options_.sceneDumps) {
+        if (f != frame) continue;
+        std::string error;
+        if (!writeSceneDump(*world_, frame, file, error)) {
+            Log::error("{}", error);
+            outputFailed_ = true;
+        }
+    }
+}
+
+int Application::runHeadless() {
+    const std::uint64_t frames = options_.frames.value_or(AppOptions::defaultHeadlessFrames);
+    const double dt = 1.0 / options_.fps;
+    for (std::uint64_t frame = 1; frame <= frames && !quitRequested_; ++frame) {
+        beforeFrame(frame);
+        world_->step(dt);
+        // The start scene is built in the first frame; a fault there is a bad file at start-up.
+        if (frame == 1 && !world_->scenes().lastError().empty()) return exitBadStart;
+        afterFrame(frame);
+    }
+    return exitOk;
+}
+
+int Application::runWindow() {
+    using Clock = std::chrono::steady_clock;
+    // Vertical sync paces the loop; this floor keeps it from spinning where there is none.
+    constexpr auto minFrame = std::chrono::microseconds(4000);
+    auto last = Clock::now();
+    double dt = 1.0 / 60.0;
+    auto* input = world_->system<InputSystem>();
+    for (std::uint64_t frame = 1; !quitRequested_; ++frame) {
+        if (options_.frames && frame > *options_.frames) break;
+        beforeFrame(frame);
+        world_->step(dt);
+        if (frame == 1 && !world_->scenes().lastError().empty()) return exitBadStart;
+        afterFrame(frame);
+        if (input->quitRequested()) break;
+        auto now = Clock::now();
+        if (now - last < minFrame) {
+            std::this_thread::sleep_for(minFrame - (now - last));
+            now = Clock::now();
+        }
+        dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+        last = now;
+    }
+    return exitOk;
+}
+
+} // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// The runner of the toy: reads the project settings, builds the world with its services
+// (InputSystem, PhysicsSystem, TweenSystem, RenderSystem, AudioSystem, in that order),
+// installs the scene file loader and runs the frame loop.
+//
+//  - Window runs: a desktop window and the sound device; frame time from the clock
+//    (clamped to 0.1 s), paced by the display's vertical sync; until the window is
+//    closed, quit() is called, or --frames frames have run.
+//  - Headless runs: the in-memory display and the loopback audio output; a fixed frame
+//    time of 1 / fps for --frames frames (600 when not given).
+//
+// Exit status of run(): 0 normal end; 1 a device or an output file failed during the run;
+// 2 bad options or bad files at start-up (project settings, start scene, touch script, an
+// output file that cannot be created). Every fault is logged with one message.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/app/app_options.h"
+#include "engine/app/touch_script.h"
+#include "engine/app/trace_writer.h"
+#include "engine/scenefile/project_settings.h"
+
+namespace engine {
+
+class World;
+
+class Application {
+public:
+    explicit Application(AppOptions options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// Runs to the end and returns the exit status. Register every component type first.
+    int run();
+    /// Ends the run after the current frame.
+    void quit() { quitRequested_ = true; }
+
+    /// The application that is running, or nullptr.
+    static Application* current();
+    /// The world while running (nullptr before and after).
+    World* world() const { return world_.get(); }
+    const ProjectSettings& project() const { return project_; }
+
+    /// Exit statuses.
+    static constexpr int exitOk = 0, exitRunFailed = 1, exitBadStart = 2;
+
+private:
+    int startUp();
+    bool startScene();
+    void beforeFrame(std::uint64_t frame);
+    void afterFrame(std::uint64_t frame);
+    int runHeadless();
+    int runWindow();
+
+    AppOptions options_;
+    ProjectSettings project_;
+    std::optional<TouchScript> touchScript_;
+    TraceWriter trace_;
+    std::unique_ptr<World> world_;
+    std::filesystem::path temporarySettings_;
+    int screenWidth_ = 0, screenHeight_ = 0;
+    bool quitRequested_ = false;
+    bool outputFailed_ = false;
+    Application* previous_ = nullptr;
+};
+
+} // namespace engine

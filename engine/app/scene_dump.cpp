@@ -1,0 +1,98 @@
+#include "engine/app/scene_dump.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "engine/core/screen.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+std::string pathOf(const GameObject& o) {
+    std::string path = o.name();
+    for (const Transform* t = o.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+/// The screen rectangle [x, y, w, h] around a world box (its four corners in the box's
+/// middle plane, so a rotated camera still gives the enclosing rectangle).
+ojson screenRect(const Camera& camera, glm::vec3 min, glm::vec3 max) {
+    const float z = (min.z + max.z) * 0.5f;
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (glm::vec3 corner : {glm::vec3(min.x, min.y, z), glm::vec3(max.x, min.y, z), glm::vec3(min.x, max.y, z),
+                             glm::vec3(max.x, max.y, z)}) {
+        glm::vec2 p(camera.worldToScreenPoint(corner));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    return ojson::array({round2(lo.x), round2(lo.y), round2(hi.x - lo.x), round2(hi.y - lo.y)});
+}
+
+} // namespace
+
+ojson dumpScene(const World& world, std::uint64_t frame) {
+    ojson out;
+    out["frame"] = frame;
+    out["screen"] = ojson::array({Screen::width(), Screen::height()});
+    const Camera* camera = Camera::main();
+    ojson objects = ojson::array();
+    for (GameObject* o : world.objects()) {
+        ojson j;
+        j["name"] = o->name();
+        j["path"] = pathOf(*o);
+        j["active"] = o->activeInHierarchy();
+        j["activeSelf"] = o->activeSelf();
+        j["tag"] = o->tag();
+        j["layer"] = o->layer();
+        ojson comps = ojson::array();
+        ojson renderers = ojson::array();
+        ojson colliders = ojson::array();
+        for (auto& c : o->components()) {
+            if (!c->alive() || c.get() == &o->transform()) continue;
+            std::string_view type = c->typeName();
+            comps.push_back(type.empty() ? describeType(*c) : std::string(type));
+            if (!camera || !c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
+                Bounds b = r->worldBounds();
+                renderers.push_back(screenRect(*camera, b.min(), b.max()));
+            } else if (auto* col = dynamic_cast<const Collider2D*>(c.get())) {
+                Bounds2D b = col->worldBounds();
+                float z = o->transform().position().z;
+                colliders.push_back(screenRect(*camera, glm::vec3(b.min, z), glm::vec3(b.max, z)));
+            }
+        }
+        j["components"] = std::move(comps);
+        glm::vec3 p = o->transform().position();
+        // Rounded to a tenth of a thousandth of a unit, so the dump reads 1.2 and not 1.2000000476837158.
+        auto round4 = [](float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; };
+        j["position"] = ojson::array({round4(p.x), round4(p.y), round4(p.z)});
+        j["renderers"] = std::move(renderers);
+        j["colliders"] = std::move(colliders);
+        objects.push_back(std::move(j));
+    }
+    out["objects"] = std::move(objects);
+    return out;
+}
+
+bool writeSceneDump(const World& world, std::uint64_t frame, const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << dumpScene(world, frame).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (!out) {
+        error = "--dump-scene " + file.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

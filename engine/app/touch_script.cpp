@@ -1,0 +1,160 @@
+#include "engine/app/touch_script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+struct ScriptError {
+    std::string message;
+};
+[[noreturn]] void fail(std::string m) { throw ScriptError{std::move(m)}; }
+
+bool isPositiveInt(const json& j) { return j.is_number_integer() && j.get<long long>() > 0 && j.get<long long>() < (1ll << 31); }
+
+} // namespace
+
+std::optional<TouchScript> TouchScript::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec)) {
+        error = fmt::format("{}: cannot be read", file.string());
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), file.string(), error);
+}
+
+std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::string& file, std::string& error) {
+    TouchScript script;
+    try {
+        json root;
+        try {
+            root = json::parse(text.begin(), text.end());
+        } catch (const json::parse_error& e) {
+            std::string what = e.what();
+            if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
+                what = what.substr(pos + 2);
+            fail("not valid JSON: " + what);
+        }
+        if (!root.is_object()) fail("expects {\"screen\": [W, H], \"strokes\": [...]}");
+        for (auto& [key, value] : root.items())
+            if (key != "screen" && key != "strokes" && key != "comment") fail(fmt::format("unknown key \"{}\"", key));
+        const json& screen = root.contains("screen") ? root["screen"] : json();
+        if (!screen.is_array() || screen.size() != 2 || !isPositiveInt(screen[0]) || !isPositiveInt(screen[1]))
+            fail("screen: expects [width, height] in pixels");
+        script.scriptW_ = screen[0].get<int>();
+        script.scriptH_ = screen[1].get<int>();
+        if (!root.contains("strokes") || !root["strokes"].is_array()) fail("expects an array \"strokes\"");
+        const json& strokes = root["strokes"];
+        for (std::size_t i = 0; i < strokes.size(); ++i) {
+            const std::string where = fmt::format("strokes[{}]", i);
+            const json& s = strokes[i];
+            if (!s.is_object()) fail(where + ": expects an object");
+            for (auto& [key, value] : s.items())
+                if (key != "id" && key != "startFrame" && key != "points" && key != "cancel" && key != "mouse" &&
+                    key != "comment")
+                    fail(fmt::format("{}: unknown key \"{}\"", where, key));
+            Stroke st;
+            if (s.contains("mouse")) {
+                if (!s["mouse"].is_boolean()) fail(where + ": mouse: expects a boolean");
+                st.mouse = s["mouse"].get<bool>();
+            }
+            if (s.contains("id")) {
+                if (!s["id"].is_number_integer() || s["id"].get<long long>() < 0 || s["id"].get<long long>() > 1000000)
+                    fail(where + ": id: expects a finger id 0..1000000");
+                st.id = s["id"].get<int>();
+            } else if (!st.mouse) {
+                fail(where + ": no \"id\"");
+            }
+            if (!s.contains("startFrame") || !isPositiveInt(s["startFrame"]))
+                fail(where + ": startFrame: expects a frame number (1 is the first frame)");
+            st.startFrame = s["startFrame"].get<std::uint64_t>();
+            if (s.contains("cancel")) {
+                if (!s["cancel"].is_boolean()) fail(where + ": cancel: expects a boolean");
+                st.cancel = s["cancel"].get<bool>();
+            }
+            if (!s.contains("points") || !s["points"].is_array() || s["points"].empty())
+                fail(where + ": points: expects a non-empty array of [x, y]");
+            for (auto& p : s["points"]) {
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                    fail(where + ": points: expects a non-empty array of [x, y]");
+                st.points.emplace_back(p[0].get<float>(), p[1].get<float>());
+            }
+            // A finger (or the mouse) cannot be down twice at once: its strokes may not overlap,
+            // counting the frame in which a stroke ends.
+            const std::uint64_t end = st.startFrame + st.points.size();
+            for (std::size_t k = 0; k < script.strokes_.size(); ++k) {
+                const Stroke& o = script.strokes_[k];
+                if (o.mouse != st.mouse || (!st.mouse && o.id != st.id)) continue;
+                const std::uint64_t oEnd = o.startFrame + o.points.size();
+                if (st.startFrame <= oEnd && o.startFrame <= end)
+                    fail(fmt::format("{}: overlaps strokes[{}] of the same {} (frames {}..{} and {}..{})", where, k,
+                                     st.mouse ? "mouse" : fmt::format("finger {}", st.id), st.startFrame, end,
+                                     o.startFrame, oEnd));
+            }
+            script.strokes_.push_back(std::move(st));
+        }
+    } catch (const ScriptError& e) {
+        error = fmt::format("{}: {}", file, e.message);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", file, e.what());
+        return std::nullopt;
+    }
+    script.targetW_ = script.scriptW_;
+    script.targetH_ = script.scriptH_;
+    return script;
+}
+
+glm::vec2 TouchScript::scaled(glm::vec2 p) const {
+    return {p.x * static_cast<float>(targetW_) / static_cast<float>(scriptW_),
+            p.y * static_cast<float>(targetH_) / static_cast<float>(scriptH_)};
+}
+
+void TouchScript::touchesAt(std::uint64_t frame, std::vector<Touch>& out) const {
+    for (const Stroke& s : strokes_) {
+        if (s.mouse || frame < s.startFrame) continue;
+        const std::uint64_t i = frame - s.startFrame;
+        const std::uint64_t n = s.points.size();
+        if (i > n) continue;
+        Touch t;
+        t.fingerId = s.id;
+        if (i == n) {
+            t.position = scaled(s.points.back());
+            t.phase = s.cancel ? TouchPhase::Canceled : TouchPhase::Ended;
+        } else {
+            t.position = scaled(s.points[i]);
+            t.phase = i == 0 ? TouchPhase::Began
+                      : s.points[i] != s.points[i - 1] ? TouchPhase::Moved
+                                                       : TouchPhase::Stationary;
+        }
+        out.push_back(t);
+    }
+}
+
+std::optional<TouchScript::MouseStep> TouchScript::mouseAt(std::uint64_t frame) const {
+    for (const Stroke& s : strokes_) {
+        if (!s.mouse || frame < s.startFrame) continue;
+        const std::uint64_t i = frame - s.startFrame;
+        if (i > s.points.size()) continue;
+        if (i == s.points.size()) return MouseStep{false, scaled(s.points.back())};
+        return MouseStep{true, scaled(s.points[i])};
+    }
+    return std::nullopt;
+}
+
+std::uint64_t TouchScript::lastFrame() const {
+    std::uint64_t last = 0;
+    for (const Stroke& s : strokes_) last = std::max<std::uint64_t>(last, s.startFrame + s.points.size());
+    return last;
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#include "engine/app/trace_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/scenefile/scene_builder.h"
+
+namespace engine {
+
+TraceWriter::~TraceWriter() { close(); }
+
+bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
+    close();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    out_.open(file, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error = "--trace " + file.string() + ": cannot be created";
+        return false;
+    }
+    Trace::setSink([this](std::string_view event, std::initializer_list<TraceField> fields) {
+        // Objects made inactive by the file they are loaded from do not change: leave them out.
+        if (event == "object.active" && sceneBuildInProgress()) return;
+        write(event, fields);
+    });
+    logSink_ = Log::addSink([this](LogLevel level, std::string_view message) {
+        write("log", {{"level", level == LogLevel::Error ? "error" : "info"}, {"message", message}});
+    });
+    return true;
+}
+
+void TraceWriter::close() {
+    if (logSink_) Log::removeSink(logSink_);
+    logSink_ = 0;
+    if (out_.is_open()) {
+        Trace::setSink({});
+        std::lock_guard lock(mutex_);
+        out_.close();
+    }
+}
+
+void TraceWriter::write(std::string_view event, std::initializer_list<TraceField> fields) {
+    nlohmann::ordered_json record;
+    record["frame"] = frame_.load();
+    record["t"] = World::currentOrNull() ? Time::time() : 0.0;
+    record["event"] = event;
+    for (const TraceField& f : fields) {
+        std::string key(f.key);
+        std::visit([&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::string_view>)
+                record[key] = std::string(v);
+            else
+                record[key] = v;
+        }, f.value);
+    }
+    // Invalid UTF-8 in a name or message must not end the run: replace it.
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::lock_guard lock(mutex_);
+    if (!out_.is_open()) return;
+    out_ << line << '\n';
+    out_.flush();
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The --trace file: one JSON object per line for each engine event, with the frame being
+// stepped ("frame", numbered from 1 like --screenshot and touch scripts; 0 before the
+// first frame), the game time at that moment ("t", seconds) and the event name ("event"),
+// then the event's own fields. While open it is the Trace sink and a Log sink (log
+// messages become "log" events with "level" and "message"). Lines are flushed as they are
+// written, so a run that is killed keeps what it traced so far.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "engine/core/trace.h"
+
+namespace engine {
+
+class TraceWriter {
+public:
+    TraceWriter() = default;
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    /// Creates (replaces) the file and installs the sinks; false with a message when the
+    /// file cannot be created.
+    bool open(const std::filesystem::path& file, std::string& error);
+    /// Uninstalls the sinks and closes the file.
+    void close();
+    bool isOpen() const { return out_.is_open(); }
+
+    /// The frame number written from now on (the app sets it before stepping each frame).
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
+
+    /// Writes one record (thread-safe: log messages may come from loader threads).
+    void write(std::string_view event, std::initializer_list<TraceField> fields);
+
+private:
+    std::mutex mutex_;
+    std::ofstream out_;
+    std::atomic<std::uint64_t> frame_{0};
+    int logSink_ = 0;
+};
+
+} // namespace engine
