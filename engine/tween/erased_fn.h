@@ -1,8 +1,9 @@
 #pragma once
 // Storage for one user callable (a getter or a setter of a tweened value) without
-// std::function: callables that are small and trivially copyable (lambdas capturing a few
-// pointers or numbers) live inline and cost no allocation; anything else is moved to the
-// heap once, when the tween is made.
+// std::function: callables of up to 24 bytes that are trivially copyable (lambdas capturing
+// up to three pointers or numbers) live inline and cost no allocation; anything else is
+// moved to the heap once, when the tween is made. Which callable type is stored is known
+// only to the code that stored it (the tween's typed trampolines).
 
 #include <cstddef>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace engine::detail {
 
 class ErasedFn {
 public:
-    static constexpr std::size_t kInlineSize = 32;
+    static constexpr std::size_t kInlineSize = 24;
 
     ErasedFn() = default;
     ErasedFn(const ErasedFn&) = delete;
@@ -44,7 +45,6 @@ public:
                 delete p;
             };
         }
-        set_ = true;
     }
 
     /// The stored callable of type F (which must be the type given to assign). Callables
@@ -60,17 +60,15 @@ public:
         }
     }
 
-    explicit operator bool() const { return set_; }
-
+    /// Destroys a heap-held callable (inline ones need nothing).
     void reset() {
         if (destroy_) destroy_(buffer_);
         destroy_ = nullptr;
-        set_ = false;
     }
 
     template <class Fn>
     static constexpr bool fitsInline() {
-        return sizeof(Fn) <= kInlineSize && alignof(Fn) <= alignof(std::max_align_t) &&
+        return sizeof(Fn) <= kInlineSize && alignof(Fn) <= alignof(void*) &&
                std::is_trivially_copyable_v<Fn> && std::is_trivially_destructible_v<Fn>;
     }
 
@@ -79,14 +77,12 @@ private:
         // Inline content is trivially copyable and heap content is a pointer: both move as bytes.
         std::memcpy(buffer_, other.buffer_, kInlineSize);
         destroy_ = other.destroy_;
-        set_ = other.set_;
         other.destroy_ = nullptr;
-        other.set_ = false;
     }
 
-    alignas(std::max_align_t) unsigned char buffer_[kInlineSize]{};
+    // Small on purpose: the setter's copy sits in the per-frame record of every tween.
+    alignas(void*) unsigned char buffer_[kInlineSize]{};
     void (*destroy_)(void*) = nullptr;
-    bool set_ = false;
 };
 
 } // namespace engine::detail

@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kFresh = 1 << 7;     // not advanced since it was 
 } // namespace tween_flags
 
 struct TweenSystem::Slot {
-    glm::vec4 start{0.0f}, change{0.0f}, end{0.0f};
+    glm::vec4 start{0.0f}, change{0.0f};
     float position = 0.0f; // seconds into the current cycle
     float duration = 0.0f;
     float delay = 0.0f, elapsedDelay = 0.0f;
@@ -31,25 +31,27 @@ struct TweenSystem::Slot {
     int loops = 1, completedLoops = 0;
     std::uint32_t generation = 0; // bumped on removal: handles to the old tween go stale
     std::uint32_t epoch = 0;      // bumped on restart: stops the callbacks of the old run
-    std::uint64_t bornFrame = 0;  // frame in which it was made or restarted
     Ease ease = Ease::Unset;
     LoopKind loopKind = LoopKind::Restart;
     RotateMode rotateMode = RotateMode::Shortest;
     detail::TweenBinding binding = detail::TweenBinding::Custom;
     std::uint8_t flags = 0;
-    std::shared_ptr<detail::Life> life; // the target's token (null: no target to watch)
-    const Object* target = nullptr;
+    detail::Life* life = nullptr; // the target's token, kept alive by SlotExtra::lifeToken
     Transform* transform = nullptr;
     detail::TweenSetFn set = nullptr;
     detail::ErasedFn setter;
 };
 
 struct TweenSystem::SlotExtra {
+    glm::vec4 end{0.0f};
+    glm::vec4 givenStart{0.0f}; // start value when there is no getter
+    std::shared_ptr<detail::Life> lifeToken;
+    const Object* target = nullptr;
+    std::uint64_t bornFrame = 0; // frame in which it was made or restarted
     std::string id;
     Callback<> onComplete, onStepComplete;
     detail::ErasedFn getter;
     detail::TweenGetFn get = nullptr;
-    glm::vec4 givenStart{0.0f}; // start value when there is no getter
     const char* kind = "float";
 };
 

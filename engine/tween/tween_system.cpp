@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/tween/ease.h"
+#include "engine/tween/ease_curves.h"
 #include "engine/tween/tween_slot.h"
 
 namespace engine {
@@ -102,11 +103,12 @@ void TweenSystem::compact() {
             continue;
         }
         // Release what the tween held now; keep the id's buffer for the next tween.
-        s.life.reset();
+        s.life = nullptr;
         s.setter.reset();
-        s.target = nullptr;
         s.transform = nullptr;
         SlotExtra& x = extra(index);
+        x.lifeToken.reset();
+        x.target = nullptr;
         x.onComplete = Callback<>();
         x.onStepComplete = Callback<>();
         x.getter.reset();
@@ -123,19 +125,22 @@ TweenHandle TweenSystem::create(detail::TweenSpec&& spec) {
     const std::uint32_t generation = s.generation;
     s = Slot{};
     s.generation = generation;
-    s.end = spec.end;
     s.duration = std::isfinite(spec.duration) ? std::max(0.0f, spec.duration) : 0.0f;
     s.rotateMode = spec.rotateMode;
     s.binding = spec.binding;
     s.flags = kLive | kPlaying | kAutoKill | kFresh;
-    s.bornFrame = Time::frameCount();
-    s.target = spec.target;
-    if (spec.target) s.life = spec.target->life();
     s.transform = spec.transform;
     s.set = spec.set;
     s.setter = std::move(spec.setter);
 
     SlotExtra& x = extra(index);
+    x.end = spec.end;
+    x.bornFrame = Time::frameCount();
+    x.target = spec.target;
+    if (spec.target) {
+        x.lifeToken = spec.target->life();
+        s.life = x.lifeToken.get();
+    }
     x.get = spec.get;
     x.getter = std::move(spec.getter);
     x.givenStart = spec.start;
@@ -181,7 +186,7 @@ bool TweenSystem::startup(std::uint32_t index) {
         } else {
             s.start = x.givenStart;
         }
-        s.change = s.end - s.start;
+        s.change = x.end - s.start;
         break;
     case TweenBinding::Position: s.start = glm::vec4(t->position(), 0.0f); break;
     case TweenBinding::LocalPosition: s.start = glm::vec4(t->localPosition(), 0.0f); break;
@@ -196,45 +201,50 @@ bool TweenSystem::startup(std::uint32_t index) {
         if (s.rotateMode == RotateMode::AddWorld || s.rotateMode == RotateMode::AddLocal) {
             const glm::quat q = world ? t->rotation() : t->localRotation();
             s.start = glm::vec4(q.x, q.y, q.z, q.w);
-            s.change = glm::vec4(glm::vec3(s.end), 0.0f);
+            s.change = glm::vec4(glm::vec3(x.end), 0.0f);
         } else {
             const glm::vec3 e = world ? t->eulerAngles() : t->localEulerAngles();
             s.start = glm::vec4(e, 0.0f);
             if (s.rotateMode == RotateMode::Shortest)
-                s.change = glm::vec4(wrapShortest(e.x, s.end.x), wrapShortest(e.y, s.end.y),
-                                     wrapShortest(e.z, s.end.z), 0.0f);
+                s.change = glm::vec4(wrapShortest(e.x, x.end.x), wrapShortest(e.y, x.end.y),
+                                     wrapShortest(e.z, x.end.z), 0.0f);
             else
-                s.change = glm::vec4(glm::vec3(s.end) - e, 0.0f);
+                s.change = glm::vec4(glm::vec3(x.end) - e, 0.0f);
         }
         break;
     }
     }
     if (s.binding != TweenBinding::Custom && s.binding != TweenBinding::Rotation &&
         s.binding != TweenBinding::LocalRotation)
-        s.change = s.end - s.start;
+        s.change = x.end - s.start;
     s.flags |= kStarted;
 
     if (Trace::enabled()) {
         static const std::string none;
-        const std::string& name = s.target && s.life && s.life->object ? s.target->name() : none;
+        const std::string& name = x.target && s.life && s.life->object ? x.target->name() : none;
         Trace::emit("tween.start", {{"object", std::string_view(name)}, {"kind", x.kind}});
     }
     return true;
 }
 
-bool TweenSystem::apply(std::uint32_t index, int cycle, float position) {
-    Slot& s = slot(index);
-    float e;
+namespace {
+
+// Share of the change at a cycle position: the curve, run backwards on yoyo's odd cycles,
+// plus the whole cycles already added by incremental loops.
+inline float factorOf(const TweenSystem::Slot& s, int cycle, float position) {
     const bool backwards = s.loopKind == LoopKind::Yoyo && (cycle & 1) != 0;
+    float e;
     if (s.duration > 0.0f)
-        e = easeValue(s.ease, backwards ? s.duration - position : position, s.duration, s.overshoot, s.period);
+        e = ease_detail::evaluate(s.ease, backwards ? s.duration - position : position, s.duration, s.overshoot,
+                                  s.period);
     else
         e = backwards ? 0.0f : 1.0f;
-    const float f = s.loopKind == LoopKind::Incremental ? static_cast<float>(cycle) + e : e;
+    return s.loopKind == LoopKind::Incremental ? static_cast<float>(cycle) + e : e;
+}
 
+void applyToTransform(const TweenSystem::Slot& s, float f) {
     Transform* t = s.transform;
     if (s.binding == TweenBinding::Rotation || s.binding == TweenBinding::LocalRotation) {
-        const bool world = s.binding == TweenBinding::Rotation;
         glm::quat q;
         if (s.rotateMode == RotateMode::AddWorld || s.rotateMode == RotateMode::AddLocal) {
             const glm::quat start(s.start.w, s.start.x, s.start.y, s.start.z);
@@ -245,26 +255,13 @@ bool TweenSystem::apply(std::uint32_t index, int cycle, float position) {
             if (s.flags & kSnap) euler = glm::round(euler);
             q = Transform::fromEulerDegrees(euler);
         }
-        if (world) t->setRotation(q);
+        if (s.binding == TweenBinding::Rotation) t->setRotation(q);
         else t->setLocalRotation(q);
-        return true;
+        return;
     }
-
     glm::vec4 v = s.start + s.change * f;
     if (s.flags & kSnap) v = glm::round(v);
     switch (s.binding) {
-    case TweenBinding::Custom: {
-        IterationGuard guard(iterating_);
-        try {
-            s.set(s.setter, v);
-        } catch (...) {
-            Log::error("tween \"{}\" ({}): the setter failed, the tween is removed: {}", extra(index).id,
-                       extra(index).kind, whatOf(std::current_exception()));
-            markRemoved(s);
-            return false;
-        }
-        return (s.flags & kLive) != 0;
-    }
     case TweenBinding::Position: t->setPosition(glm::vec3(v)); break;
     case TweenBinding::LocalPosition: t->setLocalPosition(glm::vec3(v)); break;
     case TweenBinding::PositionX: {
@@ -292,10 +289,33 @@ bool TweenSystem::apply(std::uint32_t index, int cycle, float position) {
         break;
     }
     case TweenBinding::LocalScale: t->setLocalScale(glm::vec3(v)); break;
+    case TweenBinding::Custom:
     case TweenBinding::Rotation:
-    case TweenBinding::LocalRotation: break; // handled above
+    case TweenBinding::LocalRotation: break; // handled elsewhere
     }
-    return true;
+}
+
+} // namespace
+
+inline bool TweenSystem::apply(std::uint32_t index, int cycle, float position) {
+    Slot& s = slot(index);
+    const float f = factorOf(s, cycle, position);
+    if (s.binding != TweenBinding::Custom) {
+        applyToTransform(s, f);
+        return true;
+    }
+    glm::vec4 v = s.start + s.change * f;
+    if (s.flags & kSnap) v = glm::round(v);
+    IterationGuard guard(iterating_);
+    try {
+        s.set(s.setter, v);
+    } catch (...) {
+        Log::error("tween \"{}\" ({}): the setter failed, the tween is removed: {}", extra(index).id,
+                   extra(index).kind, whatOf(std::current_exception()));
+        markRemoved(s);
+        return false;
+    }
+    return (s.flags & kLive) != 0;
 }
 
 void TweenSystem::invoke(std::uint32_t index, bool stepCallback) {
@@ -343,7 +363,7 @@ void TweenSystem::advance(float deltaTime) {
             // A tween's clock starts when it is made: made earlier in this same frame, it has
             // not lived through this frame's time yet.
             s.flags &= static_cast<std::uint8_t>(~kFresh);
-            if (s.bornFrame == frame) step = 0.0f;
+            if (extra(index).bornFrame == frame) step = 0.0f;
         }
         if (!(s.flags & kDelayDone)) {
             s.elapsedDelay += step;
@@ -423,7 +443,7 @@ void TweenSystem::restart(std::uint32_t index) {
     s.elapsedDelay = 0.0f;
     s.flags &= static_cast<std::uint8_t>(~(kDelayDone | kCompleted));
     s.flags |= kPlaying | kFresh;
-    s.bornFrame = Time::frameCount();
+    extra(index).bornFrame = Time::frameCount();
     ++s.epoch;
     apply(index, 0, 0.0f);
 }
@@ -447,7 +467,7 @@ int TweenSystem::killMatching(Match match, bool complete) {
 }
 
 int TweenSystem::killTweensOf(const Object& target, bool complete) {
-    return killMatching([&](std::uint32_t index) { return slot(index).target == &target; }, complete);
+    return killMatching([&](std::uint32_t index) { return extra(index).target == &target; }, complete);
 }
 
 int TweenSystem::kill(std::string_view id, bool complete) {

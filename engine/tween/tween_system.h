@@ -119,11 +119,13 @@ public:
     /// Makes a tween (playing; it reads its start value at its first update).
     TweenHandle create(detail::TweenSpec&& spec);
 
-private:
-    friend class TweenHandle;
+    // The pool's records, defined privately in tween_slot.h.
     struct Slot;
     struct SlotExtra;
     struct Chunk;
+
+private:
+    friend class TweenHandle;
 
     Slot* find(std::uint32_t index, std::uint32_t generation) const;
     Slot& slot(std::uint32_t index) const;
