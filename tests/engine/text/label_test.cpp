@@ -124,26 +124,37 @@ TEST_F(Text, ColourTagsColourTheirTextAndTheRestTakesTheLabelColour) {
     EXPECT_LT(g.maxX, r.minX) << "green first, then red";
 }
 
-int opaquePixels(const engine::Texture& t) {
-    int n = 0;
-    const auto* px = static_cast<const std::uint8_t*>(t.surface()->pixels);
-    for (int y = 0; y < t.height(); ++y)
-        for (int x = 0; x < t.width(); ++x) n += px[y * t.surface()->pitch + x * 4 + 3] > 128;
-    return n;
+bool opaqueAt(const engine::Texture& t, int x, int y) {
+    if (x < 0 || y < 0 || x >= t.width() || y >= t.height()) return false;
+    return static_cast<const std::uint8_t*>(t.surface()->pixels)[y * t.surface()->pitch + x * 4 + 3] > 128;
 }
 
 TEST_F(Text, BoldTextHasThickerFilledStrokes) {
     NEED_FONT();
-    // The app's face is bold already, so bold must be added by us, and filled, not hollow.
+    // The app's face is bold already, so bold must be added by us, and filled, not hollow:
+    // every pixel of the plain strokes is covered by the bold ones, and there are more.
     engine::TextBlock plain, bold;
     engine::TextSettings s;
+    s.fontSize = 48; // bold grows the strokes by 2 pixels on each side
     s.text = "Hola";
     auto font = engine::Font::main();
     ASSERT_NE(plain.update(s, font), nullptr);
     s.text = "<b>Hola</b>";
     ASSERT_NE(bold.update(s, font), nullptr);
-    EXPECT_GT(bold.texture()->width(), plain.texture()->width());
-    EXPECT_GT(opaquePixels(*bold.texture()), opaquePixels(*plain.texture()) * 6 / 5);
+    const engine::Texture &p = *plain.texture(), &b = *bold.texture();
+    EXPECT_GT(b.width(), p.width());
+    int plainCount = 0, covered = 0, boldCount = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (opaqueAt(p, x, y)) {
+                ++plainCount;
+                covered += opaqueAt(b, x + 2, y);
+            }
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) boldCount += opaqueAt(b, x, y);
+    ASSERT_GT(plainCount, 100);
+    EXPECT_GT(covered, plainCount * 95 / 100);
+    EXPECT_GT(boldCount, plainCount * 6 / 5);
 }
 
 TEST_F(Text, AlignmentPlacesLinesInTheRect) {
