@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/audio_tweens.h"
+#include "engine/tween/label_tweens.h"
 #include "engine/tween/sprite_tweens.h"
 #include "tween_fixture.h"
 
@@ -44,6 +45,21 @@ TEST_F(BindingsTest, VolumeAndColourAndAlpha) {
     sprite->setColor({1, 1, 1, 0}); // read at the tween's first update, in the next frame
     frames(2);
     EXPECT_EQ(sprite->color(), (Color{1, 1, 1, 0.5f}));
+}
+
+// The loading screen's text fades to opaque black over 1 s with the default curve.
+TEST_F(BindingsTest, LabelColours) {
+    GameObject* o = world.createObject("LoadingText");
+    auto* label = o->addComponent<Label>();
+    auto* worldLabel = world.createObject("sign")->addComponent<WorldLabel>();
+    label->setColor({1, 1, 1, 0});
+    tween::colorTo(*label, Color::black(), 1.0f);
+    tween::colorTo(*worldLabel, Color::clear(), 1.0f).setEase(Ease::Linear);
+    frames(2); // half-way: out-quad gives 0.75 of the change
+    EXPECT_EQ(label->color(), (Color{0.25f, 0.25f, 0.25f, 0.75f}));
+    EXPECT_EQ(worldLabel->color(), (Color{0.5f, 0.5f, 0.5f, 0.5f}));
+    frames(2);
+    EXPECT_EQ(label->color(), Color::black());
 }
 
 TEST_F(BindingsTest, DestroyedComponentStopsItsTweens) {
