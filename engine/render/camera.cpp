@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/render/property.h"
 
 namespace engine {
 namespace {
@@ -99,6 +100,7 @@ void Camera::registerType() {
         .field("cullingMask", &Camera::cullingMask)
         .field("viewportPosition", &Camera::viewportPosition)
         .field("viewportSize", &Camera::viewportSize);
+    registerProperty<bool, Camera>("Camera", "enabled", &Camera::enabled, &Camera::setEnabled);
 }
 
 } // namespace engine

@@ -139,6 +139,31 @@ TEST_F(RenderFixture, DepthOnlyCameraKeepsWhatIsBelow) {
     EXPECT_EQ(pixelAfterFrame(10, 10), red);
 }
 
+// Paints the whole screen before its camera draws, as a bar-painting fit would.
+class ScreenPainter : public engine::Behaviour {
+public:
+    int calls = 0;
+    void awake() override {
+        getComponent<engine::Camera>()->beforeRender += engine::Callback<engine::Camera&>(this, &ScreenPainter::paint);
+    }
+    void paint(engine::Camera&) {
+        ++calls;
+        gameObject().world().system<engine::RenderSystem>()->clearTarget({0, 1, 0, 1});
+    }
+};
+
+TEST_F(RenderFixture, BeforeRenderHookRunsEveryFrameBeforeTheCameraClears) {
+    engine::Camera* cam = addCamera();
+    cam->setRect({0.25f, 0, 0.5f, 1});
+    cam->backgroundColor = {0, 0, 1, 1};
+    auto* painter = cam->gameObject().addComponent<ScreenPainter>();
+    world.stepFrames(2);
+    EXPECT_EQ(painter->calls, 2);
+    engine::Screenshot shot = render->readPixels();
+    EXPECT_EQ(shot.pixel(10, 50), green) << "outside the viewport: the hook's paint";
+    EXPECT_EQ(shot.pixel(100, 50), blue) << "inside: the camera's own clear";
+}
+
 TEST_F(RenderFixture, RotationScaleAndTintFollowTheTransform) {
     addCamera();
     auto* s = addSprite(solidSprite(255, 255, 255, 100)); // 1 x 1 unit
