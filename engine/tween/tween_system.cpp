@@ -380,8 +380,11 @@ void TweenSystem::advance(float deltaTime) {
             s.position += step;
             if (s.position + kTimeTolerance >= s.duration) {
                 const float cycles = std::floor((s.position + kTimeTolerance) / s.duration);
-                if (s.loops >= 0 && cycles >= static_cast<float>(s.loops - s.completedLoops)) {
-                    ended = s.loops - s.completedLoops;
+                // At least the cycle that just ended, should the count have been lowered below
+                // the cycles already played.
+                const int remaining = s.loops - s.completedLoops;
+                if (s.loops >= 0 && cycles >= static_cast<float>(remaining)) {
+                    ended = std::max(1, remaining);
                     done = true;
                     s.position = s.duration;
                 } else {
@@ -391,7 +394,7 @@ void TweenSystem::advance(float deltaTime) {
                 s.completedLoops += ended;
             }
         } else { // zero duration: straight to the end (one cycle per frame when endless)
-            ended = s.loops < 0 ? 1 : s.loops - s.completedLoops;
+            ended = s.loops < 0 ? 1 : std::max(1, s.loops - s.completedLoops);
             done = s.loops >= 0;
             s.completedLoops += ended;
         }

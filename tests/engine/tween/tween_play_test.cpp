@@ -70,6 +70,16 @@ TEST_F(PlayTest, LoopCountsZeroAndBelowMinusOne) {
     EXPECT_TRUE(endless.isPlaying());
 }
 
+TEST_F(PlayTest, LoweringTheCountBelowThePlayedCyclesEndsAtTheCurrentCycle) {
+    TweenHandle h = floatTween(10.0f, 1.0f).setLoops(-1).onStepComplete(note("step")).onComplete(note("done"));
+    frames(10); // 2.5 cycles
+    h.setLoops(1);
+    frames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"step", "step", "step", "done"}));
+    EXPECT_FLOAT_EQ(value, 10.0f);
+    EXPECT_FALSE(h.isActive());
+}
+
 TEST_F(PlayTest, EvenYoyoEndsAtTheStartAndDurationZeroJumpsToTheEnd) {
     value = 3.0f;
     floatTween(10.0f, 0.0f).setLoops(2, LoopKind::Yoyo).onStepComplete(note("step")).onComplete(note("done"));
