@@ -1,0 +1,101 @@
+// The connectivity probe, on libcurl's easy interface.
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "engine/core/log.h"
+#include "src/app/tools.h"
+
+namespace Helpers {
+namespace {
+
+struct ProbeSettings {
+    std::string url = Tools::defaultProbeUrl;
+    std::string marker = Tools::defaultProbeMarker;
+    double timeout = Tools::defaultProbeTimeout;
+};
+
+ProbeSettings& settings() {
+    static ProbeSettings s;
+    return s;
+}
+
+/// Keeps the first bytes of the body and then stops the transfer: the probe only ever
+/// looks at the start of the page.
+struct BodyPrefix {
+    char data[Tools::probeReadLength] = {};
+    std::size_t size = 0;
+};
+
+std::size_t keepPrefix(char* ptr, std::size_t size, std::size_t count, void* user) {
+    auto* body = static_cast<BodyPrefix*>(user);
+    const std::size_t incoming = size * count;
+    const std::size_t room = sizeof(body->data) - body->size;
+    const std::size_t take = incoming < room ? incoming : room;
+    std::memcpy(body->data + body->size, ptr, take);
+    body->size += take;
+    // Returning less than was offered ends the transfer (reported as a write error).
+    return body->size == sizeof(body->data) ? 0 : incoming;
+}
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+void Tools::setProbe(std::string url, std::string marker) {
+    settings().url = std::move(url);
+    settings().marker = std::move(marker);
+}
+
+void Tools::setProbeTimeout(double seconds) { settings().timeout = seconds > 0 ? seconds : defaultProbeTimeout; }
+
+const std::string& Tools::probeUrl() { return settings().url; }
+const std::string& Tools::probeMarker() { return settings().marker; }
+
+bool Tools::internetNetworkAvailable() {
+    initialiseCurl();
+    const ProbeSettings& s = settings();
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        engine::Log::error("Tools.internetNetworkAvailable: cannot create an HTTP request");
+        return false;
+    }
+    BodyPrefix body;
+    const long timeoutMs = static_cast<long>(s.timeout * 1000.0);
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, s.url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#endif
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepPrefix);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+
+    const CURLcode result = curl_easy_perform(c);
+    const bool stoppedByUs = result == CURLE_WRITE_ERROR && body.size == sizeof(body.data);
+    if (result != CURLE_OK && !stoppedByUs) {
+        engine::Log::info("Tools.internetNetworkAvailable: {} ({})", curl_easy_strerror(result), s.url);
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 298) {
+        engine::Log::info("Tools.internetNetworkAvailable: status {} ({})", status, s.url);
+        return false;
+    }
+    if (s.marker.empty()) return true;
+    return std::string_view(body.data, body.size).find(s.marker) != std::string_view::npos;
+}
+
+} // namespace Helpers

@@ -1,0 +1,138 @@
+#include "src/game/game_controller_guitar.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/tween/tweens.h"
+#include "src/app/tools.h"
+#include "src/game/instrument_key.h"
+
+namespace {
+
+const engine::Color& litColor() {
+    static const engine::Color c = Helpers::Tools::hexToColor(GameControllerGuitar::kColorLit);
+    return c;
+}
+
+const engine::Color& normalColor() {
+    static const engine::Color c = Helpers::Tools::hexToColor(GameControllerGuitar::kColorNormal);
+    return c;
+}
+
+/// A pitch tween on an audio source; it stops with the source.
+engine::TweenHandle pitchTo(engine::AudioSource& source, float end, float duration) {
+    engine::AudioSource* s = &source;
+    return engine::tween::floatTo([s] { return s->pitch; }, [s](float p) { s->pitch = p; }, end, duration, s);
+}
+
+bool inRange(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
+
+} // namespace
+
+void GameControllerGuitar::registerType() {
+    engine::registerType<GameControllerGuitar>("GameControllerGuitar")
+        .inherit("MinigameBaseController")
+        .field("instrumentKeys", &GameControllerGuitar::instrumentKeys)
+        .field("tremolo", &GameControllerGuitar::tremolo)
+        .field("buttonsMusic", &GameControllerGuitar::buttonsMusic)
+        .field("gameObjectsButton", &GameControllerGuitar::gameObjectsButton)
+        .field("audioSourceMusic", &GameControllerGuitar::audioSourceMusic)
+        .field("audioSourceInstrument", &GameControllerGuitar::audioSourceInstrument)
+        .field("audioClipEnterButton", &GameControllerGuitar::audioClipEnterButton)
+        .field("audioClipsMusic", &GameControllerGuitar::audioClipsMusic)
+        .field("audioClipsInstrument", &GameControllerGuitar::audioClipsInstrument)
+        .method("activeTremolo", &GameControllerGuitar::activeTremolo)
+        .method("playMusic", &GameControllerGuitar::playMusic)
+        .method("playInstrument", &GameControllerGuitar::playInstrument);
+}
+
+void GameControllerGuitar::Init() {
+    setShown(true);
+    for (auto& button : gameObjectsButton)
+        if (engine::Transform* t = button.get()) t->gameObject().setActive(false);
+    startRoutine("buttonsAnimation", buttonsAnimation());
+}
+
+void GameControllerGuitar::Exit() { setShown(false); }
+
+engine::Routine GameControllerGuitar::buttonsAnimation() {
+    co_await engine::waitForSeconds(0.4);
+    for (std::size_t i = 0; i < gameObjectsButton.size(); ++i) {
+        if (engine::Transform* t = gameObjectsButton[i].get()) {
+            t->gameObject().setActive(true);
+            // Scale z goes to 0 on purpose: the buttons are flat pictures.
+            const glm::vec3 rest(originalScale_.x, originalScale_.y, 0.0f);
+            const glm::vec3 punch(originalScale_.x + 0.2f, originalScale_.y + 0.2f, 0.0f);
+            engine::tween::scaleTo(*t, punch, 0.1f)
+                .onComplete(engine::Callback<>::owned(t, [t, rest] { engine::tween::scaleTo(*t, rest, 0.1f); }));
+            playAudioClip(audioClipEnterButton);
+        }
+        co_await engine::waitForSeconds(0.1);
+    }
+}
+
+void GameControllerGuitar::activeTremolo() {
+    if (engine::GameObject* arm = tremolo.get())
+        engine::tween::rotateTo(arm->transform(), {0.0f, 0.0f, kTremoloAngle}, kTremoloLeg,
+                                engine::RotateMode::Shortest)
+            .setLoops(2, engine::LoopKind::Yoyo);
+    for (auto& key : instrumentKeys)
+        if (InstrumentKey* k = key.get())
+            if (engine::AudioSource* source = k->getAudioSource())
+                pitchTo(*source, kTremoloPitch, kTremoloLeg).setLoops(2, engine::LoopKind::Yoyo);
+}
+
+void GameControllerGuitar::setAllSongButtons(const engine::Color& color) {
+    for (auto& button : buttonsMusic)
+        if (engine::SpriteRenderer* r = button.get()) r->setColor(color);
+}
+
+void GameControllerGuitar::playMusic(int i) {
+    stopRoutine("lightControlMusicButton");
+    setAllSongButtons(normalColor());
+    engine::AudioSource* music = audioSourceMusic.get();
+    if (musicActive_ == i + 1) {
+        if (music) music->stop();
+        musicActive_ = 0;
+        return;
+    }
+    if (!inRange(i, audioClipsMusic.size()) || !inRange(i, buttonsMusic.size())) {
+        engine::Log::error("{}: playMusic({}): there are {} songs and {} song buttons", name(), i,
+                           audioClipsMusic.size(), buttonsMusic.size());
+        return;
+    }
+    if (music) {
+        music->clip = audioClipsMusic[static_cast<std::size_t>(i)];
+        music->play();
+    } else {
+        engine::Log::error("{}: playMusic({}): no audioSourceMusic", name(), i);
+    }
+    startRoutine("lightControlMusicButton", lightControlMusicButton(i));
+    musicActive_ = i + 1;
+}
+
+engine::Routine GameControllerGuitar::lightControlMusicButton(int i) {
+    for (;;) {
+        if (engine::SpriteRenderer* r = buttonsMusic[static_cast<std::size_t>(i)].get()) r->setColor(litColor());
+        co_await engine::waitForSeconds(0.5);
+        if (engine::SpriteRenderer* r = buttonsMusic[static_cast<std::size_t>(i)].get()) r->setColor(normalColor());
+        co_await engine::waitForSeconds(0.5);
+    }
+}
+
+void GameControllerGuitar::playInstrument(int i) {
+    if (!inRange(i, audioClipsInstrument.size())) {
+        engine::Log::error("{}: playInstrument({}): there are {} instrument sounds", name(), i,
+                           audioClipsInstrument.size());
+        return;
+    }
+    engine::AudioSource* source = audioSourceInstrument.get();
+    if (!source) {
+        engine::Log::error("{}: playInstrument({}): no audioSourceInstrument", name(), i);
+        return;
+    }
+    source->clip = audioClipsInstrument[static_cast<std::size_t>(i)];
+    source->play();
+}

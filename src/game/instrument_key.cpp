@@ -1,0 +1,107 @@
+#include "src/game/instrument_key.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "src/input/touch_handler.h"
+#include "src/input/touch_hit.h"
+
+void InstrumentKey::registerType() {
+    engine::registerType<InstrumentKey>("InstrumentKey")
+        .field("touchAudio", &InstrumentKey::touchAudio)
+        .field("scaleImagePush", &InstrumentKey::scaleImagePush)
+        .field("touchHandler", &InstrumentKey::touchHandler)
+        .field("particles", &InstrumentKey::particles)
+        .field("colorOnTouch", &InstrumentKey::colorOnTouch)
+        .field("onPressBegan", &InstrumentKey::onPressBegan);
+}
+
+engine::AudioSource* InstrumentKey::getAudioSource() const { return audioSource_.get(); }
+
+void InstrumentKey::awake() {
+    engine::GameObject& self = gameObject();
+    engine::Transform& key = transform();
+
+    // Silent until pressed. (On an active object the source's own creation step runs inside
+    // addComponent, before it has a clip, so it cannot start anything.)
+    auto* source = self.addComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->clip = touchAudio;
+    audioSource_ = source;
+
+    originalImageSprite_ = self.getComponent<engine::SpriteRenderer>();
+    if (!originalImageSprite_) engine::Log::error("{}: InstrumentKey needs a SpriteRenderer on its object", name());
+
+    engine::GameObject* push = self.world().createObject(self.name() + "_small");
+    pushImage_ = push;
+    auto* pushSprite = push->addComponent<engine::SpriteRenderer>();
+    pushImageSprite_ = pushSprite;
+    if (originalImageSprite_) pushSprite->setSprite(originalImageSprite_->sprite());
+
+    // Placed while it has no parent, then re-parented keeping its world pose: its world
+    // scale is the key's local scale times scaleImagePush.
+    engine::Transform& pushTransform = push->transform();
+    pushTransform.setPosition(key.position());
+    pushTransform.setRotation(key.rotation());
+    pushTransform.setLocalScale(key.localScale() * scaleImagePush);
+    pushTransform.setParent(key.parent(), true);
+
+    pushSprite->setEnabled(false);
+    pushSprite->setColor(colorOnTouch);
+    if (originalImageSprite_) {
+        pushSprite->sortingLayerName = originalImageSprite_->sortingLayerName;
+        pushSprite->sortingOrder = originalImageSprite_->sortingOrder;
+    }
+
+    // Moved events are handled as new touches: a finger sliding across the instrument
+    // plays key after key.
+    if (TouchHandler* dispatcher = touchHandler.get()) {
+        dispatcher->touchBegan.subscribe({this, &InstrumentKey::touchBegan});
+        dispatcher->touchEnded.subscribe({this, &InstrumentKey::touchEnded});
+        dispatcher->touchMoved.subscribe({this, &InstrumentKey::touchBegan});
+    } else {
+        engine::Log::error("{}: InstrumentKey has no touchHandler; it will never sound", name());
+    }
+}
+
+void InstrumentKey::onDestroy() {
+    if (engine::GameObject* push = pushImage_.get()) push->world().destroy(push);
+}
+
+void InstrumentKey::touchBegan(int, glm::vec2 touchPosition) {
+    touchOn_ = touch::pointQuery(touchPosition);
+    if (touch::isOn(touchOn_, gameObject())) {
+        if (!isTouch_) press();
+    } else {
+        isTouch_ = false;
+        showNormal();
+    }
+}
+
+void InstrumentKey::touchEnded(int, glm::vec2) {
+    showNormal();
+    isTouch_ = false;
+}
+
+void InstrumentKey::press() {
+    if (engine::AudioSource* source = audioSource_.get()) {
+        source->stop();
+        source->play();
+    }
+    if (auto* original = originalImageSprite_.get()) original->setEnabled(false);
+    if (auto* push = pushImageSprite_.get()) push->setEnabled(true);
+    isTouch_ = true;
+    onPressBegan.invoke();
+    if (engine::ParticleSystem* burst = particles.get()) {
+        burst->transform().setPosition(transform().position());
+        burst->play();
+    }
+}
+
+void InstrumentKey::showNormal() {
+    if (auto* original = originalImageSprite_.get()) original->setEnabled(true);
+    if (auto* push = pushImageSprite_.get()) push->setEnabled(false);
+}

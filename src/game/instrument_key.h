@@ -1,0 +1,76 @@
+#pragma once
+// A sounding key of an on-screen instrument (a string, a bar, a pad). It follows a touch
+// dispatcher by itself: a finger that comes down on the key, or slides onto it, restarts
+// the key's note, swaps its picture for a slightly smaller tinted copy (the pushed image),
+// plays a particle burst at the key and fires onPressBegan. A finger sliding off the key,
+// and any finger lifting anywhere, shows the normal picture again; the note rings on.
+//
+// The key's object needs a SpriteRenderer and a 2D collider; a touch is on the key when
+// the point query's hit bears the key object's name (keys must have distinct names).
+//
+// Set-up (awake) creates everything the key needs: its AudioSource, and the pushed image
+// (a sibling object "<name>_small" with a SpriteRenderer). The press path then only
+// toggles two renderers and restarts sounds: it allocates nothing.
+
+#include <memory>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/physics/raycast_hit2d.h"
+
+namespace engine {
+class AudioSource;
+class ParticleSystem;
+class SpriteRenderer;
+} // namespace engine
+class TouchHandler;
+
+class InstrumentKey : public engine::Behaviour {
+public:
+    /// Registered as "InstrumentKey" with the editor-set fields below.
+    static void registerType();
+
+    /// The key's note.
+    std::shared_ptr<engine::AudioClip> touchAudio;
+    /// Scale of the pushed image relative to the key's local scale.
+    float scaleImagePush = 0.975f;
+    /// The dispatcher whose began, moved and ended events the key follows (required).
+    engine::Ref<TouchHandler> touchHandler;
+    /// Burst played at the key on every press (optional).
+    engine::Ref<engine::ParticleSystem> particles;
+    /// Tint of the pushed image.
+    engine::Color colorOnTouch = engine::Color::white();
+    /// Fired on every press.
+    engine::Event onPressBegan;
+
+    /// Began and moved events: presses the key when the point is on it, releases it
+    /// otherwise. `touchPosition` in world units; the finger id is not used.
+    void touchBegan(int touchId, glm::vec2 touchPosition);
+    /// Any ended event: releases the key.
+    void touchEnded(int touchId, glm::vec2 touchPosition);
+
+    /// The source the key made on creation (nullptr before); owned by the key's object.
+    engine::AudioSource* getAudioSource() const;
+    /// Whether the key counts as pressed.
+    bool isTouch() const { return isTouch_; }
+    /// The pushed image (nullptr before set-up or once destroyed).
+    engine::GameObject* pushImage() const { return pushImage_.get(); }
+
+    void awake() override;
+    /// The pushed image belongs to the key and goes with it.
+    void onDestroy() override;
+
+private:
+    void press();
+    void showNormal();
+
+    engine::RaycastHit2D touchOn_;
+    engine::Ref<engine::AudioSource> audioSource_;
+    engine::Ref<engine::GameObject> pushImage_;
+    engine::Ref<engine::SpriteRenderer> originalImageSprite_;
+    engine::Ref<engine::SpriteRenderer> pushImageSprite_;
+    bool isTouch_ = false;
+};

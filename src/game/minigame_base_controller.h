@@ -1,0 +1,44 @@
+#pragma once
+// Base of every minigame controller: a component on one direct child of the Game object.
+// Game calls Init() when the minigame is selected and Exit() when another one is.
+
+#include <memory>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class MinigameBaseController : public engine::Behaviour {
+public:
+    /// Registered as the abstract "MinigameBaseController": field "minigamePanel", methods
+    /// "Init", "Restart", "Exit" (inherited by every controller).
+    static void registerType();
+
+    /// The minigame's own panel (its controls), shown while it runs.
+    engine::Ref<engine::GameObject> minigamePanel;
+
+    /// Makes the minigame visible and starts it.
+    virtual void Init() = 0;
+    /// Restarts the minigame (no controller does anything here yet).
+    virtual void Restart() = 0;
+    /// Hides the minigame; deactivating its object ends its routines.
+    virtual void Exit() = 0;
+
+    /// Plays the clip on the controller's own audio source, replacing what it played, and
+    /// returns the clip's length in seconds (0 without a clip or a source, logged).
+    float playAudioClip(const std::shared_ptr<engine::AudioClip>& audioClip);
+
+    /// Takes the audio source on the controller's object. Concrete controllers replace this
+    /// with their own (empty) step; playAudioClip then finds the source on first use.
+    void start() override;
+
+protected:
+    /// Shows or hides the controller's object, then minigamePanel.
+    void setShown(bool shown);
+
+    engine::Ref<engine::AudioSource> audioSource;
+};

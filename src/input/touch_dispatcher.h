@@ -1,0 +1,68 @@
+#pragma once
+// What TouchHandler and TouchHandlerExtended share: the five single callbacks, the five
+// subscriber lists, the mouse's last position, and the per-frame poll that turns the
+// platform's touches (and, on desktop development runs, the primary mouse button) into
+// phase callbacks with world positions.
+//
+// Dispatch order of one contact (HandleTouch):
+//   began:      single began, list touchBegan, target began
+//   moved:      list touchPressed, list touchMoved, single moved, single pressed, target moved
+//   stationary: list touchPressed, list touchStationary, single stationary, single pressed
+//   ended:      list touchEnded, single ended, target ended
+//   canceled:   nothing
+// Every list and callback is read at the moment it is called, so a change made from a
+// handler shows in later steps of the same dispatch (a list being invoked keeps its
+// entries until it is done).
+//
+// The dispatcher neither owns nor keeps its receivers alive: callbacks bound to a
+// destroyed component are skipped.
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/input/touch.h"
+#include "src/input/touch_callback.h"
+
+class TouchDispatcher : public engine::Behaviour {
+public:
+    TouchEventList touchBegan, touchStationary, touchMoved, touchEnded, touchPressed;
+    /// World position of the held mouse at its last movement (z from the camera).
+    glm::vec3 lastTouchPosition{0.0f};
+
+    /// Replace the single callback of a phase; an empty callback clears it.
+    void onTouchBegan(TouchEventCallback callback);
+    void onTouchStationary(TouchEventCallback callback);
+    void onTouchMoved(TouchEventCallback callback);
+    void onTouchEnded(TouchEventCallback callback);
+    void onTouchPressed(TouchEventCallback callback);
+
+    /// Fans one contact out in the order above. `position` is in world units.
+    void HandleTouch(int fingerId, glm::vec2 position, engine::TouchPhase phase);
+
+    /// Screen pixels (bottom-left origin) to world units through the main camera. Without
+    /// a main camera the pixels are passed on unchanged (logged once per process).
+    static glm::vec3 screenToWorld(glm::vec2 screen);
+
+protected:
+    /// Reads this frame's touches and the mouse and dispatches them (steps 2 and 3 of the
+    /// poll; the caller checks its own active flag first).
+    void pollTouches();
+    /// Whether a touch with this finger id is dispatched (the mouse always is).
+    virtual bool takesFinger(int fingerId) const = 0;
+    /// The single touch target's column of the dispatch table (TouchHandler only).
+    virtual void targetBegan(int, glm::vec2) {}
+    virtual void targetMoved(int, glm::vec2) {}
+    virtual void targetEnded(int, glm::vec2) {}
+
+private:
+    struct Single {
+        TouchEventCallback callback;
+        unsigned generation = 0; // bumped by every replacement
+    };
+    static void replace(Single& slot, TouchEventCallback callback);
+    /// Calls the slot's callback without copying it (copies may allocate) and without
+    /// calling through a slot that the callback itself replaces.
+    static void call(Single& slot, int fingerId, glm::vec2 position);
+
+    Single began_, stationary_, moved_, ended_, pressed_;
+};

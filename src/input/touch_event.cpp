@@ -1,0 +1,62 @@
+#include "src/input/touch_event.h"
+
+#include "engine/core/type_registry.h"
+#include "src/input/touch_handler.h"
+#include "src/input/touch_hit.h"
+
+void TouchEvent::registerType() {
+    engine::registerType<TouchEvent>("TouchEvent")
+        .field("onTouchBegan", &TouchEvent::onTouchBegan)
+        .field("onTouchPressed", &TouchEvent::onTouchPressed)
+        .field("onTouchEnded", &TouchEvent::onTouchEnded)
+        .field("onTouchClick", &TouchEvent::onTouchClick);
+}
+
+void TouchEvent::start() {
+    TouchHandler::Init();
+    if (auto* dispatcher = TouchHandler::instance.get()) {
+        dispatcher->touchBegan.subscribe({this, &TouchEvent::touchBegan});
+        dispatcher->touchPressed.subscribe({this, &TouchEvent::touchPressed});
+        dispatcher->touchEnded.subscribe({this, &TouchEvent::touchEnded});
+    }
+    fingerId = -1;
+}
+
+void TouchEvent::onDestroy() {
+    if (auto* dispatcher = TouchHandler::instance.get()) {
+        dispatcher->touchBegan.unsubscribe({this, &TouchEvent::touchBegan});
+        dispatcher->touchPressed.unsubscribe({this, &TouchEvent::touchPressed});
+        dispatcher->touchEnded.unsubscribe({this, &TouchEvent::touchEnded});
+    }
+}
+
+void TouchEvent::touchBegan(int id, glm::vec2 position) {
+    if (fingerId != -1) return;
+    raycastHit2D = touch::pointQuery(position);
+    if (touch::isOn(raycastHit2D, gameObject())) {
+        onTouchBegan.invoke();
+        fingerId = id;
+    }
+}
+
+// The event's finger id is not compared with the tracked one: the shared dispatcher
+// delivers one finger at a time unless it is set to multitouch.
+void TouchEvent::touchPressed(int, glm::vec2 position) {
+    if (fingerId == -1) return;
+    raycastHit2D = touch::pointQuery(position);
+    if (touch::isOn(raycastHit2D, gameObject())) {
+        onTouchPressed.invoke();
+    } else {
+        onTouchEnded.invoke();
+        fingerId = -1;
+    }
+}
+
+void TouchEvent::touchEnded(int, glm::vec2 position) {
+    if (fingerId == -1) return;
+    raycastHit2D = touch::pointQuery(position);
+    if (!touch::isOn(raycastHit2D, gameObject())) return;
+    onTouchEnded.invoke();
+    onTouchClick.invoke();
+    fingerId = -1;
+}

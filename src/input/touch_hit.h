@@ -1,0 +1,28 @@
+#pragma once
+// How touch receivers decide that a contact is on their object: a point query at the
+// world position, matched by the name of the hit's scene object (the rigid body's object
+// when the collider has one). Matching by name is deliberate: objects that share a name
+// react together.
+
+#include <glm/glm.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/raycast_hit2d.h"
+
+namespace touch {
+
+/// The point query every receiver uses (zero direction, default layers, unlimited).
+/// Allocates nothing.
+inline engine::RaycastHit2D pointQuery(glm::vec2 worldPosition) {
+    return engine::Physics2D::raycast(worldPosition, glm::vec2(0.0f));
+}
+
+/// Whether the hit's scene object bears the object's name.
+inline bool isOn(const engine::RaycastHit2D& hit, const engine::GameObject& object) {
+    if (!hit) return false;
+    const engine::GameObject* hitObject = hit.gameObject();
+    return hitObject && hitObject->name() == object.name();
+}
+
+} // namespace touch

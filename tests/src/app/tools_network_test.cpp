@@ -1,0 +1,126 @@
+// The connectivity probe against a small HTTP server on the loopback address; nothing here
+// reaches beyond this machine.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "src/app/tools.h"
+
+using Helpers::Tools;
+
+namespace {
+
+/// A loopback port that was free a moment ago and has nothing listening on it.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof(addr);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+constexpr const char* kMarker = "itemtype=\"http://schema.org/WebPage\"";
+
+class ProbeServer : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string head = std::string("<!doctype html><html ") + kMarker + " lang=\"en\">";
+        server_.Get("/home", [head](const httplib::Request&, httplib::Response& res) {
+            res.set_content(head + std::string(100000, 'x'), "text/html");
+        });
+        server_.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<!doctype html><html lang=\"en\"><body>hello</body></html>", "text/html");
+        });
+        // The marker exists, but only after the 80 characters that the probe reads.
+        server_.Get("/late", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(90, ' ') + kMarker, "text/html");
+        });
+        server_.Get("/missing", [head](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content(head, "text/html");
+        });
+        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/home"); });
+        server_.Get("/slow", [head](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content(head, "text/html");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Tools::setProbeTimeout(5.0);
+    }
+    void TearDown() override {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+        Tools::setProbe(Tools::defaultProbeUrl, Tools::defaultProbeMarker);
+        Tools::setProbeTimeout(Tools::defaultProbeTimeout);
+    }
+    std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+TEST_F(ProbeServer, TrueOnlyForASuccessfulPageWithTheMarkerUpFront) {
+    struct Case {
+        const char* path;
+        bool available;
+    };
+    const Case cases[] = {
+        {"/home", true},      // marker within the first 80 characters of a large page
+        {"/moved", true},     // a redirect to the page
+        {"/plain", false},    // 200 without the marker
+        {"/late", false},     // the marker past the 80 characters read
+        {"/missing", false},  // 404, even though its body carries the marker
+        {"/nowhere", false},  // 404 from the server's default handler
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Tools::setProbe(url(c.path), kMarker);
+        EXPECT_EQ(Tools::internetNetworkAvailable(), c.available);
+    }
+}
+
+TEST_F(ProbeServer, ClosedPortAndBadAddressGiveFalse) {
+    const int closed = closedPort();
+    Tools::setProbe("http://127.0.0.1:" + std::to_string(closed) + "/home", kMarker);
+    EXPECT_FALSE(Tools::internetNetworkAvailable());
+
+    Tools::setProbe("not a url at all", kMarker);
+    EXPECT_FALSE(Tools::internetNetworkAvailable());
+    Tools::setProbe("file:///etc/hostname", ""); // only HTTP is probed
+    EXPECT_FALSE(Tools::internetNetworkAvailable());
+}
+
+TEST_F(ProbeServer, TimeOutEndsAStalledRequest) {
+    Tools::setProbeTimeout(0.2);
+    Tools::setProbe(url("/slow"), kMarker);
+    EXPECT_FALSE(Tools::internetNetworkAvailable());
+    Tools::setProbeTimeout(5.0);
+    EXPECT_TRUE(Tools::internetNetworkAvailable());
+}
+
+TEST(ToolsProbeSettings, DefaultsAreAPlainHttpPageAndItsMarker) {
+    EXPECT_EQ(Tools::probeUrl().rfind("http://", 0), 0u);
+    EXPECT_FALSE(Tools::probeMarker().empty());
+    EXPECT_LE(Tools::probeMarker().size(), Tools::probeReadLength);
+}
+
+} // namespace

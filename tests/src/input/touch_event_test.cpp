@@ -1,0 +1,130 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "src/input/touch_event.h"
+#include "src/input/touch_handler.h"
+#include "support/touch_world.h"
+
+using engine::TouchPhase;
+using testing_support::touchAt;
+using testing_support::TouchWorld;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class TouchEventTest : public testing::Test {
+protected:
+    /// A box named `name` at `centre` with a TouchEvent whose events write "<label>.<event>".
+    TouchEvent* button(const std::string& name, glm::vec2 centre, const std::string& label) {
+        engine::GameObject* o = w.box(name, centre);
+        auto* e = o->addComponent<TouchEvent>();
+        auto record = [this, label](const char* what) {
+            return engine::Callback<>([this, label, what] { log.push_back(label + "." + what); });
+        };
+        e->onTouchBegan.addListener(record("began"));
+        e->onTouchPressed.addListener(record("pressed"));
+        e->onTouchEnded.addListener(record("ended"));
+        e->onTouchClick.addListener(record("click"));
+        return e;
+    }
+
+    TouchWorld w;
+    Log log;
+};
+
+constexpr glm::vec2 onA{20, 20}, alsoOnA{22, 21}, offA{80, 20};
+
+TEST_F(TouchEventTest, FollowsOneTouchOnItsObject) {
+    struct Step {
+        TouchPhase phase;
+        glm::vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Log expected;
+        int fingerAfter;
+    };
+    const Case cases[] = {
+        {"tap",
+         {{TouchPhase::Began, onA}, {TouchPhase::Ended, onA}},
+         {"A.began", "A.ended", "A.click"},
+         -1},
+        {"hold",
+         {{TouchPhase::Began, onA}, {TouchPhase::Stationary, onA}, {TouchPhase::Moved, alsoOnA},
+          {TouchPhase::Ended, alsoOnA}},
+         {"A.began", "A.pressed", "A.pressed", "A.ended", "A.click"},
+         -1},
+        {"slide off",
+         {{TouchPhase::Began, onA}, {TouchPhase::Moved, offA}, {TouchPhase::Ended, offA}},
+         {"A.began", "A.ended"},
+         -1},
+        {"began elsewhere",
+         {{TouchPhase::Began, offA}, {TouchPhase::Moved, onA}, {TouchPhase::Ended, onA}},
+         {},
+         -1},
+        // Lifted off the object in the frame it left: nothing fires and tracking goes on.
+        {"lift off the object",
+         {{TouchPhase::Began, onA}, {TouchPhase::Ended, offA}},
+         {"A.began"},
+         0},
+    };
+    TouchEvent* a = button("A", {20, 20}, "A");
+    w.frame(); // subscribes before its first frame
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        a->fingerId = -1;
+        for (const auto& s : c.steps) w.frame({touchAt(0, s.at, s.phase)});
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(a->fingerId, c.fingerAfter);
+    }
+}
+
+TEST_F(TouchEventTest, KeepsTrackingAfterALiftElsewhere) {
+    TouchEvent* a = button("A", {20, 20}, "A");
+    w.frame();
+    w.frame({touchAt(0, onA, TouchPhase::Began)});
+    w.frame({touchAt(0, offA, TouchPhase::Ended)});
+    w.frame({touchAt(0, onA, TouchPhase::Began)}); // ignored: still tracking
+    EXPECT_EQ(log, Log{"A.began"});
+    w.frame({touchAt(0, onA, TouchPhase::Ended)});
+    EXPECT_EQ(log, (Log{"A.began", "A.ended", "A.click"}));
+    EXPECT_EQ(a->fingerId, -1);
+}
+
+TEST_F(TouchEventTest, ObjectsSharingANameReactTogether) {
+    button("Twin", {20, 20}, "left");
+    button("Twin", {80, 20}, "right");
+    button("Other", {150, 20}, "other");
+    w.frame();
+    w.frame({touchAt(0, {80, 20}, TouchPhase::Began)});
+    w.frame({touchAt(0, {80, 20}, TouchPhase::Ended)});
+    EXPECT_EQ(log, (Log{"left.began", "right.began", "left.ended", "left.click", "right.ended", "right.click"}));
+}
+
+TEST_F(TouchEventTest, UsesTheSharedDispatcherAndLeavesItOnDestruction) {
+    TouchEvent* a = button("A", {20, 20}, "A");
+    w.frame();
+    TouchHandler* shared = TouchHandler::instance.get();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->touchBegan.size(), 1u);
+    EXPECT_EQ(shared->touchPressed.size(), 1u);
+    EXPECT_EQ(shared->touchEnded.size(), 1u);
+    // Only finger 0 unless the shared dispatcher is set to multitouch.
+    w.frame({touchAt(1, onA, TouchPhase::Began)});
+    EXPECT_TRUE(log.empty());
+
+    w.world.destroy(&a->gameObject());
+    w.frame();
+    EXPECT_TRUE(shared->touchBegan.empty());
+    EXPECT_TRUE(shared->touchPressed.empty());
+    EXPECT_TRUE(shared->touchEnded.empty());
+    w.frame({touchAt(0, onA, TouchPhase::Began)});
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
