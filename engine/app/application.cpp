@@ -188,12 +188,7 @@ int Application::startUp() {
         world_->addSystem<AudioSystem>(options_.headless ? AudioOutput::Loopback : AudioOutput::Device, audio);
     Screen::setSize(world_->system<RenderSystem>()->display()->width(),
                     world_->system<RenderSystem>()->display()->height());
-    if (touchScript_) {
-        touchScript_->setTargetScreen(Screen::width(), Screen::height());
-        input->setTouchProvider([this](std::uint64_t frame, std::vector<Touch>& out) {
-            touchScript_->touchesAt(frame, out);
-        });
-    }
+    if (touchScript_) touchScript_->attach(*input);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
         return refuse("--record-audio " + options_.recordAudio.string() + ": cannot record (see the message above)");
 
@@ -244,9 +239,7 @@ bool Application::startScene() {
 
 void Application::beforeFrame(std::uint64_t frame) {
     trace_.setFrame(frame);
-    if (touchScript_) {
-        if (auto mouse = touchScript_->mouseAt(frame)) world_->system<InputSystem>()->injectMouse(mouse->down, mouse->position);
-    }
+    if (touchScript_) touchScript_->feedMouse(*world_->system<InputSystem>(), frame);
 }
 
 void Application::afterFrame(std::uint64_t frame) {

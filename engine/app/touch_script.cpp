@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/screen.h"
+#include "engine/input/input_system.h"
+
 namespace engine {
 namespace {
 
@@ -149,6 +152,17 @@ std::optional<TouchScript::MouseStep> TouchScript::mouseAt(std::uint64_t frame) 
         return MouseStep{true, scaled(s.points[i])};
     }
     return std::nullopt;
+}
+
+void TouchScript::attach(InputSystem& input) {
+    setTargetScreen(Screen::width(), Screen::height());
+    input.setTouchProvider([script = *this](std::uint64_t frame, std::vector<Touch>& out) {
+        script.touchesAt(frame, out);
+    });
+}
+
+void TouchScript::feedMouse(InputSystem& input, std::uint64_t frame) const {
+    if (auto m = mouseAt(frame)) input.injectMouse(m->down, m->position);
 }
 
 std::uint64_t TouchScript::lastFrame() const {

@@ -26,6 +26,8 @@
 
 namespace engine {
 
+class InputSystem;
+
 class TouchScript {
 public:
     struct Stroke {
@@ -51,6 +53,11 @@ public:
     void touchesAt(std::uint64_t frame, std::vector<Touch>& out) const;
     /// The mouse change of a frame, if a mouse stroke is down or lifts in it.
     std::optional<MouseStep> mouseAt(std::uint64_t frame) const;
+    /// Plays the script through an input system: sets its touch provider (which keeps a
+    /// copy of this script) and maps the script to the current Screen size.
+    void attach(InputSystem& input);
+    /// Injects the mouse change of `frame` (call just before stepping that frame).
+    void feedMouse(InputSystem& input, std::uint64_t frame) const;
     /// The last frame in which the script does anything.
     std::uint64_t lastFrame() const;
     const std::vector<Stroke>& strokes() const { return strokes_; }

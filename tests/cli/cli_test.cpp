@@ -1,0 +1,246 @@
+// The tinyband binary run headless: bad start-ups give one message and status 2, and a
+// good run writes the trace, dump, screenshots and audio it promises.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "run_tinyband.h"
+
+using namespace cli_test;
+using json = nlohmann::json;
+
+namespace {
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
+
+// A touch at the demo's button (world (4.5, 1.5) on the 1920x1080 design screen).
+const char* tapScript = R"({"screen": [1920, 1080], "strokes": [
+    {"id": 0, "startFrame": 20, "points": [[1410, 690], [1410, 690], [1412, 692]]}]})";
+
+struct BadStart {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+std::string sceneWith(const char* objects) { return std::string(R"({"format": 1, "objects": [)") + objects + "]}"; }
+
+std::vector<BadStart> badStarts() {
+    return {
+        {"UnknownOption", {}, {"--headless", "--bogus"}, R"(unknown option "--bogus")"},
+        {"MalformedScreen", {}, {"--headless", "--screen", "100"}, "--screen 100: expects WIDTHxHEIGHT"},
+        {"ZeroFps", {}, {"--headless", "--fps", "0"}, "--fps 0: expects a frame rate"},
+        {"FramesNotANumber", {}, {"--headless", "--frames", "ten"}, "--frames ten: expects a number of frames"},
+        {"NegativeSeed", {}, {"--headless", "--seed", "-1"}, "--seed -1: expects an integer"},
+        {"ScreenshotWithoutFrame", {}, {"--headless", "--screenshot", "shot.png"}, "--screenshot shot.png: expects FRAME:FILE"},
+        {"MissingValue", {}, {"--headless", "--frames"}, "--frames needs a value"},
+        {"RecordingInAWindow", {}, {"--record-audio", "a.wav"}, "--record-audio needs --headless"},
+        {"ScreenshotAfterTheEnd", {}, {"--headless", "--frames", "5", "--screenshot", "9:s.png"},
+         "s.png: frame 9 is after the last frame of the run (5)"},
+        {"UnknownSceneName", {}, {"--headless", "--scene", "nowhere"}, "--scene nowhere: no scene of that name in the scene list"},
+        {"SceneOutOfList", {}, {"--headless", "--scene", "42"}, "--scene 42: the scene list has"},
+        {"MissingAssetsFolder", {}, {"--headless", "--assets", "no/such/folder"}, "--assets no/such/folder: no such folder"},
+        {"SceneNotJson", {{"bad.json", R"({"format": 1, "objects": [})"}}, {"--headless", "--scene", "bad.json"},
+         "bad.json: not valid JSON: parse error at line 1"},
+        {"UnknownComponentType", {{"s.json", sceneWith(R"({"id": 1, "name": "a", "components": [{"type": "Nope"}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "a": unknown component type "Nope")"},
+        {"UnknownField", {{"s.json", sceneWith(R"({"id": 1, "name": "cam", "components": [{"type": "Camera", "fields": {"orthoSize": 3}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "cam": Camera has no field "orthoSize")"},
+        {"WrongKind", {{"s.json", sceneWith(R"({"id": 1, "name": "cam", "components": [{"type": "Camera", "fields": {"orthographicSize": "big"}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "cam": Camera.orthographicSize: expects a number, not text)"},
+        {"MissingClip", {{"s.json", sceneWith(R"({"id": 1, "name": "string_3", "components": [{"type": "AudioSource", "fields": {"clip": "sounds/guitar/E9"}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "string_3": AudioSource.clip: no sound clip "sounds/guitar/E9")"},
+        {"MissingReference", {{"s.json", sceneWith(R"({"id": 1, "name": "t", "components": [{"type": "TapTrigger", "fields": {"onTap": [{"target": 5, "component": "AudioSource", "method": "play"}]}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "t": TapTrigger.onTap[0]: target: no object with id 5 in the file)"},
+        {"RepeatedId", {{"s.json", sceneWith(R"({"id": 1, "name": "a"}, {"id": 1, "name": "b"})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "b": id 1 is already used by object "a")"},
+        {"ProjectNamesAMissingScene",
+         {{"proj/project.json", R"({"format": 1, "scenes": [{"name": "game", "path": "scenes/nothere.json"}]})"}},
+         {"--headless", "--assets", "proj"}, R"(project.json: scene "game": no scene file "scenes/nothere.json")"},
+        {"BadTouchScript", {{"touch.json", R"({"screen": [1920, 1080], "strokes": [{"id": 0, "points": [[1, 2]]}]})"}},
+         {"--headless", "--touch-script", "touch.json"}, "touch.json: strokes[0]: startFrame: expects a frame number"},
+        {"TouchScriptNotJson", {{"touch.json", "[1, 2"}}, {"--headless", "--touch-script", "touch.json"},
+         "touch.json: not valid JSON"},
+        {"MissingTouchScript", {}, {"--headless", "--touch-script", "gone.json"}, "gone.json: cannot be read"},
+    };
+}
+
+class BadStartUp : public ::testing::TestWithParam<BadStart> {};
+
+TEST_P(BadStartUp, ExitsWithStatusTwoAndOneMessage) {
+    WorkDir dir;
+    for (auto& [file, text] : GetParam().files) dir.write(file, text);
+    std::vector<std::string> args = GetParam().args;
+    // Keep runs that would start short; cases about --frames set it themselves.
+    if (std::find(args.begin(), args.end(), "--frames") == args.end()) args.insert(args.end(), {"--frames", "3"});
+    RunResult r = runTinyband(args, dir.path());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+    EXPECT_EQ(count(r.output, "[error]"), 1u) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadStartUp, ::testing::ValuesIn(badStarts()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpListsEveryOption) {
+    WorkDir dir;
+    RunResult r = runTinyband({"--help"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--headless", "--screen", "--fps", "--frames", "--seed", "--scene", "--touch-script",
+                               "--record-audio", "--screenshot", "--dump-scene", "--trace", "--assets", "--settings",
+                               "--fullscreen"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+std::vector<json> readTrace(const WorkDir& dir, const std::string& file) {
+    std::vector<json> records;
+    std::istringstream in(dir.read(file));
+    for (std::string line; std::getline(in, line);) records.push_back(json::parse(line));
+    return records;
+}
+
+const json* findEvent(const std::vector<json>& records, const std::string& event) {
+    for (auto& r : records)
+        if (r["event"] == event) return &r;
+    return nullptr;
+}
+
+/// The float samples of a 32-bit float stereo WAV file (empty when the header is wrong).
+std::vector<float> wavSamples(const std::string& bytes, int& rate, int& channels) {
+    std::vector<float> out;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return out;
+    std::size_t pos = 12;
+    int format = 0;
+    while (pos + 8 <= bytes.size()) {
+        std::uint32_t size;
+        std::memcpy(&size, bytes.data() + pos + 4, 4);
+        const std::string id = bytes.substr(pos, 4);
+        if (id == "fmt ") {
+            std::uint16_t f, ch;
+            std::uint32_t r;
+            std::memcpy(&f, bytes.data() + pos + 8, 2);
+            std::memcpy(&ch, bytes.data() + pos + 10, 2);
+            std::memcpy(&r, bytes.data() + pos + 12, 4);
+            format = f, channels = ch, rate = static_cast<int>(r);
+        } else if (id == "data" && (format == 3 || format == 0xFFFE)) {
+            out.resize(std::min<std::size_t>(size, bytes.size() - pos - 8) / 4);
+            std::memcpy(out.data(), bytes.data() + pos + 8, out.size() * 4);
+            return out;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+TEST(HeadlessRun, TheDemoWritesTraceDumpScreenshotAndAudio) {
+    WorkDir dir;
+    dir.write("tap.json", tapScript);
+    RunResult r = runTinyband({"--headless", "--frames", "60", "--touch-script", "tap.json", "--trace", "out/trace.jsonl",
+                               "--dump-scene", "30:out/dump.json", "--screenshot", "30:out/shot.png", "--record-audio",
+                               "out/audio.wav", "--scene", "demo"},
+                              dir.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    auto trace = readTrace(dir, "out/trace.jsonl");
+    ASSERT_FALSE(trace.empty());
+    for (auto& rec : trace) {
+        EXPECT_TRUE(rec.contains("frame") && rec.contains("t") && rec.contains("event")) << rec.dump();
+    }
+    EXPECT_EQ(trace.front()["event"], "scene.loaded");
+    EXPECT_EQ(trace.front()["name"], "demo");
+    EXPECT_EQ(trace.front()["frame"], 1);
+    const json* play = findEvent(trace, "audio.play");
+    ASSERT_NE(play, nullptr) << "the tap on the button plays the beep";
+    EXPECT_EQ((*play)["frame"], 20);
+    EXPECT_NEAR((*play)["t"].get<double>(), 20.0 / 60.0, 1e-6) << "game time of frame 20";
+    EXPECT_EQ((*play)["object"], "Beep");
+    EXPECT_FALSE((*play)["clip"].get<std::string>().empty());
+    EXPECT_FLOAT_EQ((*play)["pitch"].get<float>(), 1.0f);
+    EXPECT_FLOAT_EQ((*play)["volume"].get<float>(), 0.8f);
+
+    json dump = json::parse(dir.read("out/dump.json"));
+    EXPECT_EQ(dump["frame"], 30);
+    EXPECT_EQ(dump["screen"], json::array({1920, 1080}));
+    const json* button = nullptr;
+    std::vector<std::string> paths;
+    for (auto& o : dump["objects"]) {
+        paths.push_back(o["path"]);
+        if (o["name"] == "Button") button = &o;
+    }
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "Button/Beep"), paths.end());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ((*button)["active"], true);
+    EXPECT_EQ((*button)["components"], json::array({"SpriteRenderer", "BoxCollider2D", "TapTrigger"}));
+    // 2.88 units across at 100 px per unit, centred on (4.5, 1.5) units from the centre.
+    const json rect = json::array({1266.0, 546.0, 288.0, 288.0});
+    ASSERT_EQ((*button)["renderers"].size(), 1u);
+    ASSERT_EQ((*button)["colliders"].size(), 1u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR((*button)["renderers"][0][i].get<double>(), rect[i].get<double>(), 0.5);
+        EXPECT_NEAR((*button)["colliders"][0][i].get<double>(), rect[i].get<double>(), 0.5);
+    }
+
+    const std::string png = dir.read("out/shot.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 1920);
+    EXPECT_EQ(be32(20), 1080);
+
+    int rate = 0, channels = 0;
+    auto samples = wavSamples(dir.read("out/audio.wav"), rate, channels);
+    EXPECT_EQ(rate, 48000);
+    EXPECT_EQ(channels, 2);
+    ASSERT_EQ(samples.size(), 60u * 800u * 2u) << "every rendered sample of 60 frames at 60 fps";
+    float before = 0, after = 0;
+    for (std::size_t i = 0; i < 19u * 800u * 2u; ++i) before = std::max(before, std::abs(samples[i]));
+    for (std::size_t i = 19u * 800u * 2u; i < 20u * 800u * 2u; ++i) after = std::max(after, std::abs(samples[i]));
+    EXPECT_EQ(before, 0.0f) << "silent before the tap";
+    EXPECT_GT(after, 0.1f) << "the beep sounds from the frame of the tap";
+}
+
+TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {
+    WorkDir dir;
+    dir.write("tap.json", tapScript);
+    dir.write("mouse.json", R"({"screen": [1920, 1080], "strokes": [
+        {"mouse": true, "startFrame": 12, "points": [[1410, 690], [1420, 700]]}]})");
+    for (auto [script, screen, frame] : {std::tuple{"tap.json", "960x540", 20}, std::tuple{"mouse.json", "1920x1080", 12}}) {
+        RunResult r = runTinyband({"--headless", "--frames", "25", "--screen", screen, "--touch-script", script,
+                                   "--trace", "trace.jsonl", "--dump-scene", "1:dump.json"},
+                                  dir.path());
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto trace = readTrace(dir, "trace.jsonl");
+        const json* play = findEvent(trace, "audio.play");
+        ASSERT_NE(play, nullptr) << script;
+        EXPECT_EQ((*play)["frame"], frame) << script;
+        EXPECT_EQ(json::parse(dir.read("dump.json"))["screen"][0], std::stoi(screen)) << script;
+    }
+}
+
+TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {
+    WorkDir dir;
+    dir.write("s.json", sceneWith(R"({"id": 1, "name": "cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"id": 2, "name": "lost", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "sprites/test/white",
+         "sortingLayerName": "Nowhere"}}]})"));
+    RunResult r = runTinyband({"--headless", "--frames", "3", "--scene", "s.json", "--trace", "trace.jsonl"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto trace = readTrace(dir, "trace.jsonl");
+    const json* log = findEvent(trace, "log");
+    ASSERT_NE(log, nullptr) << r.output;
+    EXPECT_EQ((*log)["level"], "error");
+    EXPECT_NE((*log)["message"].get<std::string>().find("Nowhere"), std::string::npos);
+    EXPECT_GE((*log)["frame"].get<int>(), 1);
+}
+
+} // namespace
