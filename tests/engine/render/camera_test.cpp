@@ -18,6 +18,8 @@ struct ConversionCase {
     glm::vec2 screen; // pixels, bottom-left origin, on a 200 x 100 screen
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
 class CameraConversion : public RenderFixture, public ::testing::WithParamInterface<ConversionCase> {};
 
 TEST_P(CameraConversion, MapsWorldToScreenAndBack) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -28,6 +30,8 @@ TEST(WindowDisplay, FitsSixteenByNineInEightyPercentOfTheDesktop) {
 TEST(WindowDisplay, DrawnFrameStaysReadableAfterItIsShown) {
     // Under the dummy video driver a window gets SDL's software renderer: enough to run the
     // window path (offscreen canvas, copy to the window, read back after presenting).
+    // Never a real desktop window from a test, whatever the environment says.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::WindowDisplay::Options options;
     options.width = 320;
     options.height = 180;

@@ -61,6 +61,8 @@ struct SortCase {
     bool redOnTop;
 };
 
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class Sorting : public RenderFixture, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(Sorting, DecidesWhichSpriteIsOnTop) {

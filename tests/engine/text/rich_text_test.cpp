@@ -29,6 +29,8 @@ struct ParseCase {
     std::vector<TextRun> runs;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class RichText : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(RichText, SplitsIntoStyledRuns) { EXPECT_EQ(engine::parseRichText(GetParam().text), GetParam().runs); }
