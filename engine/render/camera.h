@@ -70,7 +70,9 @@ public:
     glm::vec3 viewportToWorldPoint(const glm::vec3& viewport) const;
 
     /// The first enabled camera, active in the hierarchy, of a scene object tagged
-    /// "MainCamera" in the current world; nullptr when none. Does not allocate.
+    /// "MainCamera" in the current world; nullptr when none. "First" is the order in which
+    /// the cameras ran their creation step (for cameras created on active objects, the
+    /// order of creation). Does not allocate.
     static Camera* main();
     /// Every enabled camera active in the hierarchy of the world, by increasing depth
     /// (cameras of equal depth in the order they were created).

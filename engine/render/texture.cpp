@@ -52,7 +52,8 @@ Texture::~Texture() {
     if (gpu_) {
         auto& r = renderers();
         std::lock_guard lock(r.mutex);
-        r.garbage.emplace_back(gpuRenderer_, gpu_);
+        // An upload to a renderer that is gone was freed with it.
+        if (r.live.count(gpuRenderer_)) r.garbage.emplace_back(gpuRenderer_, gpu_);
     }
     SDL_FreeSurface(surface_);
 }
