@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 
@@ -67,10 +68,14 @@ void Tools::PrintException(std::string_view error) {
         handler();
         return;
     }
+    if (engine::Application* app = engine::Application::current()) {
+        app->quit();
+        return;
+    }
     static bool warned = false;
     if (!warned) {
         warned = true;
-        engine::Log::error("Tools.PrintException: no quit handler is installed; the application keeps running");
+        engine::Log::error("Tools.PrintException: no application is running to quit");
     }
 }
 

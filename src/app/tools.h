@@ -22,12 +22,11 @@ class Tools {
 public:
     Tools() = delete;
 
-    /// Logs `error` as an error, then asks the application to quit through the quit handler
-    /// (see setQuitHandler). Returns once the request is made; the application ends at its
-    /// next frame boundary.
+    /// Logs `error` as an error, then asks the running engine::Application to quit (or calls
+    /// the quit handler, when one is set). Returns once the request is made; the application
+    /// ends after the current frame. With no application running it only logs.
     static void PrintException(std::string_view error);
-    /// What PrintException calls to end the application. The app installs its own at
-    /// start-up; without one, PrintException only logs (and says so once).
+    /// Replaces the default quit request (tests, embedders); an empty handler restores it.
     static void setQuitHandler(std::function<void()> handler);
 
     /// Parses "#RRGGBB", "RRGGBB", "0xRRGGBB" or with an "AA" alpha pair: every "0x", then

@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/tween/audio_tweens.h"
 #include "engine/tween/tweens.h"
 #include "src/app/tools.h"
 #include "src/game/instrument_key.h"
@@ -19,12 +20,6 @@ const engine::Color& litColor() {
 const engine::Color& normalColor() {
     static const engine::Color c = Helpers::Tools::hexToColor(GameControllerGuitar::kColorNormal);
     return c;
-}
-
-/// A pitch tween on an audio source; it stops with the source.
-engine::TweenHandle pitchTo(engine::AudioSource& source, float end, float duration) {
-    engine::AudioSource* s = &source;
-    return engine::tween::floatTo([s] { return s->pitch; }, [s](float p) { s->pitch = p; }, end, duration, s);
 }
 
 bool inRange(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
@@ -81,7 +76,7 @@ void GameControllerGuitar::activeTremolo() {
     for (auto& key : instrumentKeys)
         if (InstrumentKey* k = key.get())
             if (engine::AudioSource* source = k->getAudioSource())
-                pitchTo(*source, kTremoloPitch, kTremoloLeg).setLoops(2, engine::LoopKind::Yoyo);
+                engine::tween::pitchTo(*source, kTremoloPitch, kTremoloLeg).setLoops(2, engine::LoopKind::Yoyo);
 }
 
 void GameControllerGuitar::setAllSongButtons(const engine::Color& color) {

@@ -153,11 +153,11 @@ TEST(ToolsPrintException, LogsTheErrorThenAsksToQuit) {
     EXPECT_EQ(order, (std::vector<std::string>{"disk on fire", "<quit>"}));
     EXPECT_EQ(log.errors("disk on fire"), 1u);
 
-    // Without a handler it still logs, and says once that nothing will quit.
+    // With no application running it still logs, and says once that nothing will quit.
     Tools::PrintException("again");
     Tools::PrintException("and again");
     EXPECT_EQ(log.errors("again"), 2u);
-    EXPECT_LE(log.errors("no quit handler"), 1u);
+    EXPECT_LE(log.errors("no application is running"), 1u);
 }
 
 } // namespace

@@ -1,1 +1,216 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "support/key_rig.h"
+
+using engine::TouchPhase;
+using testing_support::KeyRig;
+using testing_support::touchAt;
+using testing_support::TouchWorld;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr glm::vec2 onA{20, 50}, onA2{23, 52}, onB{40, 50}, nowhere{150, 90};
+
+class InstrumentKeyTest : public testing::Test {
+protected:
+    InstrumentKeyTest() : rig(w) {
+        a = rig.key("StringA", {20, 50});
+        b = rig.key("StringB", {40, 50});
+    }
+    static engine::SpriteRenderer* normal(InstrumentKey* k) { return k->getComponent<engine::SpriteRenderer>(); }
+    static engine::SpriteRenderer* pushed(InstrumentKey* k) {
+        return k->pushImage()->getComponent<engine::SpriteRenderer>();
+    }
+    /// The key shows exactly one picture, the one its state calls for.
+    static void expectShows(InstrumentKey* k, bool pressed) {
+        SCOPED_TRACE(k->name());
+        EXPECT_EQ(k->isTouch(), pressed);
+        EXPECT_EQ(normal(k)->enabled(), !pressed);
+        EXPECT_EQ(pushed(k)->enabled(), pressed);
+    }
+
+    TouchWorld w;
+    KeyRig rig;
+    InstrumentKey* a = nullptr;
+    InstrumentKey* b = nullptr;
+};
+
+TEST_F(InstrumentKeyTest, SetUpMakesASilentSourceAndAHiddenPushedImage) {
+    engine::AudioSource* source = a->getAudioSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(&source->gameObject(), &a->gameObject());
+    EXPECT_EQ(source->clip, a->touchAudio);
+    EXPECT_FALSE(source->playOnAwake);
+    EXPECT_FALSE(source->isPlaying());
+
+    engine::GameObject* push = a->pushImage();
+    ASSERT_NE(push, nullptr);
+    EXPECT_EQ(push->name(), "StringA_small");
+    EXPECT_EQ(push->transform().parent(), a->transform().parent()); // a sibling, not a child
+    EXPECT_EQ(push->getComponent<engine::Collider2D>(), nullptr);   // never hit by the ray cast
+    engine::SpriteRenderer* p = pushed(a);
+    EXPECT_EQ(p->sprite(), rig.sprite);
+    EXPECT_EQ(p->color(), a->colorOnTouch);
+    EXPECT_EQ(p->sortingLayerName, "Strings");
+    EXPECT_EQ(p->sortingOrder, 7);
+    EXPECT_EQ(push->transform().position(), a->transform().position());
+    EXPECT_EQ(push->transform().localScale(), glm::vec3(0.975f));
+    expectShows(a, false);
+}
+
+TEST_F(InstrumentKeyTest, PushedImageKeepsItsWorldScaleUnderARotatedScaledParent) {
+    engine::GameObject* neck = w.world.createObject("Neck");
+    neck->transform().setPosition({100, 50, 0});
+    neck->transform().setEulerAngles({0, 0, 90});
+    neck->transform().setLocalScale({2, 2, 1});
+    InstrumentKey* k = rig.key("StringC", {100, 20}, &neck->transform());
+    // Placed before it is re-parented: the pushed image's world scale is the key's local
+    // scale times scaleImagePush, whatever the parent's scale.
+    const glm::vec3 s = k->pushImage()->transform().lossyScale();
+    EXPECT_NEAR(s.x, 0.975f, 1e-5f);
+    EXPECT_NEAR(s.y, 0.975f, 1e-5f);
+    EXPECT_EQ(k->pushImage()->transform().parent(), &neck->transform());
+    const glm::vec3 e = k->pushImage()->transform().eulerAngles();
+    EXPECT_NEAR(e.z, 90.0f, 1e-3f);
+}
+
+TEST_F(InstrumentKeyTest, FingerPathsPressAndReleaseTheKeys) {
+    struct Step {
+        int finger;
+        TouchPhase phase;
+        glm::vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Names presses;
+        bool aPressed, bPressed;
+    };
+    const Case cases[] = {
+        {"down, move within, lift: one note",
+         {{0, TouchPhase::Began, onA}, {0, TouchPhase::Moved, onA2}, {0, TouchPhase::Stationary, onA2},
+          {0, TouchPhase::Ended, onA2}},
+         {"StringA"}, false, false},
+        {"slide from A to B and back",
+         {{0, TouchPhase::Began, onA}, {0, TouchPhase::Moved, onB}, {0, TouchPhase::Moved, onA}},
+         {"StringA", "StringB", "StringA"}, true, false},
+        {"down outside, slide onto a key",
+         {{0, TouchPhase::Began, nowhere}, {0, TouchPhase::Moved, onB}},
+         {"StringB"}, false, true},
+        {"another finger elsewhere releases the held key; its next move re-presses it",
+         {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, nowhere}, {0, TouchPhase::Moved, onA2}},
+         {"StringA", "StringA"}, true, false},
+        {"any finger lifting anywhere releases every key",
+         {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, onB}, {1, TouchPhase::Ended, nowhere}},
+         {"StringA", "StringB"}, false, false},
+        {"a cancelled touch leaves the key pressed",
+         {{0, TouchPhase::Began, onB}, {0, TouchPhase::Canceled, onB}},
+         {"StringB"}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (InstrumentKey* k : {a, b}) k->touchEnded(0, {});
+        rig.presses.clear();
+        for (const auto& s : c.steps) w.frame({touchAt(s.finger, s.at, s.phase)});
+        EXPECT_EQ(rig.presses, c.presses);
+        expectShows(a, c.aPressed);
+        expectShows(b, c.bPressed);
+    }
+}
+
+TEST_F(InstrumentKeyTest, PressRestartsTheNoteAndPlaysTheBurstAtTheKey) {
+    w.frame({touchAt(0, onA, TouchPhase::Began)});
+    engine::AudioSource* source = a->getAudioSource();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(rig.burst->isPlaying());
+    EXPECT_EQ(rig.burst->transform().position(), a->transform().position());
+    EXPECT_FALSE(b->getAudioSource()->isPlaying());
+
+    // Sliding off lets the note ring on; B sounds with it.
+    w.frame({touchAt(0, onB, TouchPhase::Moved)});
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(b->getAudioSource()->isPlaying());
+    EXPECT_EQ(rig.burst->transform().position(), b->transform().position());
+
+    // Lifting leaves both ringing.
+    w.frame({touchAt(0, onB, TouchPhase::Ended)});
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(b->getAudioSource()->isPlaying());
+}
+
+TEST_F(InstrumentKeyTest, KeysAreMatchedByName) {
+    InstrumentKey* twin = rig.key("StringA", {80, 50}); // shares A's name
+    w.frame({touchAt(0, {80, 50}, TouchPhase::Began)});
+    EXPECT_EQ(rig.presses, (Names{"StringA", "StringA"}));
+    expectShows(a, true);
+    expectShows(twin, true);
+}
+
+TEST_F(InstrumentKeyTest, DispatcherOutlivesItsKeys) {
+    w.frame({touchAt(0, onA, TouchPhase::Began)});
+    engine::Ref<engine::GameObject> push = a->pushImage();
+    w.world.destroy(&a->gameObject());
+    w.frame({touchAt(0, onA, TouchPhase::Moved)});
+    EXPECT_FALSE(push); // the pushed image goes with its key
+    w.frame({touchAt(0, onB, TouchPhase::Moved)});
+    w.frame({touchAt(0, onB, TouchPhase::Ended)});
+    EXPECT_EQ(rig.presses, (Names{"StringA", "StringB"}));
+    expectShows(b, false);
+}
+
+TEST_F(InstrumentKeyTest, KeyWithoutDispatcherOrRendererIsLoggedAndHarmless) {
+    engine::LogCapture log;
+    w.world.beginBatch();
+    engine::GameObject* o = w.box("Loose", {120, 50});
+    auto* k = o->addComponent<InstrumentKey>();
+    w.world.endBatch();
+    EXPECT_EQ(log.errors("SpriteRenderer"), 1u);
+    EXPECT_EQ(log.errors("touchHandler"), 1u);
+    k->touchBegan(0, {120, 50});
+    EXPECT_TRUE(k->isTouch());
+    k->touchEnded(0, {});
+    EXPECT_FALSE(k->isTouch());
+}
+
+// The whole way in: scripted touches through the InputSystem, the scene's TouchHandler,
+// the key's ray cast and its AudioSource, mixed by the headless loopback output.
+TEST(InstrumentKeyAudio, ATouchSoundsTheNoteThroughTheLoopbackOutput) {
+    TouchWorld w;
+    auto* audio = w.world.addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
+    KeyRig rig(w);
+    InstrumentKey* a = rig.key("StringA", {20, 50});
+    engine::AudioSource* source = a->getAudioSource();
+
+    w.frame();
+    w.frame();
+    EXPECT_EQ(source->startFrame(), -1);
+    w.frame({touchAt(0, onA, TouchPhase::Began)});
+    EXPECT_TRUE(source->isPlaying());
+    if (!audio->hasOutput()) GTEST_SKIP() << "no loopback output on this machine";
+    const std::int64_t first = source->startFrame();
+    EXPECT_GE(first, 0);
+
+    audio->setKeepSamples(true);
+    w.frame({touchAt(0, onA2, TouchPhase::Moved)}); // within the key: no restart
+    w.frame({touchAt(0, onA2, TouchPhase::Stationary)});
+    EXPECT_EQ(source->startFrame(), first);
+    float peak = 0.0f;
+    for (float s : audio->renderedSamples()) peak = std::max(peak, std::abs(s));
+    EXPECT_GT(peak, 0.05f);
+
+    // Lift and tap again while the note still rings: it starts over.
+    w.frame({touchAt(0, onA2, TouchPhase::Ended)});
+    w.frame({touchAt(0, onA, TouchPhase::Began)});
+    EXPECT_GT(source->startFrame(), first);
+    EXPECT_EQ(rig.presses, (Names{"StringA", "StringA"}));
+}
+
+} // namespace
