@@ -175,6 +175,7 @@ private:
             fail(fmt::format("{}: id {} is already used by object \"{}\"", where, o.id, doc_->objects[it->second].name));
         if (j.contains("parent") && !j["parent"].is_null()) {
             int parentId = readInt(j["parent"], where + ": parent");
+            if (parentId == o.id) fail(fmt::format("{}: is its own parent", where));
             auto it = idToIndex_.find(parentId);
             if (it == idToIndex_.end()) {
                 bool later = false;
@@ -369,7 +370,9 @@ private:
                 fail(fmt::format("{}: unknown component type \"{}\"", where, out.component));
             if (!hasComponent(out.object, out.component))
                 fail(fmt::format("{}: object \"{}\" has no {}", where, targetName, out.component));
-        } else if (kind == FieldKind::ComponentRef && !hasComponent(out.object, refType)) {
+        } else if (kind == FieldKind::ComponentRef && !refType.empty() && !hasComponent(out.object, refType)) {
+            // Method arguments carry no component type (empty refType): the method's own
+            // conversion finds the component when the call is made.
             fail(fmt::format("{}: object \"{}\" has no {}", where, targetName, refType));
         }
     }
