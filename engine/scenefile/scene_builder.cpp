@@ -70,10 +70,13 @@ bool sceneBuildInProgress() { return buildDepth > 0; }
 
 std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& doc, Transform* parent,
                                             std::string& error) {
+    // The first fault goes back to the caller, who reports it; later ones are logged here.
     auto fault = [&](std::string message) {
         message = fmt::format("{}: {}", doc.file, message);
-        Log::error("{}", message);
-        if (error.empty()) error = std::move(message);
+        if (error.empty())
+            error = std::move(message);
+        else
+            Log::error("{}", message);
     };
 
     world.beginBatch();

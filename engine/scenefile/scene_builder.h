@@ -17,7 +17,8 @@ class World;
 /// Builds the document's objects in `world` (root objects under `parent`, nullptr: at the
 /// top of the scene). Returns them in document order (the first is a root). A field that
 /// still cannot be set (a resource that exists but does not load) is left at its default;
-/// the first such fault is returned in `error` and every one is logged.
+/// the first such fault is returned in `error` (for the caller to report) and any further
+/// ones are logged.
 std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& doc, Transform* parent,
                                             std::string& error);
 

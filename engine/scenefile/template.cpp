@@ -79,6 +79,7 @@ GameObject* Template::instantiate(World& world, Transform* parent) const {
     }
     std::string error;
     auto objects = buildSceneDocument(world, *doc_, parent, error);
+    if (!error.empty()) Log::error("{}", error);
     return objects.empty() ? nullptr : objects.front();
 }
 

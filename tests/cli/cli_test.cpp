@@ -142,8 +142,9 @@ std::vector<float> wavSamples(const std::string& bytes, int& rate, int& channels
 
 TEST(HeadlessRun, TheDemoWritesTraceDumpScreenshotAndAudio) {
     WorkDir dir;
-    dir.write("tap.json", tapScript);
-    RunResult r = runTinyband({"--headless", "--frames", "60", "--touch-script", "tap.json", "--trace", "out/trace.jsonl",
+    // The fixture the README's demo commands use.
+    RunResult r = runTinyband({"--headless", "--frames", "60", "--touch-script", TB_CLI_FIXTURES "/demo_tap.json",
+                               "--trace", "out/trace.jsonl",
                                "--dump-scene", "30:out/dump.json", "--screenshot", "30:out/shot.png", "--record-audio",
                                "out/audio.wav", "--scene", "demo"},
                               dir.path());
@@ -216,7 +217,7 @@ TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {
     dir.write("mouse.json", R"({"screen": [1920, 1080], "strokes": [
         {"mouse": true, "startFrame": 12, "points": [[1410, 690], [1420, 700]]}]})");
     for (auto [script, screen, frame] : {std::tuple{"tap.json", "960x540", 20}, std::tuple{"mouse.json", "1920x1080", 12}}) {
-        RunResult r = runTinyband({"--headless", "--frames", "25", "--screen", screen, "--touch-script", script,
+        RunResult r = runTinyband({"--headless", "--scene", "demo", "--frames", "25", "--screen", screen, "--touch-script", script,
                                    "--trace", "trace.jsonl", "--dump-scene", "1:dump.json"},
                                   dir.path());
         ASSERT_EQ(r.status, 0) << r.output;

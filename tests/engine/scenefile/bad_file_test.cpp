@@ -162,7 +162,8 @@ TEST(BadSceneFileTest, TheEnabledKeyOnAComponentWithoutTheFlagIsReportedAtBuild)
     ASSERT_TRUE(world.scenes().loadScene(SceneInfo{"plain", "scenes/plain.json", {}}));
     world.step(1.0 / 60.0);
     EXPECT_EQ(world.scenes().lastError(), R"(scenes/plain.json: object "p": Plain has no enabled flag; it stays enabled)");
-    EXPECT_EQ(world.objects().size(), 1u);
+    EXPECT_EQ(log.errors(), 1u) << "one message";
+    EXPECT_EQ(world.objects().size(), 1u) << "the rest of the scene is built";
 }
 
 TEST(BadSceneFileTest, EveryTruncationOfAValidFileIsRefusedOrLoadedWithoutACrash) {
