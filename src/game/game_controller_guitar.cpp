@@ -68,15 +68,40 @@ engine::Routine GameControllerGuitar::buttonsAnimation() {
     }
 }
 
+bool GameControllerGuitar::tremoloRunning() const {
+    for (const auto& t : tremoloTweens_)
+        if (t.isActive()) return true;
+    return false;
+}
+
 void GameControllerGuitar::activeTremolo() {
-    if (engine::GameObject* arm = tremolo.get())
-        engine::tween::rotateTo(arm->transform(), {0.0f, 0.0f, kTremoloAngle}, kTremoloLeg,
-                                engine::RotateMode::Shortest)
-            .setLoops(2, engine::LoopKind::Yoyo);
+    engine::GameObject* arm = tremolo.get();
+    // Each tremolo returns to where it started. Started again mid-bend, it would return to
+    // the bent values and leave the strings out of tune for good: put everything back at
+    // rest first.
+    if (tremoloRunning()) {
+        for (const auto& t : tremoloTweens_) t.kill();
+        if (arm) arm->transform().setRotation(restArmRotation_);
+        for (auto& [source, pitch] : restPitches_)
+            if (engine::AudioSource* s = source.get()) s->pitch = pitch;
+    } else {
+        if (arm) restArmRotation_ = arm->transform().rotation();
+        restPitches_.clear();
+        for (auto& key : instrumentKeys)
+            if (InstrumentKey* k = key.get())
+                if (engine::AudioSource* s = k->getAudioSource()) restPitches_.emplace_back(s, s->pitch);
+    }
+    tremoloTweens_.clear();
+
+    if (arm)
+        tremoloTweens_.push_back(engine::tween::rotateTo(arm->transform(), {0.0f, 0.0f, kTremoloAngle}, kTremoloLeg,
+                                                         engine::RotateMode::Shortest)
+                                     .setLoops(2, engine::LoopKind::Yoyo));
     for (auto& key : instrumentKeys)
         if (InstrumentKey* k = key.get())
             if (engine::AudioSource* source = k->getAudioSource())
-                engine::tween::pitchTo(*source, kTremoloPitch, kTremoloLeg).setLoops(2, engine::LoopKind::Yoyo);
+                tremoloTweens_.push_back(engine::tween::pitchTo(*source, kTremoloPitch, kTremoloLeg)
+                                             .setLoops(2, engine::LoopKind::Yoyo));
 }
 
 void GameControllerGuitar::setAllSongButtons(const engine::Color& color) {

@@ -6,13 +6,16 @@
 // call activeTremolo, playMusic(i) and playInstrument(i).
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/color.h"
 #include "engine/core/routine.h"
+#include "engine/tween/tween_handle.h"
 #include "src/game/minigame_base_controller.h"
 
 namespace engine {
@@ -60,7 +63,8 @@ public:
     void start() override {}
 
     /// Tilts the arm to -18 degrees and back, and bends every string down to 0.8 of its
-    /// pitch and back, 0.4 s in all. Earlier tremolos keep running.
+    /// pitch and back, 0.4 s in all. A tremolo started while one is still running first
+    /// puts the arm and the strings back at rest, so they always end where they started.
     void activeTremolo();
     /// Starts song i, or stops it when it is the current song.
     void playMusic(int i);
@@ -78,6 +82,12 @@ public:
 
 private:
     void setAllSongButtons(const engine::Color& color);
+    bool tremoloRunning() const;
+
+    // The running tremolo's tweens and the values they return to.
+    std::vector<engine::TweenHandle> tremoloTweens_;
+    glm::quat restArmRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<std::pair<engine::Ref<engine::AudioSource>, float>> restPitches_;
 
     int musicActive_ = 0;
     glm::vec3 originalScale_{1.0f, 1.0f, 1.0f};
