@@ -12,7 +12,7 @@ struct KindTable {
     std::mutex mutex;
     std::map<std::string, std::vector<std::string>, std::less<>> kinds{
         {"sprite", {".png"}},
-        {"texture", {".png", ".jpg"}},
+        {"texture", {".png"}},
         {"sound clip", {".wav", ".ogg"}},
         {"font", {".ttf", ".otf"}},
         {"template", {".json"}},
