@@ -30,7 +30,7 @@ endfunction()
 # registered with CTest under the given label.
 function(tb_test)
     cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
+    add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_environment.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${T_NAME} PRIVATE
         TB_ASSETS_SOURCE_DIR="${TB_ASSETS_SOURCE_DIR}"
@@ -40,6 +40,6 @@ function(tb_test)
     tb_warnings(${T_NAME})
     include(GoogleTest)
     gtest_discover_tests(${T_NAME}
-        PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
+        PROPERTIES LABELS ${T_LABEL}
         DISCOVERY_TIMEOUT 60)
 endfunction()

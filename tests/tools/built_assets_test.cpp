@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <string>
 
@@ -33,9 +34,9 @@ struct SoundCase {
 };
 
 const SoundCase kSounds[] = {
-    {"sounds/guitar/string_0", 1.5, 3.0, -3.0},     {"sounds/guitar/string_1", 1.5, 3.0, -3.0},
-    {"sounds/guitar/string_2", 1.5, 3.0, -3.0},     {"sounds/guitar/string_3", 1.5, 3.0, -3.0},
-    {"sounds/guitar/string_4", 1.5, 3.0, -3.0},     {"sounds/guitar/string_5", 1.5, 3.0, -3.0},
+    {"sounds/guitar/string_0", 1.5, 3.0, -9.0},     {"sounds/guitar/string_1", 1.5, 3.0, -9.0},
+    {"sounds/guitar/string_2", 1.5, 3.0, -9.0},     {"sounds/guitar/string_3", 1.5, 3.0, -9.0},
+    {"sounds/guitar/string_4", 1.5, 3.0, -9.0},     {"sounds/guitar/string_5", 1.5, 3.0, -9.0},
     {"sounds/guitar/instrument_0", 0.5, 2.0, -3.0}, {"sounds/guitar/instrument_1", 0.5, 2.0, -3.0},
     {"sounds/guitar/instrument_2", 0.5, 2.0, -3.0}, {"sounds/guitar/song_0", 15.0, 40.0, -3.0},
     {"sounds/guitar/song_1", 15.0, 40.0, -3.0},     {"sounds/guitar/song_2", 15.0, 40.0, -3.0},
@@ -58,7 +59,7 @@ TEST(BuiltSounds, FormatLengthLevelAndImmediateStart)
         // The toy measures touch-to-sound latency from the first sample above silence.
         ASSERT_FALSE(wav.samples.empty());
         EXPECT_GT(toDb(std::abs(wav.samples[0])), peak + synth::kOnsetThresholdDb - 0.1);
-        if (c.peakDbfs == -3.0) {
+        if (std::string_view(c.resource) != "sounds/test/sine_440") {
             EXPECT_LT(std::abs(wav.samples.back()), 1e-4) << "ends faded out";
         }
     }

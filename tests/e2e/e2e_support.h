@@ -1,0 +1,73 @@
+#pragma once
+// Running the real tinyband binary headless and reading what it leaves behind: the trace,
+// the recorded audio, screenshots and scene dumps.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+struct Run {
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+/// Runs tinyband with the arguments; gives up (status -1) after `timeoutSeconds`.
+Run runTinyband(const std::vector<std::string>& args, int timeoutSeconds = 120);
+
+/// A fresh folder for one test's files.
+std::filesystem::path scratchDir(const std::string& name);
+
+std::vector<nlohmann::json> readTrace(const std::filesystem::path& file);
+/// Trace records of one event kind, optionally for one object.
+std::vector<nlohmann::json> events(const std::vector<nlohmann::json>& trace, const std::string& event,
+                                   const std::string& object = {});
+
+struct Wav {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples; // interleaved
+    std::size_t frames() const { return channels ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    /// Mono mix of one frame.
+    float at(std::size_t frame) const;
+};
+Wav readWav(const std::filesystem::path& file);
+/// Frames at which a new note starts (to within 10 ms): the level of its high frequencies
+/// jumps well above the level just before it.
+std::vector<std::size_t> onsets(const Wav& wav, float minJumpDb = 6.0f, double minGapSeconds = 0.05);
+/// Dominant frequency between two frames (autocorrelation), in Hz.
+double dominantFrequency(const Wav& wav, std::size_t from, std::size_t to, double minHz = 60, double maxHz = 2000);
+/// RMS level of a range of frames.
+double rms(const Wav& wav, std::size_t from, std::size_t to);
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba; // top row first
+    /// Pixel at (x, y) with the origin at the bottom-left.
+    glm::u8vec4 at(int x, int y) const;
+};
+Image readPng(const std::filesystem::path& file);
+
+/// One finger: a list of screen points (bottom-left origin), one per frame from startFrame.
+struct Stroke {
+    int id = 0;
+    int startFrame = 0;
+    std::vector<glm::vec2> points;
+    bool cancel = false;
+    bool mouse = false;
+};
+void writeTouchScript(const std::filesystem::path& file, glm::ivec2 screen, const std::vector<Stroke>& strokes);
+/// Points from a to b in `frames` equal steps (both ends included).
+std::vector<glm::vec2> line(glm::vec2 a, glm::vec2 b, int frames);
+
+/// The object of a scene dump with that name (null json if none).
+nlohmann::json findObject(const nlohmann::json& dump, const std::string& name);
+/// Centre of the first collider (or renderer) rectangle of an object in a dump.
+glm::vec2 centreOf(const nlohmann::json& object, const char* what = "colliders");
+
+} // namespace e2e
