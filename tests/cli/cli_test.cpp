@@ -29,6 +29,8 @@ struct BadStart {
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> args;
     const char* message;
+    /// Other modules may log their own reason too (a loader naming a corrupt file).
+    bool moreMessages = false;
 };
 
 std::string sceneWith(const char* objects) { return std::string(R"({"format": 1, "objects": [)") + objects + "]}"; }
@@ -70,6 +72,13 @@ std::vector<BadStart> badStarts() {
         {"TouchScriptNotJson", {{"touch.json", "[1, 2"}}, {"--headless", "--touch-script", "touch.json"},
          "touch.json: not valid JSON"},
         {"MissingTouchScript", {}, {"--headless", "--touch-script", "gone.json"}, "gone.json: cannot be read"},
+        // A resource that exists but does not load is found only when the scene is built,
+        // in the first frame: still a bad file at start-up.
+        {"CorruptSprite",
+         {{"more/sprites/broken.png", "not a picture"},
+          {"s.json", sceneWith(R"({"id": 1, "name": "a", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "sprites/broken"}}]})")}},
+         {"--headless", "--assets", "more", "--scene", "s.json"}, R"(s.json: object "a": SpriteRenderer.sprite: no sprite "sprites/broken")",
+         true},
     };
 }
 
@@ -84,7 +93,10 @@ TEST_P(BadStartUp, ExitsWithStatusTwoAndOneMessage) {
     RunResult r = runTinyband(args, dir.path());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
-    EXPECT_EQ(count(r.output, "[error]"), 1u) << r.output;
+    if (GetParam().moreMessages)
+        EXPECT_GE(count(r.output, "[error]"), 1u) << r.output;
+    else
+        EXPECT_EQ(count(r.output, "[error]"), 1u) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadStartUp, ::testing::ValuesIn(badStarts()),
