@@ -241,6 +241,23 @@ TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {
     }
 }
 
+TEST(HeadlessRun, TwoRunsWithTheSameSeedGiveTheSameSamplesAndPixels) {
+    WorkDir dir;
+    std::string audio[2], picture[2];
+    for (int i = 0; i < 2; ++i) {
+        RunResult r = runTinyband({"--headless", "--scene", "demo", "--frames", "30", "--seed", "7", "--touch-script",
+                                   TB_CLI_FIXTURES "/demo_tap.json", "--record-audio", "a.wav", "--screenshot",
+                                   "28:s.png"},
+                                  dir.path());
+        ASSERT_EQ(r.status, 0) << r.output;
+        audio[i] = dir.read("a.wav");
+        picture[i] = dir.read("s.png");
+    }
+    EXPECT_GT(audio[0].size(), 1000u);
+    EXPECT_TRUE(audio[0] == audio[1]) << "the recorded audio differs between runs";
+    EXPECT_TRUE(picture[0] == picture[1]) << "the particle burst differs between runs";
+}
+
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {
     WorkDir dir;
     dir.write("s.json", sceneWith(R"({"id": 1, "name": "cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
