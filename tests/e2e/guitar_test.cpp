@@ -110,7 +110,9 @@ TEST(GuitarE2E, AGlissandoAcrossAllSixStringsPlaysEachNoteOnceInOrder) {
     std::vector<std::size_t> onsets;
     for (auto o : e2e::onsets(r.audio, 6.0f, 0.08))
         if (o >= from) onsets.push_back(o);
-    auto plays = e2e::events(r.trace, "audio.play");
+    std::vector<nlohmann::json> plays;
+    for (auto& e : e2e::events(r.trace, "audio.play"))
+        if (e.value("object", "").rfind("string_", 0) == 0) plays.push_back(e);
     std::string heard;
     for (auto o : onsets) heard += std::to_string(double(o) / r.audio.rate) + " ";
     ASSERT_EQ(onsets.size(), 6u) << "onsets at " << heard;
