@@ -353,6 +353,13 @@ private:
         return false;
     }
 
+    /// Whether a component type named by a field can be looked for on an object. Method
+    /// arguments carry no type (the call converts them), and a field may name a type that
+    /// was not registered (yet) under its C++ name: then the build finds the component.
+    static bool checkable(const std::string& refType) {
+        return refType == "Transform" || (!refType.empty() && TypeRegistry::instance().find(refType));
+    }
+
     void readReference(const json& j, FieldKind kind, const std::string& refType, const std::string& where,
                        FileValue& out) {
         out.kind = FileValue::Kind::Reference;
@@ -370,9 +377,7 @@ private:
                 fail(fmt::format("{}: unknown component type \"{}\"", where, out.component));
             if (!hasComponent(out.object, out.component))
                 fail(fmt::format("{}: object \"{}\" has no {}", where, targetName, out.component));
-        } else if (kind == FieldKind::ComponentRef && !refType.empty() && !hasComponent(out.object, refType)) {
-            // Method arguments carry no component type (empty refType): the method's own
-            // conversion finds the component when the call is made.
+        } else if (kind == FieldKind::ComponentRef && checkable(refType) && !hasComponent(out.object, refType)) {
             fail(fmt::format("{}: object \"{}\" has no {}", where, targetName, refType));
         }
     }
