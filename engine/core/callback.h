@@ -27,8 +27,7 @@ public:
     Callback(R* receiver, void (R::*method)(Args...)) {
         if (!receiver) return;
         life_ = static_cast<const Object*>(receiver)->life();
-        bindIdentity(receiver, method);
-        fn_ = [receiver, method](Args... a) { (receiver->*method)(std::forward<Args>(a)...); };
+        bindMember(receiver, method);
     }
 
     /// Bound to any other receiver, which must outlive the callback.
@@ -36,8 +35,7 @@ public:
         requires(!std::is_base_of_v<Object, R>)
     Callback(R* receiver, void (R::*method)(Args...)) {
         if (!receiver) return;
-        bindIdentity(receiver, method);
-        fn_ = [receiver, method](Args... a) { (receiver->*method)(std::forward<Args>(a)...); };
+        bindMember(receiver, method);
     }
 
     /// A plain function or lambda. It equals only copies of itself.
@@ -56,44 +54,54 @@ public:
     static Callback owned(const Object* owner, F&& f) {
         Callback c(std::forward<F>(f));
         if (owner) c.life_ = owner->life();
-        c.tracked_ = true;
         return c;
     }
 
     /// Set, and its receiver (if it has one to watch) is still alive.
-    bool valid() const { return fn_ && (!tracksLife() || life_->object); }
-    explicit operator bool() const { return static_cast<bool>(fn_); }
+    bool valid() const { return isSet() && (!life_ || life_->object); }
+    explicit operator bool() const { return isSet(); }
 
     /// Calls the handler unless the callback is unset or its receiver is destroyed.
     void operator()(Args... args) const {
-        if (valid()) fn_(std::forward<Args>(args)...);
+        if (!valid()) return;
+        if (member_)
+            member_(*this, std::forward<Args>(args)...);
+        else
+            fn_(std::forward<Args>(args)...);
     }
 
     bool operator==(const Callback& o) const {
-        if (!fn_ || !o.fn_) return !fn_ && !o.fn_;
+        if (!isSet() || !o.isSet()) return !isSet() && !o.isSet();
         return receiver_ == o.receiver_ && handlerType_ == o.handlerType_ && handler_ == o.handler_;
     }
 
 private:
+    // A bound method is kept as its receiver and method pointer, called through a plain
+    // function pointer: binding and calling never allocate.
     template <class R, class M>
-    void bindIdentity(R* receiver, M method) {
+    void bindMember(R* receiver, M method) {
         static_assert(sizeof(M) <= sizeof(handler_));
         receiver_ = static_cast<const void*>(receiver);
         handlerType_ = &typeid(M);
         std::memcpy(handler_.data(), &method, sizeof(M));
+        member_ = [](const Callback& self, Args... a) {
+            M m;
+            std::memcpy(&m, self.handler_.data(), sizeof(M));
+            (static_cast<R*>(const_cast<void*>(self.receiver_))->*m)(std::forward<Args>(a)...);
+        };
     }
-    bool tracksLife() const { return life_ != nullptr || tracked_; }
+    bool isSet() const { return member_ != nullptr || static_cast<bool>(fn_); }
     static long& serial() {
         static long s = 0;
         return s;
     }
 
     std::function<void(Args...)> fn_;
+    void (*member_)(const Callback&, Args...) = nullptr;
     std::shared_ptr<detail::Life> life_;
     const void* receiver_ = nullptr;
     const std::type_info* handlerType_ = nullptr;
     std::array<unsigned char, 2 * sizeof(void*)> handler_{};
-    bool tracked_ = false;
 };
 
 /// An ordered list of callbacks. Subscribing appends (twice subscribed, twice called);

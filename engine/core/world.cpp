@@ -296,18 +296,8 @@ void World::stepFrames(int frames, double dt) {
     for (int i = 0; i < frames; ++i) step(dt);
 }
 
-bool World::guarded(const Component* c, std::string_view what, const std::function<void()>& fn) {
-    try {
-        fn();
-        return true;
-    } catch (const std::exception& e) {
-        Log::error("{}: {}.{}: {}", c ? c->name() : std::string("?"), c ? describeType(*c) : std::string("?"), what,
-                   e.what());
-    } catch (...) {
-        Log::error("{}: {}.{}: unknown error", c ? c->name() : std::string("?"), c ? describeType(*c) : std::string("?"),
-                   what);
-    }
-    return false;
+void World::logFailure(const Component* c, std::string_view what, std::string_view message) {
+    Log::error("{}: {}.{}: {}", c ? c->name() : std::string("?"), c ? describeType(*c) : std::string("?"), what, message);
 }
 
 // Routines --------------------------------------------------------------------------------

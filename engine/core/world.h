@@ -118,7 +118,18 @@ public:
 
     /// Runs `fn`, logging (not propagating) an exception that escapes it as
     /// "<object>: <Type>.<what>: <message>".
-    bool guarded(const Component* c, std::string_view what, const std::function<void()>& fn);
+    template <class F>
+    bool guarded(const Component* c, std::string_view what, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            logFailure(c, what, e.what());
+        } catch (...) {
+            logFailure(c, what, "unknown error");
+        }
+        return false;
+    }
 
 private:
     friend class GameObject;
@@ -126,6 +137,7 @@ private:
     friend class SceneManager;
     struct RoutineEntry;
 
+    static void logFailure(const Component* c, std::string_view what, std::string_view message);
     void registerComponent(Component* c);
     void activate(Component* c);   // awake (once), then enable
     void awakeComponent(Component* c);

@@ -1,5 +1,7 @@
 #include "engine/render/render_context.h"
 
+#include "engine/render/raster_clock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +71,7 @@ void RenderContext::drawScreenTexture(Texture& texture, const Rect& r, const Col
 void RenderContext::fillScreenRect(const Rect& r, const Color& color) {
     SDL_Color c = toSdl(color);
     SDL_FRect rect{r.x, static_cast<float>(height_) - r.yMax(), r.width, r.height};
+    RasterClock::Scope raster;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &rect);
@@ -89,6 +92,7 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{corners[i].x, corners[i].y}, c, uv[i]};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    RasterClock::Scope raster;
     SDL_RenderGeometry(renderer_, gpu, v, 4, indices, 6);
 }
 

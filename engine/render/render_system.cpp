@@ -1,5 +1,7 @@
 #include "engine/render/render_system.h"
 
+#include "engine/render/raster_clock.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -72,12 +74,16 @@ void RenderSystem::render() {
     // Cameras map through Screen; keep it equal to what is actually drawn.
     if (Screen::width() != w || Screen::height() != h) Screen::setSize(w, h);
 
+    RasterClock::reset();
     display_->beginDraw();
     drawing_ = true;
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
+    {
+        RasterClock::Scope raster;
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+    }
 
     Camera::camerasByDepth(*world, cameras_);
     if (cameras_.empty()) {
@@ -141,7 +147,10 @@ void RenderSystem::renderOverlay() {
 
 void RenderSystem::endFrame() {
     if (!display_ || !drawing_) return;
-    display_->present();
+    {
+        RasterClock::Scope raster;
+        display_->present();
+    }
     drawing_ = false;
     ++framesDrawn_;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <unistd.h>
 
 #include "e2e_support.h"
 
@@ -32,7 +33,7 @@ struct Layout {
 
 const Layout& layout() {
     static Layout l = [] {
-        auto dir = e2e::scratchDir("layout");
+        auto dir = e2e::scratchDir("layout-" + std::to_string(::getpid()));
         auto run = e2e::runTinyband({"--headless", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
                                      "100", "--settings", (dir / "settings.json").string(), "--dump-scene",
                                      "99:" + (dir / "dump.json").string()});

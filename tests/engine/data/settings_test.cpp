@@ -52,7 +52,7 @@ TEST_F(SettingsTest, CorruptOrOddFilesReadAsEmptyAndAreKeptAside) {
     const std::pair<const char*, const char*> cases[] = {
         {"not json", "{\"LENGUAGE\": 1"},
         {"not an object", "[1, 2, 3]"},
-        {"binary", std::string("\x01\x02\xff", 3).c_str()},
+        {"binary", "\x01\x02\xff"},
     };
     for (auto [what, text] : cases) {
         SCOPED_TRACE(what);
