@@ -34,8 +34,8 @@ struct AppOptions {
     std::vector<std::pair<std::uint64_t, std::filesystem::path>> screenshots;
     std::vector<std::pair<std::uint64_t, std::filesystem::path>> sceneDumps;
     std::filesystem::path trace;
-    /// The settings store file; empty: the user's own store in a window run, a fresh
-    /// temporary file (removed at exit) in a headless run.
+    /// The settings store file; empty: the user's own store in a window run, a file in a
+    /// fresh private temporary folder (removed at exit) in a headless run.
     std::filesystem::path settingsFile;
     /// Resource roots searched before the defaults (--assets, in the order given).
     std::vector<std::filesystem::path> assetRoots;

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "engine/app/scene_dump.h"
@@ -73,8 +74,7 @@ Application::~Application() {
     trace_.close();
     if (!temporarySettings_.empty()) {
         std::error_code ec;
-        std::filesystem::remove(temporarySettings_, ec);
-        std::filesystem::remove(temporarySettings_.string() + ".tmp", ec);
+        std::filesystem::remove_all(temporarySettings_, ec);
     }
     currentApp() = previous_;
 }
@@ -131,11 +131,14 @@ int Application::startUp() {
     if (!options_.settingsFile.empty()) {
         Settings::useFile(options_.settingsFile);
     } else if (options_.headless) {
-        temporarySettings_ = std::filesystem::temp_directory_path() /
-                             fmt::format("tinyband-headless-settings-{}.json", static_cast<long>(::getpid()));
-        std::error_code ec;
-        std::filesystem::remove(temporarySettings_, ec);
-        Settings::useFile(temporarySettings_);
+        // A private folder (mkdtemp: fresh name, owner-only), not a guessable name in /tmp.
+        std::string pattern = (std::filesystem::temp_directory_path() / "tinyband-headless-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            temporarySettings_ = pattern;
+            Settings::useFile(temporarySettings_ / "settings.json");
+        } else {
+            return refuse("no temporary folder for the settings of a headless run; give --settings FILE");
+        }
     }
 
     std::string error;

@@ -61,7 +61,7 @@ private:
     std::optional<TouchScript> touchScript_;
     TraceWriter trace_;
     std::unique_ptr<World> world_;
-    std::filesystem::path temporarySettings_;
+    std::filesystem::path temporarySettings_; // folder of a headless run's own settings
     int screenWidth_ = 0, screenHeight_ = 0;
     bool quitRequested_ = false;
     bool outputFailed_ = false;
