@@ -253,8 +253,11 @@ TEST(HeadlessRun, TwoRunsWithTheSameSeedGiveTheSameSamplesAndPixels) {
         audio[i] = dir.read("a.wav");
         picture[i] = dir.read("s.png");
     }
-    EXPECT_GT(audio[0].size(), 1000u);
-    EXPECT_TRUE(audio[0] == audio[1]) << "the recorded audio differs between runs";
+    // Compare the samples: the file's header carries a time stamp.
+    int rate = 0, channels = 0;
+    auto first = wavSamples(audio[0], rate, channels), second = wavSamples(audio[1], rate, channels);
+    EXPECT_EQ(first.size(), 30u * 800u * 2u);
+    EXPECT_TRUE(first == second) << "the recorded audio differs between runs";
     EXPECT_TRUE(picture[0] == picture[1]) << "the particle burst differs between runs";
 }
 
