@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+class World;
 
 struct AppOptions {
     /// No window and no audio device: the headless display and the loopback audio output,
@@ -45,6 +48,9 @@ struct AppOptions {
     /// The project settings file, a resource path.
     std::string projectFile = "project.json";
     bool help = false;
+    /// Called around every frame (before = true just before the world steps, false right
+    /// after the frame's captures), for benchmarks and embedding; not a command-line option.
+    std::function<void(World& world, std::uint64_t frame, bool before)> frameHook;
 };
 
 /// Parses the arguments after the program name. false with one message on an unknown

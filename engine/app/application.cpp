@@ -243,6 +243,7 @@ bool Application::startScene() {
 void Application::beforeFrame(std::uint64_t frame) {
     trace_.setFrame(frame);
     if (touchScript_) touchScript_->feedMouse(*world_->system<InputSystem>(), frame);
+    if (options_.frameHook) options_.frameHook(*world_, frame, true);
 }
 
 void Application::afterFrame(std::uint64_t frame) {
@@ -258,6 +259,7 @@ void Application::afterFrame(std::uint64_t frame) {
             outputFailed_ = true;
         }
     }
+    if (options_.frameHook) options_.frameHook(*world_, frame, false);
 }
 
 int Application::runHeadless() {
