@@ -19,6 +19,8 @@ struct AlDevice;
 class AudioClip {
 public:
     static constexpr const char* resourceKind = "sound clip";
+    /// load() is safe on any thread (scene loads decode in parallel).
+    static constexpr bool concurrentLoad = true;
 
     /// The clip at a resource path without extension ("sounds/guitar/string_0"): the first
     /// .wav, else .ogg, found through Resources::findFile. Loaded once and cached by path;

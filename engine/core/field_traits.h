@@ -137,10 +137,21 @@ concept ResourceType = requires(std::string_view p, const R& r) {
     { r.resourcePath() } -> std::convertible_to<const std::string&>;
 };
 
+/// Resource types whose load() may run on several threads at once declare
+/// `static constexpr bool concurrentLoad = true;`: scene loads then decode them in parallel.
+template <class R>
+concept ConcurrentResource = ResourceType<R> && requires { requires R::concurrentLoad; };
+
 template <class R>
 struct FieldTraits<std::shared_ptr<R>, std::enable_if_t<ResourceType<R>>> {
     static constexpr FieldKind kind = FieldKind::Resource;
     static std::string refType() { return R::resourceKind; }
+    /// Loads into the type's cache and returns the resource to keep it there.
+    static std::shared_ptr<void> preload(std::string_view path)
+        requires ConcurrentResource<R>
+    {
+        return R::load(path);
+    }
     static Value get(const std::shared_ptr<R>& r) { return r ? Value(ResourcePath{r->resourcePath()}) : Value(); }
     static bool set(std::shared_ptr<R>& r, const Value& v, std::string& error) {
         if (v.is<std::monostate>()) return r.reset(), true;
@@ -166,6 +177,11 @@ struct FieldTraits<std::vector<E>> {
     static constexpr FieldKind kind = FieldKind::List;
     static constexpr FieldKind elementKind = Elem::kind;
     static std::string refType() { return Elem::refType(); }
+    static std::shared_ptr<void> preload(std::string_view path)
+        requires requires { Elem::preload(path); }
+    {
+        return Elem::preload(path);
+    }
     static Value get(const std::vector<E>& xs) {
         Value::List out;
         out.reserve(xs.size());

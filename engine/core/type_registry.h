@@ -38,6 +38,9 @@ struct FieldInfo {
     std::function<Value(const Component&)> get;
     /// Sets the field; on a value that does not fit, leaves it and describes why in `error`.
     std::function<bool(Component&, const Value&, std::string& error)> set;
+    /// For resource fields (and lists of them) whose type can load on any thread: loads a
+    /// path into the resource cache ahead of set(); empty otherwise.
+    std::shared_ptr<void> (*preload)(std::string_view path) = nullptr;
 };
 
 struct MethodInfo {
@@ -91,6 +94,7 @@ public:
         f.kind = Tr::kind;
         if constexpr (requires { Tr::elementKind; }) f.elementKind = Tr::elementKind;
         f.refType = Tr::refType();
+        if constexpr (requires(std::string_view p) { Tr::preload(p); }) f.preload = &Tr::preload;
         f.get = [member](const Component& c) { return Tr::get(dynamic_cast<const C&>(c).*member); };
         f.set = [member](Component& c, const Value& v, std::string& error) {
             return Tr::set(dynamic_cast<C&>(c).*member, v, error);

@@ -23,6 +23,7 @@ void registerProperty(std::string typeName, std::string name, Getter getter, Set
     f.kind = Tr::kind;
     if constexpr (requires { Tr::elementKind; }) f.elementKind = Tr::elementKind;
     f.refType = Tr::refType();
+    if constexpr (requires(std::string_view p) { Tr::preload(p); }) f.preload = &Tr::preload;
     f.get = [getter](const Component& c) { return Tr::get(static_cast<T>((dynamic_cast<const C&>(c).*getter)())); };
     f.set = [setter, getter](Component& c, const Value& v, std::string& error) {
         C& self = dynamic_cast<C&>(c);

@@ -22,6 +22,8 @@ namespace engine {
 class Sprite {
 public:
     static constexpr const char* resourceKind = "sprite";
+    /// load() is safe on any thread (scene loads decode in parallel).
+    static constexpr bool concurrentLoad = true;
     static constexpr float defaultPixelsPerUnit = 100.0f;
 
     /// The sprite at the path, shared with every other user of the path; nullptr (logged

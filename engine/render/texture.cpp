@@ -81,6 +81,7 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
         return nullptr;
     }
     std::shared_ptr<Texture> t(new Texture(s, key));
+    t->file_ = file->string();
     std::lock_guard lock(c.mutex);
     // Another thread may have loaded the same path meanwhile: keep the first one shared.
     if (auto it = c.byPath.find(key); it != c.byPath.end())
@@ -132,7 +133,13 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
         if (RendererIds::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
         gpu_ = nullptr;
     }
-    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    SDL_Surface* pixels = surface_ ? surface_ : toRgba(IMG_Load(file_.c_str()));
+    gpu_ = pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
+    if (!file_.empty()) {
+        // The renderer keeps its own copy: a loaded picture is not held twice.
+        SDL_FreeSurface(pixels);
+        surface_ = nullptr;
+    }
     if (!gpu_) {
         if (!uploadFailed_) Log::error("render: cannot upload texture \"{}\": {}", path_, SDL_GetError());
         uploadFailed_ = true;

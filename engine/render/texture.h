@@ -20,6 +20,8 @@ namespace engine {
 class Texture {
 public:
     static constexpr const char* resourceKind = "texture";
+    /// load() is safe on any thread (scene loads decode in parallel).
+    static constexpr bool concurrentLoad = true;
 
     /// The texture of `<path>.png` under the resource roots, shared with every other user of
     /// the same path; nullptr (logged once per path) when missing or unreadable. Thread-safe.
@@ -45,7 +47,9 @@ public:
     /// Size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
-    /// The RGBA pixels in memory (owned by the texture, alive as long as it is).
+    /// The RGBA pixels in memory (owned by the texture). A texture loaded from a file lets
+    /// its pixels go once they are uploaded (the renderer holds its own copy) and reads the
+    /// file again if another renderer needs them: then this is nullptr.
     SDL_Surface* surface() const { return surface_; }
 
     /// The uploaded copy for a renderer, created on first use (main thread only).
@@ -57,6 +61,7 @@ private:
 
     SDL_Surface* surface_;
     std::string path_;
+    std::string file_; // the PNG behind a loaded texture; empty for textures made in code
     int width_, height_;
     SDL_Texture* gpu_ = nullptr;
     std::uint64_t gpuRenderer_ = 0;

@@ -1,6 +1,10 @@
 #include "engine/scenefile/scene_builder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -64,6 +68,37 @@ Value resolve(const FileValue& v, const Built& built) {
     return Value();
 }
 
+// Decodes the scene's resources (pictures, sounds) on several threads before the objects
+// are built, so that start-up waits for the largest file rather than for all of them in a
+// row. The results are held until the build has taken its own references from the caches.
+std::vector<std::shared_ptr<void>> preloadResources(const SceneDocument& doc) {
+    using Job = std::pair<std::shared_ptr<void> (*)(std::string_view), std::string>;
+    std::set<Job> unique;
+    auto collect = [&](auto& self, const FileValue& v, auto* preload) -> void {
+        if (auto* p = v.plain.as<ResourcePath>(); p && !p->path.empty()) unique.emplace(preload, p->path);
+        for (const FileValue& item : v.items) self(self, item, preload);
+    };
+    for (const FileObject& o : doc.objects)
+        for (const FileComponent& fc : o.components)
+            if (const TypeInfo* type = TypeRegistry::instance().find(fc.type))
+                for (const FileField& field : fc.fields)
+                    if (const FieldInfo* f = type->field(field.name); f && f->preload)
+                        collect(collect, field.value, f->preload);
+    std::vector<Job> jobs(unique.begin(), unique.end());
+    std::vector<std::shared_ptr<void>> loaded(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) loaded[i] = jobs[i].first(jobs[i].second);
+    };
+    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::max(2u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    } // joined
+    return loaded;
+}
+
 } // namespace
 
 bool sceneBuildInProgress() { return buildDepth > 0; }
@@ -79,6 +114,7 @@ std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& d
             Log::error("{}", message);
     };
 
+    const auto preloaded = preloadResources(doc);
     world.beginBatch();
     auto scope = std::make_unique<BuildScope>();
     Built built;
