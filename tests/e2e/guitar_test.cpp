@@ -39,8 +39,11 @@ const Layout& layout() {
                                      "99:" + (dir / "dump.json").string()});
         if (run.status != 0) throw std::runtime_error("layout run failed: " + run.output);
         Layout out;
-        std::ifstream in(dir / "dump.json");
-        out.dump = nlohmann::json::parse(in);
+        {
+            std::ifstream in(dir / "dump.json");
+            out.dump = nlohmann::json::parse(in);
+        }
+        fs::remove_all(dir);
         return out;
     }();
     return l;
