@@ -126,6 +126,16 @@ TEST(GuitarE2E, AGlissandoAcrossAllSixStringsPlaysEachNoteOnceInOrder) {
     }
 }
 
+TEST(GuitarE2E, OnTheDesktopTheMouseStrumsTheStringsToo) {
+    const auto& l = layout();
+    const glm::vec2 top = l.centre(stringName(1)), bottom = l.centre(stringName(3));
+    Stroke mouse{0, quietFrame, e2e::line({top.x - 200, top.y + 20}, {top.x - 200, bottom.y}, 30)};
+    mouse.mouse = true;
+    auto r = play("mouse", {mouse}, quietFrame + 50);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    EXPECT_EQ(playedObjects(r.trace, "string_"), (std::vector<std::string>{"string_1", "string_2", "string_3"}));
+}
+
 TEST(GuitarE2E, AFingerThatMovesWithinAStringPlaysItOnce) {
     const auto& l = layout();
     const glm::vec2 c = l.centre(stringName(2));
