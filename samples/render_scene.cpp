@@ -1,4 +1,4 @@
-#include "render_demo.h"
+#include "render_scene.h"
 
 #include <algorithm>
 #include <cmath>
