@@ -65,9 +65,8 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
                 Bounds b = r->worldBounds();
                 renderers.push_back(screenRect(*camera, b.min(), b.max()));
             } else if (auto* col = dynamic_cast<const Collider2D*>(c.get())) {
-                Bounds2D b = col->worldBounds();
-                float z = o->transform().position().z;
-                colliders.push_back(screenRect(*camera, glm::vec3(b.min, z), glm::vec3(b.max, z)));
+                Bounds b = col->worldBounds();
+                colliders.push_back(screenRect(*camera, b.min(), b.max()));
             }
         }
         j["components"] = std::move(comps);

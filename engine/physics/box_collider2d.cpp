@@ -27,7 +27,7 @@ bool BoxCollider2D::refreshShape(std::vector<ShapePiece>& pieces) {
     return true;
 }
 
-Bounds2D BoxCollider2D::boundsUnder(const detail::Affine2D& toWorld) const {
+Bounds BoxCollider2D::boundsUnder(const detail::Affine2D& toWorld) const {
     auto c = corners(size, offset);
     return polygonBounds(toWorld, c.data(), c.size());
 }

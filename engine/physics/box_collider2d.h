@@ -13,7 +13,7 @@ public:
 
 protected:
     bool refreshShape(std::vector<ShapePiece>& pieces) override;
-    Bounds2D boundsUnder(const detail::Affine2D& toWorld) const override;
+    Bounds boundsUnder(const detail::Affine2D& toWorld) const override;
 
 private:
     glm::vec2 builtSize_{-1.0f}, builtOffset_{0.0f};

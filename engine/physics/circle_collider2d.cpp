@@ -20,10 +20,9 @@ bool CircleCollider2D::refreshShape(std::vector<ShapePiece>& pieces) {
     return true;
 }
 
-Bounds2D CircleCollider2D::boundsUnder(const detail::Affine2D& toWorld) const {
-    glm::vec2 c = toWorld.apply(offset);
+Bounds CircleCollider2D::boundsUnder(const detail::Affine2D& toWorld) const {
     float r = std::abs(radius) * toWorld.axisScale();
-    return {c - glm::vec2(r), c + glm::vec2(r)};
+    return {glm::vec3(toWorld.apply(offset), 0.0f), glm::vec3(r, r, 0.0f)};
 }
 
 } // namespace engine

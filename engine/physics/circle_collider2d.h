@@ -14,7 +14,7 @@ public:
 
 protected:
     bool refreshShape(std::vector<ShapePiece>& pieces) override;
-    Bounds2D boundsUnder(const detail::Affine2D& toWorld) const override;
+    Bounds boundsUnder(const detail::Affine2D& toWorld) const override;
 
 private:
     float builtRadius_ = -1.0f;

@@ -35,12 +35,18 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
     return attached_ ? body_ : gameObject().getComponentInParent<Rigidbody2D>();
 }
 
-Bounds2D Collider2D::worldBounds() const { return boundsUnder(detail::worldPose(transform())); }
+Bounds Collider2D::worldBounds() const {
+    Bounds b = boundsUnder(detail::worldPose(transform()));
+    b.center.z = transform().position().z;
+    return b;
+}
 
-Bounds2D Collider2D::polygonBounds(const detail::Affine2D& toWorld, const glm::vec2* corners, std::size_t count) {
-    if (count == 0) return Bounds2D::at(toWorld.t);
-    Bounds2D b = Bounds2D::at(toWorld.apply(corners[0]));
-    for (std::size_t i = 1; i < count; ++i) b.encapsulate(toWorld.apply(corners[i]));
+Bounds Collider2D::polygonBounds(const detail::Affine2D& toWorld, const glm::vec2* corners, std::size_t count,
+                                 glm::vec2 shift) {
+    auto world = [&](glm::vec2 p) { return glm::vec3(toWorld.apply(p + shift), 0.0f); };
+    if (count == 0) return Bounds{world(glm::vec2(0.0f)), glm::vec3(0.0f)};
+    Bounds b{world(corners[0]), glm::vec3(0.0f)};
+    for (std::size_t i = 1; i < count; ++i) b.encapsulate(world(corners[i]));
     return b;
 }
 

@@ -13,9 +13,9 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/bounds.h"
 #include "engine/core/component.h"
 #include "engine/physics/affine2d.h"
-#include "engine/physics/bounds2d.h"
 #include "engine/physics/shape_piece.h"
 
 class b2Body;
@@ -41,8 +41,9 @@ public:
 
     /// The rigid body the collider is attached to (on its object or an ancestor), or nullptr.
     Rigidbody2D* attachedRigidbody() const;
-    /// Axis-aligned world rectangle around the shape as the transform places it now.
-    Bounds2D worldBounds() const;
+    /// Axis-aligned world box around the shape as the transform places it now: flat, at the
+    /// object's world z (extents.z is 0).
+    Bounds worldBounds() const;
     /// Creation order among colliders (earlier colliders win where several overlap).
     std::uint64_t creationOrder() const { return creationOrder_; }
 
@@ -51,10 +52,12 @@ protected:
     /// Refills `pieces` with the outline in the object's own coordinates when the shape's
     /// fields changed since the last call (or on the first call); returns whether it did.
     virtual bool refreshShape(std::vector<ShapePiece>& pieces) = 0;
-    /// Bounds of the outline under the given map to world coordinates.
-    virtual Bounds2D boundsUnder(const detail::Affine2D& toWorld) const = 0;
-    /// Bounds of a polygon given in the object's own coordinates.
-    static Bounds2D polygonBounds(const detail::Affine2D& toWorld, const glm::vec2* corners, std::size_t count);
+    /// Bounds of the outline under the given map to world x/y (z is left at 0).
+    virtual Bounds boundsUnder(const detail::Affine2D& toWorld) const = 0;
+    /// Bounds of a polygon given in the object's own coordinates, each corner shifted by
+    /// `shift` first; without corners, the shifted origin.
+    static Bounds polygonBounds(const detail::Affine2D& toWorld, const glm::vec2* corners, std::size_t count,
+                                glm::vec2 shift = glm::vec2(0.0f));
 
 private:
     friend class PhysicsSystem;

@@ -42,11 +42,8 @@ bool PolygonCollider2D::refreshShape(std::vector<ShapePiece>& pieces) {
     return true;
 }
 
-Bounds2D PolygonCollider2D::boundsUnder(const detail::Affine2D& toWorld) const {
-    if (points.empty()) return Bounds2D::at(toWorld.apply(offset));
-    Bounds2D b = Bounds2D::at(toWorld.apply(points[0] + offset));
-    for (glm::vec2 p : points) b.encapsulate(toWorld.apply(p + offset));
-    return b;
+Bounds PolygonCollider2D::boundsUnder(const detail::Affine2D& toWorld) const {
+    return polygonBounds(toWorld, points.data(), points.size(), offset);
 }
 
 } // namespace engine

@@ -17,7 +17,7 @@ public:
 
 protected:
     bool refreshShape(std::vector<ShapePiece>& pieces) override;
-    Bounds2D boundsUnder(const detail::Affine2D& toWorld) const override;
+    Bounds boundsUnder(const detail::Affine2D& toWorld) const override;
 
 private:
     std::vector<glm::vec2> builtPoints_;

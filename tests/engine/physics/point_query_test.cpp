@@ -158,7 +158,7 @@ TEST(PointQueryWithoutPhysicsTest, FindsNothingAndColliderWorksQuietly) {
     world.stepFrames(2);
     EXPECT_FALSE(Physics2D::raycast({0, 0}, {0, 0}));
     EXPECT_EQ(log.errors(), 0u);
-    EXPECT_EQ(c->worldBounds().size(), glm::vec2(1, 1)); // bounds need no physics world
+    EXPECT_EQ(glm::vec2(c->worldBounds().size()), glm::vec2(1, 1)); // bounds need no physics world
 }
 
 } // namespace

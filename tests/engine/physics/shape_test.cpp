@@ -32,9 +32,9 @@ TEST_F(ShapeTest, BoxesFollowScaleAndRotationThroughTheHierarchy) {
     };
     for (const Case& c : cases) EXPECT_EQ(at(c.p) == "b", c.inside) << c.p.x << ", " << c.p.y;
 
-    Bounds2D bounds = b->worldBounds();
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(bounds.min, glm::vec2(9, -2), 1e-4f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(bounds.max, glm::vec2(11, 6), 1e-4f)));
+    Bounds bounds = b->worldBounds();
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(glm::vec2(bounds.min()), glm::vec2(9, -2), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(glm::vec2(bounds.max()), glm::vec2(11, 6), 1e-4f)));
 }
 
 TEST_F(ShapeTest, RotatedBoxBoundsAndCorners) {
@@ -44,9 +44,9 @@ TEST_F(ShapeTest, RotatedBoxBoundsAndCorners) {
     const float r = std::sqrt(2.0f);
     EXPECT_EQ(at({0, r - 0.05f}), "diamond");
     EXPECT_EQ(at({0.9f, 0.9f}), ""); // inside the unrotated square, outside the diamond
-    Bounds2D bounds = b->worldBounds();
-    EXPECT_NEAR(bounds.max.x, r, 1e-4f);
-    EXPECT_NEAR(bounds.min.y, -r, 1e-4f);
+    Bounds bounds = b->worldBounds();
+    EXPECT_NEAR(bounds.max().x, r, 1e-4f);
+    EXPECT_NEAR(bounds.min().y, -r, 1e-4f);
 }
 
 TEST_F(ShapeTest, CirclesScaleWithTheLargerAxis) {
@@ -58,9 +58,9 @@ TEST_F(ShapeTest, CirclesScaleWithTheLargerAxis) {
     EXPECT_EQ(at({3 + 2.9f, 0}), "c");
     EXPECT_EQ(at({3 + 3.1f, 0}), "");
     EXPECT_EQ(at({3, 2.9f}), "c");
-    Bounds2D bounds = c->worldBounds();
-    EXPECT_EQ(bounds.min, glm::vec2(0, -3));
-    EXPECT_EQ(bounds.max, glm::vec2(6, 3));
+    Bounds bounds = c->worldBounds();
+    EXPECT_EQ(glm::vec2(bounds.min()), glm::vec2(0, -3));
+    EXPECT_EQ(glm::vec2(bounds.max()), glm::vec2(6, 3));
 }
 
 TEST_F(ShapeTest, ConcavePolygonsAreHitOnlyInsideTheirOutline) {
