@@ -9,6 +9,7 @@
 //       engine::registerType<InstrumentKey>("InstrumentKey")
 //           .field("touchAudio", &InstrumentKey::touchAudio)
 //           .field("scaleImagePush", &InstrumentKey::scaleImagePush)
+//           .property<bool>("enabled", &InstrumentKey::enabled, &InstrumentKey::setEnabled)
 //           .method("touchEnded", &InstrumentKey::someMethod);
 //   }
 //
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -86,18 +88,35 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+    /// Adds (or replaces) the field `name` backed by a public member.
     template <class F>
     TypeBuilder& field(std::string name, F C::*member) {
         using Tr = FieldTraits<F>;
-        FieldInfo f;
-        f.name = std::move(name);
-        f.kind = Tr::kind;
-        if constexpr (requires { Tr::elementKind; }) f.elementKind = Tr::elementKind;
-        f.refType = Tr::refType();
-        if constexpr (requires(std::string_view p) { Tr::preload(p); }) f.preload = &Tr::preload;
+        FieldInfo f = describe<F>(std::move(name));
         f.get = [member](const Component& c) { return Tr::get(dynamic_cast<const C&>(c).*member); };
         f.set = [member](Component& c, const Value& v, std::string& error) {
             return Tr::set(dynamic_cast<C&>(c).*member, v, error);
+        };
+        replace(info_.fields, std::move(f));
+        return *this;
+    }
+
+    /// Adds (or replaces) the field `name` of type T read with the member function `getter`
+    /// and written with `setter`, for values whose change must run code (an enabled flag, a
+    /// colour that invalidates a cache). Scene files, copies of objects and editor tools see
+    /// it like any other field. A set starts from the current value, so a value that does
+    /// not fit leaves the property untouched and the setter is not called.
+    template <class T, class Getter, class Setter>
+    TypeBuilder& property(std::string name, Getter getter, Setter setter) {
+        using Tr = FieldTraits<T>;
+        FieldInfo f = describe<T>(std::move(name));
+        f.get = [getter](const Component& c) { return Tr::get(static_cast<T>((dynamic_cast<const C&>(c).*getter)())); };
+        f.set = [getter, setter](Component& c, const Value& v, std::string& error) {
+            C& self = dynamic_cast<C&>(c);
+            T value = static_cast<T>((self.*getter)());
+            if (!Tr::set(value, v, error)) return false;
+            (self.*setter)(value);
+            return true;
         };
         replace(info_.fields, std::move(f));
         return *this;
@@ -141,6 +160,18 @@ public:
     }
 
 private:
+    /// What the traits of T say about a field: its kinds, referenced type and preloader.
+    template <class T>
+    static FieldInfo describe(std::string name) {
+        using Tr = FieldTraits<T>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = Tr::kind;
+        if constexpr (requires { Tr::elementKind; }) f.elementKind = Tr::elementKind;
+        f.refType = Tr::refType();
+        if constexpr (requires(std::string_view p) { Tr::preload(p); }) f.preload = &Tr::preload;
+        return f;
+    }
     template <class T>
     static void replace(std::vector<T>& list, T item) {
         for (auto& e : list)

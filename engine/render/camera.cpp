@@ -9,7 +9,6 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/render/property.h"
 
 namespace engine {
 namespace {
@@ -99,8 +98,8 @@ void Camera::registerType() {
         .field("backgroundColor", &Camera::backgroundColor)
         .field("cullingMask", &Camera::cullingMask)
         .field("viewportPosition", &Camera::viewportPosition)
-        .field("viewportSize", &Camera::viewportSize);
-    registerProperty<bool, Camera>("Camera", "enabled", &Camera::enabled, &Camera::setEnabled);
+        .field("viewportSize", &Camera::viewportSize)
+        .property<bool>("enabled", &Camera::enabled, &Camera::setEnabled);
 }
 
 } // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/render/renderer.h"
 
 #include "engine/core/type_registry.h"
-#include "engine/render/property.h"
 #include "engine/render/sorting_layers.h"
 
 namespace engine {
@@ -18,8 +17,8 @@ int Renderer::sortingLayerIndex() const {
 void Renderer::registerType() {
     engine::registerType<Renderer>("Renderer")
         .field("sortingLayerName", &Renderer::sortingLayerName)
-        .field("sortingOrder", &Renderer::sortingOrder);
-    registerProperty<bool, Renderer>("Renderer", "enabled", &Renderer::enabled, &Renderer::setEnabled);
+        .field("sortingOrder", &Renderer::sortingOrder)
+        .property<bool>("enabled", &Renderer::enabled, &Renderer::setEnabled);
 }
 
 } // namespace engine

@@ -2,7 +2,6 @@
 
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
-#include "engine/render/property.h"
 #include "engine/render/render_context.h"
 
 namespace engine {
@@ -26,11 +25,9 @@ void SpriteRenderer::registerType() {
     engine::registerType<SpriteRenderer>("SpriteRenderer")
         .inherit("Renderer")
         .field("flipX", &SpriteRenderer::flipX)
-        .field("flipY", &SpriteRenderer::flipY);
-    registerProperty<std::shared_ptr<Sprite>, SpriteRenderer>("SpriteRenderer", "sprite", &SpriteRenderer::sprite,
-                                                               &SpriteRenderer::setSprite);
-    registerProperty<Color, SpriteRenderer>("SpriteRenderer", "color", &SpriteRenderer::color,
-                                            &SpriteRenderer::setColor);
+        .field("flipY", &SpriteRenderer::flipY)
+        .property<std::shared_ptr<Sprite>>("sprite", &SpriteRenderer::sprite, &SpriteRenderer::setSprite)
+        .property<Color>("color", &SpriteRenderer::color, &SpriteRenderer::setColor);
 }
 
 } // namespace engine

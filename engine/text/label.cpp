@@ -5,7 +5,6 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/gui.h"
-#include "engine/render/property.h"
 #include "engine/render/render_context.h"
 
 namespace engine {
@@ -60,9 +59,9 @@ void Label::registerType() {
         .field("screenPosition", &Label::screenPosition)
         .field("screenSize", &Label::screenSize)
         .field("guiDepth", &Label::guiDepth)
-        .field("font", &Label::font);
-    registerProperty<Color, Label>("Label", "color", &Label::color, &Label::setColor);
-    registerProperty<bool, Label>("Label", "enabled", &Label::enabled, &Label::setEnabled);
+        .field("font", &Label::font)
+        .property<Color>("color", &Label::color, &Label::setColor)
+        .property<bool>("enabled", &Label::enabled, &Label::setEnabled);
 }
 
 // WorldLabel -------------------------------------------------------------------------------
@@ -115,8 +114,8 @@ void WorldLabel::registerType() {
         .field("alignment", &WorldLabel::alignment)
         .field("wrapWidth", &WorldLabel::wrapWidth)
         .field("pixelsPerUnit", &WorldLabel::pixelsPerUnit)
-        .field("font", &WorldLabel::font);
-    registerProperty<Color, WorldLabel>("WorldLabel", "color", &WorldLabel::color, &WorldLabel::setColor);
+        .field("font", &WorldLabel::font)
+        .property<Color>("color", &WorldLabel::color, &WorldLabel::setColor);
 }
 
 } // namespace engine
