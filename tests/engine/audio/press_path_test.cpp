@@ -1,5 +1,5 @@
-#include "allocation_counter.h"
 #include "audio_fixture.h"
+#include "tests/support/allocation_counter.h"
 
 using namespace engine;
 
@@ -11,8 +11,7 @@ TEST_F(PressPath, RestartingANoteAllocatesNothing) {
     auto* a = makeSource("a", makeClip("sounds/a", audio_test::sine(440, 0.5)));
     auto* b = makeSource("b", makeClip("sounds/b", audio_test::sine(660, 0.5)));
     world.stepFrames(1); // the clips reach the mixer at the end of the frame they were set in
-    allocation_counter::count = 0;
-    allocation_counter::counting = true;
+    allocation_counter::start();
     for (int i = 0; i < 10; ++i) {
         a->stop();
         a->play();
@@ -20,8 +19,7 @@ TEST_F(PressPath, RestartingANoteAllocatesNothing) {
         b->setPitch(0.8f);
         (void)a->isPlaying();
     }
-    allocation_counter::counting = false;
-    EXPECT_EQ(allocation_counter::count.load(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     world.stepFrames(1);
     EXPECT_GT(audio_test::rms(out()), 0.1);
 }

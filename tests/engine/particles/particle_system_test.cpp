@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
@@ -130,25 +130,22 @@ TEST_F(Particles, ColourAndSizeChangeOverTheLife) {
 TEST_F(Particles, PlayAllocatesNothing) {
     auto* p = make(200, 1.0f);
     world.stepFrames(1);
-    allocation_counter::count = 0;
-    allocation_counter::counting = true;
+    allocation_counter::start();
     for (int i = 0; i < 5; ++i) {
         p->play();
         p->play();
         p->stop();
         p->play();
     }
-    allocation_counter::counting = false;
-    EXPECT_EQ(allocation_counter::count.load(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     EXPECT_EQ(p->particles().size(), 200u);
 
     // A pool that grows in code between frames is resized at the end of the frame.
     p->burstCount = 400;
     world.stepFrames(1);
-    allocation_counter::counting = true;
+    allocation_counter::start();
     p->play();
-    allocation_counter::counting = false;
-    EXPECT_EQ(allocation_counter::count.load(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     EXPECT_EQ(p->particles().size(), 400u);
 }
 

@@ -1,26 +1,8 @@
 // The press path of an instrument key runs a point query per key per touch event; it must
-// not allocate. Every allocation of this test program goes through the counter below.
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// not allocate. Every allocation of this test program goes through the shared counter.
 
 #include "physics_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 using namespace engine;
 using namespace tbtest;
@@ -40,7 +22,7 @@ TEST_F(NoAllocationTest, QueriesAllocateNothing) {
     world.stepFrames(1);
 
     RaycastHit2D stored;
-    long before = allocations.load();
+    allocation_counter::start();
     int hits = 0;
     for (int i = 0; i < 100; ++i) {
         stored = Physics2D::raycast({0.5f, static_cast<float>(i % 8)}, {0, 0});
@@ -49,8 +31,7 @@ TEST_F(NoAllocationTest, QueriesAllocateNothing) {
         hits += Physics2D::raycast({-5, 0}, {1, 0}) ? 1 : 0;
     }
     world.stepFrames(1); // the per-frame sync after a move, and a step
-    long after = allocations.load();
-    EXPECT_EQ(after - before, 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     EXPECT_EQ(hits, 76 + 100 * 2); // strings 0..5 of every 8 points, the drum, the ray
 }
 

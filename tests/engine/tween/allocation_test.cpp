@@ -3,41 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 using namespace engine;
 
@@ -77,15 +48,21 @@ struct Scene {
     }
 };
 
+// Without this, a counter that missed allocations would let every test here pass.
+TEST(TweenAllocationTest, TheCounterSeesAnAllocation) {
+    allocation_counter::start();
+    std::string text(100, 'x');
+    EXPECT_GE(allocation_counter::stop(), 1);
+    EXPECT_EQ(text.size(), 100u);
+}
+
 TEST(TweenAllocationTest, SteadyStateMakingAndRunningAllocatesNothing) {
     Scene scene;
     scene.round(); // the pool, the index lists and the id buffers grow here
     scene.round();
-    allocations = 0;
-    counting = true;
+    allocation_counter::start();
     for (int i = 0; i < 5; ++i) scene.round();
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     EXPECT_GT(scene.completions, 0);
 }
 
@@ -94,13 +71,11 @@ TEST(TweenAllocationTest, ReservedPoolAllocatesNothingForTheFirstTweens) {
     TweenSystem* tweens = world.addSystem<TweenSystem>();
     tweens->reserve(2000);
     float v = 0;
-    allocations = 0;
-    counting = true;
+    allocation_counter::start();
     for (int i = 0; i < 2000; ++i)
         tween::floatTo([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.5f).setEase(Ease::OutBounce);
     world.stepFrames(40, 1.0 / 60.0);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     EXPECT_EQ(tweens->activeCount(), 0u);
 }
 
