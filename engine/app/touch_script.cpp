@@ -4,22 +4,18 @@
 #include <sstream>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/screen.h"
 #include "engine/input/input_system.h"
+#include "engine/scenefile/json_read.h"
 
 namespace engine {
 namespace {
 
-using json = nlohmann::json;
+using json = json_read::json;
+using json_read::fail;
 
-struct ScriptError {
-    std::string message;
-};
-[[noreturn]] void fail(std::string m) { throw ScriptError{std::move(m)}; }
-
-bool isPositiveInt(const json& j) { return j.is_number_integer() && j.get<long long>() > 0 && j.get<long long>() < (1ll << 31); }
+bool isPositiveInt(const json& j) { return json_read::isIntIn(j, 1, (1ll << 31) - 1); }
 
 } // namespace
 
@@ -37,19 +33,10 @@ std::optional<TouchScript> TouchScript::load(const std::filesystem::path& file, 
 
 std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::string& file, std::string& error) {
     TouchScript script;
-    try {
-        json root;
-        try {
-            root = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
-                what = what.substr(pos + 2);
-            fail("not valid JSON: " + what);
-        }
+    bool read = json_read::readJsonFile(file, error, [&] {
+        json root = json_read::parse(text);
         if (!root.is_object()) fail("expects {\"screen\": [W, H], \"strokes\": [...]}");
-        for (auto& [key, value] : root.items())
-            if (key != "screen" && key != "strokes" && key != "comment") fail(fmt::format("unknown key \"{}\"", key));
+        json_read::onlyKeys(root, {"screen", "strokes"}, "");
         const json& screen = root.contains("screen") ? root["screen"] : json();
         if (!screen.is_array() || screen.size() != 2 || !isPositiveInt(screen[0]) || !isPositiveInt(screen[1]))
             fail("screen: expects [width, height] in pixels");
@@ -61,17 +48,14 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::
             const std::string where = fmt::format("strokes[{}]", i);
             const json& s = strokes[i];
             if (!s.is_object()) fail(where + ": expects an object");
-            for (auto& [key, value] : s.items())
-                if (key != "id" && key != "startFrame" && key != "points" && key != "cancel" && key != "mouse" &&
-                    key != "comment")
-                    fail(fmt::format("{}: unknown key \"{}\"", where, key));
+            json_read::onlyKeys(s, {"id", "startFrame", "points", "cancel", "mouse"}, where);
             Stroke st;
             if (s.contains("mouse")) {
                 if (!s["mouse"].is_boolean()) fail(where + ": mouse: expects a boolean");
                 st.mouse = s["mouse"].get<bool>();
             }
             if (s.contains("id")) {
-                if (!s["id"].is_number_integer() || s["id"].get<long long>() < 0 || s["id"].get<long long>() > 1000000)
+                if (!json_read::isIntIn(s["id"], 0, 1000000))
                     fail(where + ": id: expects a finger id 0..1000000");
                 st.id = s["id"].get<int>();
             } else if (!st.mouse) {
@@ -105,13 +89,8 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::
             }
             script.strokes_.push_back(std::move(st));
         }
-    } catch (const ScriptError& e) {
-        error = fmt::format("{}: {}", file, e.message);
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        error = fmt::format("{}: {}", file, e.what());
-        return std::nullopt;
-    }
+    });
+    if (!read) return std::nullopt;
     script.targetW_ = script.scriptW_;
     script.targetH_ = script.scriptH_;
     return script;

@@ -6,28 +6,16 @@
 #include <sstream>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/data/resources.h"
+#include "engine/scenefile/json_read.h"
 
 namespace engine {
 namespace {
 
-using json = nlohmann::json;
-
-struct SettingsError {
-    std::string message;
-};
-
-[[noreturn]] void fail(std::string m) { throw SettingsError{std::move(m)}; }
-
-void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view where) {
-    for (auto& [key, value] : j.items()) {
-        bool known = key == "comment";
-        for (std::string_view a : allowed) known = known || key == a;
-        if (!known) fail(fmt::format("{}unknown key \"{}\"", where, key));
-    }
-}
+using json = json_read::json;
+using json_read::fail;
+using json_read::onlyKeys;
 
 std::vector<std::string> names(const json& j, std::string_view what) {
     if (!j.is_array()) fail(fmt::format("{}: expects an array of names", what));
@@ -40,7 +28,7 @@ std::vector<std::string> names(const json& j, std::string_view what) {
 }
 
 int positiveInt(const json& j, std::string_view what, int max) {
-    if (!j.is_number_integer() || j.get<long long>() <= 0 || j.get<long long>() > max)
+    if (!json_read::isIntIn(j, 1, max))
         fail(fmt::format("{}: expects an integer in 1..{}", what, max));
     return j.get<int>();
 }
@@ -49,20 +37,12 @@ int positiveInt(const json& j, std::string_view what, int max) {
 
 std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const std::string& file,
                                                     std::string& error) {
-    try {
-        json root;
-        try {
-            root = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
-                what = what.substr(pos + 2);
-            fail("not valid JSON: " + what);
-        }
+    ProjectSettings s;
+    bool read = json_read::readJsonFile(file, error, [&] {
+        json root = json_read::parse(text);
         if (!root.is_object()) fail("expects a JSON object");
         onlyKeys(root, {"format", "scenes", "sortingLayers", "tags", "layers", "designScreen", "audio"}, "");
         if (!root.contains("format") || root["format"] != 1) fail("expects \"format\": 1");
-        ProjectSettings s;
 
         if (!root.contains("scenes") || !root["scenes"].is_array() || root["scenes"].empty())
             fail("expects a non-empty array \"scenes\"");
@@ -73,7 +53,7 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
             if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("path") ||
                 !e["path"].is_string())
                 fail(where + ": expects {\"name\": ..., \"path\": \"scenes/....json\"}");
-            onlyKeys(e, {"name", "path"}, where + ": ");
+            onlyKeys(e, {"name", "path"}, where);
             SceneInfo info;
             info.name = e["name"].get<std::string>();
             info.path = e["path"].get<std::string>();
@@ -104,17 +84,13 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
         if (root.contains("audio")) {
             const json& a = root["audio"];
             if (!a.is_object()) fail("audio: expects {\"periodFrames\": N, \"periods\": N}");
-            onlyKeys(a, {"periodFrames", "periods"}, "audio: ");
+            onlyKeys(a, {"periodFrames", "periods"}, "audio");
             if (a.contains("periodFrames")) s.audioPeriodFrames = positiveInt(a["periodFrames"], "audio.periodFrames", 65536);
             if (a.contains("periods")) s.audioPeriods = positiveInt(a["periods"], "audio.periods", 16);
         }
-        return s;
-    } catch (const SettingsError& e) {
-        error = fmt::format("{}: {}", file, e.message);
-    } catch (const std::exception& e) {
-        error = fmt::format("{}: {}", file, e.what());
-    }
-    return std::nullopt;
+    });
+    if (!read) return std::nullopt;
+    return s;
 }
 
 std::optional<ProjectSettings> loadProjectSettings(const std::string& path, std::string& error) {

@@ -1,85 +1,30 @@
 #include "engine/scenefile/scene_document.h"
 
-#include <climits>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/type_registry.h"
 #include "engine/data/resources.h"
+#include "engine/scenefile/json_read.h"
 #include "engine/scenefile/resource_kinds.h"
 #include "engine/scenefile/template.h"
 
 namespace engine {
 namespace {
 
-using json = nlohmann::json;
+using json = json_read::json;
 
 constexpr int formatVersion = 1;
 
-/// Thrown inside the parser only; parseSceneDocument turns it into the error message.
-struct FileError {
-    std::string message;
-};
-
-[[noreturn]] void fail(std::string message) { throw FileError{std::move(message)}; }
-
-std::string typeOf(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "text";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
-}
-
-/// Rejects keys that the format does not know, so that typos do not pass silently.
-/// "comment" is allowed everywhere.
-void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view what) {
-    for (auto& [key, value] : j.items()) {
-        if (key == "comment") continue;
-        bool known = false;
-        for (std::string_view a : allowed) known = known || key == a;
-        if (!known) fail(fmt::format("{}: unknown key \"{}\"", what, key));
-    }
-}
-
-int readInt(const json& j, std::string_view what) {
-    if (!j.is_number_integer()) fail(fmt::format("{}: expects an integer, not {}", what, typeOf(j)));
-    if (j.is_number_unsigned()) {
-        auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT_MAX)) fail(fmt::format("{}: {} is out of range", what, u));
-        return static_cast<int>(u);
-    }
-    auto v = j.get<std::int64_t>();
-    if (v < INT_MIN || v > INT_MAX) fail(fmt::format("{}: {} is out of range", what, v));
-    return static_cast<int>(v);
-}
-
-float readFloat(const json& j, std::string_view what) {
-    if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, typeOf(j)));
-    return j.get<float>();
-}
-
-glm::vec3 readVector(const json& j, std::size_t minSize, std::size_t maxSize, std::string_view what) {
-    std::string shape = maxSize == 2 ? "[x, y]" : minSize == 2 ? "[x, y] or [x, y, z]" : "[x, y, z]";
-    if (!j.is_array() || j.size() < minSize || j.size() > maxSize)
-        fail(fmt::format("{}: expects {}", what, shape));
-    glm::vec3 v(0.0f);
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) fail(fmt::format("{}: expects {} of numbers", what, shape));
-        v[static_cast<int>(i)] = j[i].get<float>();
-    }
-    return v;
-}
+using json_read::fail;
+using json_read::onlyKeys;
+using json_read::readFloat;
+using json_read::readInt;
+using json_read::readVector;
+using json_read::typeOf;
 
 const char* kindName(FieldKind k) {
     switch (k) {
@@ -121,16 +66,7 @@ public:
         : file_(std::move(file)), templateFile_(templateFile), rules_(rules) {}
 
     std::shared_ptr<SceneDocument> parse(std::string_view text) {
-        json root;
-        try {
-            root = json::parse(text.begin(), text.end());
-        } catch (const json::parse_error& e) {
-            std::string what = e.what();
-            // Drop the library's "[json.exception.parse_error.101] " prefix.
-            if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
-                what = what.substr(pos + 2);
-            fail(fmt::format("not valid JSON: {}", what));
-        }
+        json root = json_read::parse(text);
         if (!root.is_object()) fail("expects a JSON object with \"format\" and \"objects\"");
         onlyKeys(root, {"format", "objects"}, "file");
         if (!root.contains("format")) fail(fmt::format("no \"format\" (this build reads format {})", formatVersion));
@@ -453,14 +389,9 @@ const SceneRules& SceneRules::defaults() { return defaultRules(); }
 std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
                                                   std::string& error, const SceneRules& rules) {
     Parser parser(file, templateFile, rules);
-    try {
-        return parser.parse(text);
-    } catch (const FileError& e) {
-        error = fmt::format("{}: {}", file, e.message);
-    } catch (const std::exception& e) {
-        error = fmt::format("{}: {}", file, e.what());
-    }
-    return nullptr;
+    std::shared_ptr<SceneDocument> doc;
+    if (!json_read::readJsonFile(file, error, [&] { doc = parser.parse(text); })) return nullptr;
+    return doc;
 }
 
 std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,

@@ -96,6 +96,11 @@ TEST(TouchScriptTest, MalformedScriptsAreRefusedWithAMessage) {
                                              {"id": 0, "startFrame": 3, "points": [[1, 1]]}]})",
          "t.json: strokes[1]: overlaps strokes[0] of the same finger 0"},
         {"{\"screen\": [10, 10], \"strokes\": [", "t.json: not valid JSON"},
+        {R"({"screen": [10, 10], "strokes": [], "frames": 3})", R"(t.json: unknown key "frames")"},
+        {R"({"screen": [10, 10], "strokes": [{"id": 1000001, "startFrame": 1, "points": [[1, 1]]}]})",
+         "t.json: strokes[0]: id: expects a finger id 0..1000000"},
+        {R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 18446744073709551615, "points": [[1, 1]]}]})",
+         "t.json: strokes[0]: startFrame: expects a frame number"},
     };
     for (auto& [text, message] : cases) {
         std::string error;

@@ -49,6 +49,12 @@ TEST(ProjectSettingsTest, BadFilesAreRefusedWithAMessage) {
         {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "sortingLayers": "Default"})",
          R"(project.json: sortingLayers: expects an array of names)"},
         {R"({"format": 1, "scenes": [)", "project.json: not valid JSON: "},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "tagz": []})",
+         R"(project.json: unknown key "tagz")"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json", "kind": 2}]})",
+         R"(project.json: scenes[0]: unknown key "kind")"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "audio": {"periods": 17}})",
+         R"(project.json: audio.periods: expects an integer in 1..16)"},
     };
     for (auto& [text, message] : cases) {
         std::string error;

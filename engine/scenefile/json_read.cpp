@@ -1,0 +1,87 @@
+#include "engine/scenefile/json_read.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace engine::json_read {
+
+void fail(std::string message) { throw Error{std::move(message)}; }
+
+json parse(std::string_view text) {
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        // Drop the library's "[json.exception.parse_error.101] " prefix.
+        if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
+            what = what.substr(pos + 2);
+        fail(fmt::format("not valid JSON: {}", what));
+    }
+}
+
+void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view where) {
+    for (auto& [key, value] : j.items()) {
+        if (key == "comment") continue;
+        bool known = false;
+        for (std::string_view a : allowed) known = known || key == a;
+        if (known) continue;
+        if (where.empty()) fail(fmt::format("unknown key \"{}\"", key));
+        fail(fmt::format("{}: unknown key \"{}\"", where, key));
+    }
+}
+
+std::string typeOf(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "text";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+bool isIntIn(const json& j, long long lo, long long hi) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        return u <= static_cast<std::uint64_t>(LLONG_MAX) && static_cast<long long>(u) >= lo &&
+               static_cast<long long>(u) <= hi;
+    }
+    if (!j.is_number_integer()) return false;
+    const auto v = j.get<long long>();
+    return v >= lo && v <= hi;
+}
+
+int readInt(const json& j, std::string_view what) {
+    if (!j.is_number_integer()) fail(fmt::format("{}: expects an integer, not {}", what, typeOf(j)));
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT_MAX)) fail(fmt::format("{}: {} is out of range", what, u));
+        return static_cast<int>(u);
+    }
+    auto v = j.get<std::int64_t>();
+    if (v < INT_MIN || v > INT_MAX) fail(fmt::format("{}: {} is out of range", what, v));
+    return static_cast<int>(v);
+}
+
+float readFloat(const json& j, std::string_view what) {
+    if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, typeOf(j)));
+    return j.get<float>();
+}
+
+glm::vec3 readVector(const json& j, std::size_t minSize, std::size_t maxSize, std::string_view what) {
+    std::string shape = maxSize == 2 ? "[x, y]" : minSize == 2 ? "[x, y] or [x, y, z]" : "[x, y, z]";
+    if (!j.is_array() || j.size() < minSize || j.size() > maxSize)
+        fail(fmt::format("{}: expects {}", what, shape));
+    glm::vec3 v(0.0f);
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) fail(fmt::format("{}: expects {} of numbers", what, shape));
+        v[static_cast<int>(i)] = j[i].get<float>();
+    }
+    return v;
+}
+
+} // namespace engine::json_read
