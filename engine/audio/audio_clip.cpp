@@ -2,24 +2,18 @@
 
 #include <sndfile.h>
 
-#include <mutex>
-#include <unordered_map>
 
 #include "engine/audio/al_device.h"
 #include "engine/core/log.h"
+#include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 
 namespace engine {
 namespace {
 
-// Scenes may be built off the main thread, so the cache is shared under a lock.
-std::mutex& cacheMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_map<std::string, std::shared_ptr<AudioClip>>& cache() {
-    static std::unordered_map<std::string, std::shared_ptr<AudioClip>> c;
+// Clips stay decoded once loaded: a note replayed later never reads its file again.
+ResourceCache<AudioClip, CacheHold::Strong>& cache() {
+    static ResourceCache<AudioClip, CacheHold::Strong> c;
     return c;
 }
 
@@ -45,10 +39,7 @@ float AudioClip::length() const {
 
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::string key(path);
-    {
-        std::lock_guard lock(cacheMutex());
-        if (auto it = cache().find(key); it != cache().end()) return it->second;
-    }
+    if (auto clip = cache().find(key)) return clip;
     auto file = Resources::findFile(path, {".wav", ".ogg"});
     if (!file) {
         Log::error("sound clip \"{}\": no .wav or .ogg file found", path);
@@ -57,14 +48,10 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     // Decoded outside the lock; if another thread got there first, its clip wins.
     auto clip = loadFile(*file, key);
     if (!clip) return nullptr;
-    std::lock_guard lock(cacheMutex());
-    return cache().emplace(std::move(key), std::move(clip)).first->second;
+    return cache().keep(key, std::move(clip));
 }
 
-void AudioClip::clearCache() {
-    std::lock_guard lock(cacheMutex());
-    cache().clear();
-}
+void AudioClip::clearCache() { cache().clear(); }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, std::string resourcePath) {
     SF_INFO info{};

@@ -1,23 +1,18 @@
 #include "engine/render/sprite.h"
 
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 
 namespace engine {
 namespace {
 
-struct Cache {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::weak_ptr<Sprite>> byPath;
-};
-Cache& cache() {
-    static Cache c;
+ResourceCache<Sprite>& cache() {
+    static ResourceCache<Sprite> c;
     return c;
 }
 
@@ -77,21 +72,13 @@ Sprite::Sprite(std::shared_ptr<Texture> texture, Rect rect, glm::vec2 pivot, flo
 std::shared_ptr<Sprite> Sprite::load(std::string_view path) {
     auto& c = cache();
     std::string key(path);
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.byPath.find(key); it != c.byPath.end())
-            if (auto s = it->second.lock()) return s;
-    }
+    if (auto s = c.find(key)) return s;
     auto texture = Texture::load(path);
     if (!texture) return nullptr; // logged by the texture
     Sidecar side = readSidecar(path);
     std::shared_ptr<Sprite> sprite(
         new Sprite(texture, fitRect(side.rect, *texture, key), side.pivot, side.pixelsPerUnit, key));
-    std::lock_guard lock(c.mutex);
-    if (auto it = c.byPath.find(key); it != c.byPath.end())
-        if (auto existing = it->second.lock()) return existing;
-    c.byPath[key] = sprite;
-    return sprite;
+    return c.keep(key, std::move(sprite));
 }
 
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, Rect rect, glm::vec2 pivot,
@@ -102,10 +89,6 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, Rect re
     return std::shared_ptr<Sprite>(new Sprite(std::move(texture), fitted, pivot, pixelsPerUnit, std::move(name)));
 }
 
-void Sprite::clearCache() {
-    auto& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.byPath.clear();
-}
+void Sprite::clearCache() { cache().clear(); }
 
 } // namespace engine

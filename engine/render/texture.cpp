@@ -3,23 +3,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <set>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 
 namespace engine {
 namespace {
 
-struct Cache {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::weak_ptr<Texture>> byPath;
-    std::set<std::string, std::less<>> reportedMissing;
-};
-Cache& cache() {
-    static Cache c;
+ResourceCache<Texture>& cache() {
+    static ResourceCache<Texture> c;
     return c;
 }
 
@@ -61,14 +57,9 @@ Texture::~Texture() {
 std::shared_ptr<Texture> Texture::load(std::string_view path) {
     auto& c = cache();
     std::string key(path);
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.byPath.find(key); it != c.byPath.end())
-            if (auto t = it->second.lock()) return t;
-    }
+    if (auto t = c.find(key)) return t;
     auto reportOnce = [&](const std::string& message) {
-        std::lock_guard lock(c.mutex);
-        if (c.reportedMissing.insert(key).second) Log::error("render: {}", message);
+        if (c.firstReport(key)) Log::error("render: {}", message);
     };
     auto file = Resources::findFile(path, {".png"});
     if (!file) {
@@ -82,12 +73,7 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     }
     std::shared_ptr<Texture> t(new Texture(s, key));
     t->file_ = file->string();
-    std::lock_guard lock(c.mutex);
-    // Another thread may have loaded the same path meanwhile: keep the first one shared.
-    if (auto it = c.byPath.find(key); it != c.byPath.end())
-        if (auto existing = it->second.lock()) return existing;
-    c.byPath[key] = t;
-    return t;
+    return c.keep(key, std::move(t));
 }
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const std::uint8_t* rgba, std::string name) {
@@ -119,12 +105,7 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
 }
 
-void Texture::clearCache() {
-    auto& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.byPath.clear();
-    c.reportedMissing.clear();
-}
+void Texture::clearCache() { cache().clear(); }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId) {
     if (gpu_ && gpuRenderer_ == rendererId) return gpu_;

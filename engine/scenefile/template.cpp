@@ -1,26 +1,20 @@
 #include "engine/scenefile/template.h"
 
-#include <map>
-#include <mutex>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 #include "engine/scenefile/scene_builder.h"
 
 namespace engine {
 namespace {
 
-struct Cache {
-    std::mutex mutex;
-    std::map<std::string, std::shared_ptr<Template>, std::less<>> templates;
-};
-
-Cache& cache() {
-    static Cache c;
+ResourceCache<Template, CacheHold::Strong>& cache() {
+    static ResourceCache<Template, CacheHold::Strong> c;
     return c;
 }
 
@@ -39,10 +33,7 @@ std::shared_ptr<Template> Template::load(std::string_view path) {
 
 std::shared_ptr<Template> Template::load(std::string_view path, std::string& error) {
     auto& c = cache();
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.templates.find(path); it != c.templates.end()) return it->second;
-    }
+    if (auto t = c.find(path)) return t;
     const std::string key(path);
     auto file = Resources::findFile(path, {".json"});
     if (!file) {
@@ -59,18 +50,10 @@ std::shared_ptr<Template> Template::load(std::string_view path, std::string& err
     auto doc = readSceneDocument(key + ".json", true, error);
     reading.erase(key);
     if (!doc) return nullptr;
-    auto t = std::make_shared<Template>(key, std::move(doc));
-    std::lock_guard lock(c.mutex);
-    // Another thread may have read it meanwhile; keep one shared copy.
-    auto [it, inserted] = c.templates.emplace(key, t);
-    return it->second;
+    return c.keep(key, std::make_shared<Template>(key, std::move(doc)));
 }
 
-void Template::clearCache() {
-    auto& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.templates.clear();
-}
+void Template::clearCache() { cache().clear(); }
 
 GameObject* Template::instantiate(World& world, Transform* parent) const {
     if (!doc_ || doc_->objects.empty()) {

@@ -3,21 +3,15 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <set>
-#include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 
 namespace engine {
 namespace {
-struct Cache {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::weak_ptr<Font>> byPath;
-    std::set<std::string, std::less<>> reported;
-};
-Cache& cache() {
-    static Cache c;
+ResourceCache<Font>& cache() {
+    static ResourceCache<Font> c;
     return c;
 }
 bool ttfReady() {
@@ -33,26 +27,17 @@ bool ttfReady() {
 std::shared_ptr<Font> Font::load(std::string_view path) {
     auto& c = cache();
     std::string key(path);
-    std::lock_guard lock(c.mutex);
-    if (auto it = c.byPath.find(key); it != c.byPath.end())
-        if (auto f = it->second.lock()) return f;
+    if (auto f = c.find(key)) return f;
     auto file = Resources::findFile(path, {".ttf", ".otf"});
     if (!file) {
-        if (c.reported.insert(key).second)
+        if (c.firstReport(key))
             Log::error("text: no font \"{}\" (looked for {}.ttf under the resource roots); text is not drawn", key, key);
         return nullptr;
     }
-    std::shared_ptr<Font> f(new Font(key, file->string()));
-    c.byPath[key] = f;
-    return f;
+    return c.keep(key, std::shared_ptr<Font>(new Font(key, file->string())));
 }
 
-void Font::clearCache() {
-    auto& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.byPath.clear();
-    c.reported.clear();
-}
+void Font::clearCache() { cache().clear(); }
 
 Font::~Font() {
     for (auto& [size, font] : sizes_) TTF_CloseFont(font);
