@@ -15,6 +15,17 @@ struct Bounds {
     static Bounds fromMinMax(const glm::vec3& min, const glm::vec3& max) {
         return {(min + max) * 0.5f, (max - min) * 0.5f};
     }
+    /// A zero-size box at `p`, to grow with encapsulate.
+    static Bounds at(const glm::vec3& p) { return {p, glm::vec3(0.0f)}; }
+    /// The box around the rectangle lo..hi of an object's own z = 0 plane (its four corners)
+    /// as the object's local-to-world matrix places it.
+    static Bounds ofRect(const glm::mat4& toWorld, glm::vec2 lo, glm::vec2 hi) {
+        Bounds b = at(glm::vec3(toWorld * glm::vec4(lo.x, lo.y, 0, 1)));
+        b.encapsulate(glm::vec3(toWorld * glm::vec4(hi.x, lo.y, 0, 1)));
+        b.encapsulate(glm::vec3(toWorld * glm::vec4(hi.x, hi.y, 0, 1)));
+        b.encapsulate(glm::vec3(toWorld * glm::vec4(lo.x, hi.y, 0, 1)));
+        return b;
+    }
     glm::vec3 size() const { return extents * 2.0f; }
     glm::vec3 min() const { return center - extents; }
     glm::vec3 max() const { return center + extents; }

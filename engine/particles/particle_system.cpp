@@ -119,7 +119,7 @@ void ParticleSystem::draw(RenderContext& context) {
 }
 
 Bounds ParticleSystem::worldBounds() const {
-    if (particles_.empty()) return Bounds{transform().position(), glm::vec3(0.0f)};
+    if (particles_.empty()) return Bounds::at(transform().position());
     glm::vec2 half(sizeAt(particles_.front().age) * 0.5f);
     if (sprite) {
         const glm::vec2 natural = sprite->worldSize();

@@ -44,8 +44,8 @@ Bounds Collider2D::worldBounds() const {
 Bounds Collider2D::polygonBounds(const detail::Affine2D& toWorld, const glm::vec2* corners, std::size_t count,
                                  glm::vec2 shift) {
     auto world = [&](glm::vec2 p) { return glm::vec3(toWorld.apply(p + shift), 0.0f); };
-    if (count == 0) return Bounds{world(glm::vec2(0.0f)), glm::vec3(0.0f)};
-    Bounds b{world(corners[0]), glm::vec3(0.0f)};
+    if (count == 0) return Bounds::at(world(glm::vec2(0.0f)));
+    Bounds b = Bounds::at(world(corners[0]));
     for (std::size_t i = 1; i < count; ++i) b.encapsulate(world(corners[i]));
     return b;
 }

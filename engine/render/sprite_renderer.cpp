@@ -12,13 +12,8 @@ void SpriteRenderer::draw(RenderContext& context) {
 
 Bounds SpriteRenderer::worldBounds() const {
     const glm::mat4 m = transform().localToWorldMatrix();
-    if (!sprite_) return {glm::vec3(m[3]), glm::vec3(0.0f)};
-    const glm::vec2 lo = sprite_->localMin(), hi = sprite_->localMax();
-    Bounds b{glm::vec3(m * glm::vec4(lo.x, lo.y, 0, 1)), glm::vec3(0.0f)};
-    b.encapsulate(glm::vec3(m * glm::vec4(hi.x, lo.y, 0, 1)));
-    b.encapsulate(glm::vec3(m * glm::vec4(hi.x, hi.y, 0, 1)));
-    b.encapsulate(glm::vec3(m * glm::vec4(lo.x, hi.y, 0, 1)));
-    return b;
+    if (!sprite_) return Bounds::at(glm::vec3(m[3]));
+    return Bounds::ofRect(m, sprite_->localMin(), sprite_->localMax());
 }
 
 void SpriteRenderer::registerType() {

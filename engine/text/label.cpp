@@ -98,12 +98,8 @@ void WorldLabel::draw(RenderContext& context) {
 Bounds WorldLabel::worldBounds() const {
     const glm::mat4 m = transform().localToWorldMatrix();
     glm::vec2 lo, hi;
-    if (text.empty() || !localRect(lo, hi)) return {glm::vec3(m[3]), glm::vec3(0.0f)};
-    Bounds b{glm::vec3(m * glm::vec4(lo.x, lo.y, 0, 1)), glm::vec3(0.0f)};
-    b.encapsulate(glm::vec3(m * glm::vec4(hi.x, lo.y, 0, 1)));
-    b.encapsulate(glm::vec3(m * glm::vec4(hi.x, hi.y, 0, 1)));
-    b.encapsulate(glm::vec3(m * glm::vec4(lo.x, hi.y, 0, 1)));
-    return b;
+    if (text.empty() || !localRect(lo, hi)) return Bounds::at(glm::vec3(m[3]));
+    return Bounds::ofRect(m, lo, hi);
 }
 
 void WorldLabel::registerType() {
