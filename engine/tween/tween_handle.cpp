@@ -64,25 +64,19 @@ TweenHandle TweenHandle::onStepComplete(Callback<> callback) const {
 
 TweenHandle TweenHandle::setAutoKill(bool autoKill) const {
     if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) {
-        if (autoKill) s->flags |= kAutoKill;
-        else s->flags &= static_cast<std::uint8_t>(~kAutoKill);
-    }
+    if (auto* s = system_->find(index_, generation_)) put(s->flags, kAutoKill, autoKill);
     return *this;
 }
 
 TweenHandle TweenHandle::setSnapping(bool snap) const {
     if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) {
-        if (snap) s->flags |= kSnap;
-        else s->flags &= static_cast<std::uint8_t>(~kSnap);
-    }
+    if (auto* s = system_->find(index_, generation_)) put(s->flags, kSnap, snap);
     return *this;
 }
 
 TweenHandle TweenHandle::pause() const {
     if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) s->flags &= static_cast<std::uint8_t>(~kPlaying);
+    if (auto* s = system_->find(index_, generation_)) clear(s->flags, kPlaying);
     return *this;
 }
 

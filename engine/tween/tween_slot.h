@@ -20,6 +20,13 @@ inline constexpr std::uint8_t kCompleted = 1 << 4;
 inline constexpr std::uint8_t kAutoKill = 1 << 5;
 inline constexpr std::uint8_t kSnap = 1 << 6;
 inline constexpr std::uint8_t kFresh = 1 << 7;     // not advanced since it was made or restarted
+
+inline void clear(std::uint8_t& flags, std::uint8_t bits) { flags &= static_cast<std::uint8_t>(~bits); }
+/// Sets the bits when `on`, clears them otherwise.
+inline void put(std::uint8_t& flags, std::uint8_t bits, bool on) {
+    if (on) flags |= bits;
+    else clear(flags, bits);
+}
 } // namespace tween_flags
 
 struct TweenSystem::Slot {

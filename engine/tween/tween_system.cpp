@@ -264,27 +264,17 @@ void applyToTransform(const TweenSystem::Slot& s, float f) {
     switch (s.binding) {
     case TweenBinding::Position: t->setPosition(glm::vec3(v)); break;
     case TweenBinding::LocalPosition: t->setLocalPosition(glm::vec3(v)); break;
-    case TweenBinding::PositionX: {
-        glm::vec3 p = t->position();
-        p.x = v.x;
-        t->setPosition(p);
-        break;
-    }
+    case TweenBinding::PositionX:
     case TweenBinding::PositionY: {
         glm::vec3 p = t->position();
-        p.y = v.x;
+        p[s.binding == TweenBinding::PositionX ? 0 : 1] = v.x;
         t->setPosition(p);
         break;
     }
-    case TweenBinding::LocalPositionX: {
-        glm::vec3 p = t->localPosition();
-        p.x = v.x;
-        t->setLocalPosition(p);
-        break;
-    }
+    case TweenBinding::LocalPositionX:
     case TweenBinding::LocalPositionY: {
         glm::vec3 p = t->localPosition();
-        p.y = v.x;
+        p[s.binding == TweenBinding::LocalPositionX ? 0 : 1] = v.x;
         t->setLocalPosition(p);
         break;
     }
@@ -362,7 +352,7 @@ void TweenSystem::advance(float deltaTime) {
         if (s.flags & kFresh) {
             // A tween's clock starts when it is made: made earlier in this same frame, it has
             // not lived through this frame's time yet.
-            s.flags &= static_cast<std::uint8_t>(~kFresh);
+            clear(s.flags, kFresh);
             if (extra(index).bornFrame == frame) step = 0.0f;
         }
         if (!(s.flags & kDelayDone)) {
@@ -406,7 +396,7 @@ void TweenSystem::advance(float deltaTime) {
 
         if (done) {
             s.flags |= kCompleted;
-            s.flags &= static_cast<std::uint8_t>(~kPlaying);
+            clear(s.flags, kPlaying);
         }
         const std::uint32_t generation = s.generation, epoch = s.epoch;
         auto same = [&] { return s.generation == generation && s.epoch == epoch; };
@@ -444,7 +434,7 @@ void TweenSystem::restart(std::uint32_t index) {
     s.position = 0.0f;
     s.completedLoops = 0;
     s.elapsedDelay = 0.0f;
-    s.flags &= static_cast<std::uint8_t>(~(kDelayDone | kCompleted));
+    clear(s.flags, kDelayDone | kCompleted);
     s.flags |= kPlaying | kFresh;
     extra(index).bornFrame = Time::frameCount();
     ++s.epoch;
