@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string_view>
 
 #include "engine/audio/al_config.h"
 #include "engine/audio/al_device.h"
@@ -19,6 +21,21 @@ namespace {
 // Every audio source keeps its own voice from creation on (so a press never has to make
 // one); the mixer's default of 256 is too few for a scene full of buttons and keys.
 constexpr ALCint kVoices = 1024;
+
+/// `dev` with a mixing context made from `attrs`; nullptr (logged, the device closed) when
+/// `who` ("the sound device" ...) refuses one.
+std::shared_ptr<detail::AlDevice> withContext(ALCdevice* dev, const ALCint* attrs, std::string_view who) {
+    ALCcontext* ctx = alcCreateContext(dev, attrs);
+    if (!ctx) {
+        Log::error("audio: {} refused a mixing context; running silent", who);
+        alcCloseDevice(dev);
+        return nullptr;
+    }
+    auto device = std::make_shared<detail::AlDevice>();
+    device->device = dev;
+    device->context = ctx;
+    return device;
+}
 
 } // namespace
 
@@ -60,15 +77,8 @@ void AudioSystem::openDevice(const std::string& name) {
     }
     const ALCint refresh = std::max(1, (settings_.sampleRate + settings_.periodFrames - 1) / settings_.periodFrames);
     const ALCint attrs[] = {ALC_FREQUENCY, settings_.sampleRate, ALC_REFRESH, refresh, ALC_MONO_SOURCES, kVoices, 0};
-    ALCcontext* ctx = alcCreateContext(dev, attrs);
-    if (!ctx) {
-        Log::error("audio: the sound device refused a mixing context; running silent");
-        alcCloseDevice(dev);
-        return;
-    }
-    device_ = std::make_shared<detail::AlDevice>();
-    device_->device = dev;
-    device_->context = ctx;
+    device_ = withContext(dev, attrs, "the sound device");
+    if (!device_) return;
     device_->makeCurrent();
 
     ALCint freq = 0, upd = 0;
@@ -116,15 +126,8 @@ void AudioSystem::openLoopback() {
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                             ALC_FREQUENCY, settings_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
                             ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kVoices, 0};
-    ALCcontext* ctx = alcCreateContext(dev, attrs);
-    if (!ctx) {
-        Log::error("audio: the loopback output refused a mixing context; running silent");
-        alcCloseDevice(dev);
-        return;
-    }
-    device_ = std::make_shared<detail::AlDevice>();
-    device_->device = dev;
-    device_->context = ctx;
+    device_ = withContext(dev, attrs, "the loopback output");
+    if (!device_) return;
     device_->loopback = true;
     sampleRate_ = settings_.sampleRate;
 }
