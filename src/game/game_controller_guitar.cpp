@@ -110,17 +110,19 @@ void GameControllerGuitar::setAllSongButtons(const engine::Color& color) {
 }
 
 void GameControllerGuitar::playMusic(int i) {
+    // Refused before anything changes: a bad index must not stop the blinking of a song
+    // that goes on playing.
+    if (!inRange(i, audioClipsMusic.size()) || !inRange(i, buttonsMusic.size())) {
+        engine::Log::error("{}: playMusic({}): there are {} songs and {} song buttons", name(), i,
+                           audioClipsMusic.size(), buttonsMusic.size());
+        return;
+    }
     stopRoutine("lightControlMusicButton");
     setAllSongButtons(normalColor());
     engine::AudioSource* music = audioSourceMusic.get();
     if (musicActive_ == i + 1) {
         if (music) music->stop();
         musicActive_ = 0;
-        return;
-    }
-    if (!inRange(i, audioClipsMusic.size()) || !inRange(i, buttonsMusic.size())) {
-        engine::Log::error("{}: playMusic({}): there are {} songs and {} song buttons", name(), i,
-                           audioClipsMusic.size(), buttonsMusic.size());
         return;
     }
     if (music) {

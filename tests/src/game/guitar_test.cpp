@@ -192,13 +192,20 @@ TEST_F(GuitarTest, InstrumentButtonsPlayTheirSoundAndBadIndicesAreRefused) {
     EXPECT_EQ(guitar->audioSourceInstrument->clip, guitar->audioClipsInstrument[1]);
     EXPECT_TRUE(guitar->audioSourceInstrument->isPlaying());
 
+    // Refused without any effect, also on the song that is playing and its blinking button.
+    guitar->playMusic(0);
     engine::LogCapture log;
     guitar->playInstrument(2);
     guitar->playInstrument(-1);
     guitar->playMusic(5);
-    EXPECT_EQ(log.errors(), 3u);
+    guitar->playMusic(-1);
+    guitar->playMusic(-2);
+    EXPECT_EQ(log.errors(), 5u);
     EXPECT_EQ(guitar->audioSourceInstrument->clip, guitar->audioClipsInstrument[1]);
-    EXPECT_EQ(guitar->musicActive(), 0);
+    EXPECT_EQ(guitar->musicActive(), 1);
+    EXPECT_TRUE(guitar->audioSourceMusic->isPlaying());
+    EXPECT_TRUE(guitar->isRoutineRunning("lightControlMusicButton"));
+    EXPECT_EQ(songColor(0), kGrey);
 }
 
 TEST_F(GuitarTest, TremoloTiltsTheArmAndBendsSoundingStrings) {
