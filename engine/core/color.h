@@ -1,6 +1,8 @@
 #pragma once
 // Colours: four floats, red, green, blue and alpha, each 0..1.
 
+#include <string_view>
+
 namespace engine {
 
 struct Color {
@@ -11,5 +13,9 @@ struct Color {
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
 };
+
+/// Parses "#RRGGBB" or "#RRGGBBAA" (hex digits in either case; alpha 1 when left out), as
+/// scene files and colour tags write colours; false, `out` untouched, for anything else.
+bool parseHexColor(std::string_view text, Color& out);
 
 } // namespace engine

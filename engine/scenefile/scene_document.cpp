@@ -44,22 +44,6 @@ const char* kindName(FieldKind k) {
     return "?";
 }
 
-int hexDigit(char c);
-
-/// "#RRGGBB" or "#RRGGBBAA"; false for anything else.
-bool hexColor(std::string_view text, Color& out) {
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    if (text.size() != 6 && text.size() != 8) return false;
-    float parts[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = {parts[0], parts[1], parts[2], parts[3]};
-    return true;
-}
-
 class Parser {
 public:
     Parser(std::string file, bool templateFile, const SceneRules& rules)
@@ -250,7 +234,7 @@ private:
 
     Color readColor(const json& j, const std::string& where) {
         Color c;
-        if (j.is_string() && j.get<std::string>().starts_with("#") && hexColor(j.get<std::string>(), c)) return c;
+        if (j.is_string() && parseHexColor(j.get<std::string>(), c)) return c;
         if (j.is_string()) fail(fmt::format("{}: \"{}\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"", where, j.get<std::string>()));
         wrongKind(j, FieldKind::Color, where);
     }
@@ -367,13 +351,6 @@ private:
     std::vector<const json*> sources_;
     const json* objectsJson_ = nullptr;
 };
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 SceneRules& defaultRules() {
     static SceneRules r;

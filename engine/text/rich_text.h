@@ -28,7 +28,4 @@ struct TextRun {
 /// empty text gives no runs).
 std::vector<TextRun> parseRichText(std::string_view text);
 
-/// Parses "#RRGGBB" or "#RRGGBBAA"; false when it is not one of these.
-bool parseHexColor(std::string_view text, Color& out);
-
 } // namespace engine

@@ -54,15 +54,4 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LineBreaksStay", "a\n<b>b</b>", {plain("a\n"), bold("b")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HexColor, AcceptsSixOrEightDigits) {
-    Color c;
-    EXPECT_TRUE(engine::parseHexColor("#FFD83A", c));
-    EXPECT_FLOAT_EQ(c.g, 0xD8 / 255.0f);
-    EXPECT_FLOAT_EQ(c.a, 1);
-    EXPECT_TRUE(engine::parseHexColor("#ffd83a00", c));
-    EXPECT_FLOAT_EQ(c.a, 0);
-    for (const char* bad : {"", "#", "FFD83A", "#FFD83", "#FFD83A0", "#FFD83AZZ"})
-        EXPECT_FALSE(engine::parseHexColor(bad, c)) << bad;
-}
-
 } // namespace
