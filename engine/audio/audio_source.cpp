@@ -75,8 +75,7 @@ bool AudioSource::ensureVoice() {
 
 void AudioSource::releaseVoice() {
     if (!voice_) return;
-    if (system_ && system_->device()) {
-        system_->device()->makeCurrent();
+    if (voiceReady()) {
         ALuint v = voice_;
         alSourceStop(v);
         alSourcei(v, AL_BUFFER, 0);
@@ -101,13 +100,18 @@ void AudioSource::onEnable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() {
-    if (voice_ && system_ && system_->device()) {
-        system_->device()->makeCurrent();
-        alSourceStop(voice_);
-    }
+bool AudioSource::voiceReady() const {
+    if (!voice_ || !system_ || !system_->device()) return false;
+    system_->device()->makeCurrent();
+    return true;
+}
+
+void AudioSource::silence() {
+    if (voiceReady()) alSourceStop(voice_);
     silentPlaying_ = false;
 }
+
+void AudioSource::onDisable() { silence(); }
 
 void AudioSource::onDestroy() { releaseVoice(); }
 
@@ -135,11 +139,7 @@ void AudioSource::play() {
     if (!isActiveAndEnabled()) return;
     if (!clip) {
         // Nothing to play: whatever was sounding ends, as with any new play.
-        if (voice_) {
-            system_->device()->makeCurrent();
-            alSourceStop(voice_);
-        }
-        silentPlaying_ = false;
+        silence();
         return;
     }
     if (Trace::enabled())
@@ -171,11 +171,7 @@ void AudioSource::play() {
 
 void AudioSource::stop() {
     bool was = isPlaying();
-    if (voice_ && system_ && system_->device()) {
-        system_->device()->makeCurrent();
-        alSourceStop(voice_);
-    }
-    silentPlaying_ = false;
+    silence();
     if (was && Trace::enabled())
         Trace::emit("audio.stop", {{"object", std::string_view(name())},
                                    {"clip", bound_ ? std::string_view(bound_->name()) : std::string_view()},
@@ -185,8 +181,7 @@ void AudioSource::stop() {
 
 bool AudioSource::isPlaying() const {
     if (!isActiveAndEnabled()) return false;
-    if (voice_ && system_ && system_->device()) {
-        system_->device()->makeCurrent();
+    if (voiceReady()) {
         ALint state = AL_STOPPED;
         alGetSourcei(voice_, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) return true;
@@ -197,18 +192,12 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::setVolume(float v) {
     volume = v;
-    if (voice_ && system_ && system_->device()) {
-        system_->device()->makeCurrent();
-        applyAll();
-    }
+    if (voiceReady()) applyAll();
 }
 
 void AudioSource::setPitch(float p) {
     pitch = p;
-    if (voice_ && system_ && system_->device()) {
-        system_->device()->makeCurrent();
-        applyAll();
-    }
+    if (voiceReady()) applyAll();
 }
 
 void AudioSource::syncVoice() {

@@ -79,6 +79,11 @@ private:
     bool ensureVoice();
     void applyAll();
     void releaseVoice();
+    /// Whether the voice exists on an open device; that device is then the current one, so
+    /// calls on the voice may follow.
+    bool voiceReady() const;
+    /// Stops the voice (when there is one) and the silent stand-in.
+    void silence();
     double unscaledNow() const;
 
     mutable AudioSystem* system_ = nullptr;
