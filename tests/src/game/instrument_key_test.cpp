@@ -146,6 +146,29 @@ TEST_F(InstrumentKeyTest, PressRestartsTheNoteAndPlaysTheBurstAtTheKey) {
     EXPECT_TRUE(b->getAudioSource()->isPlaying());
 }
 
+TEST_F(InstrumentKeyTest, PressEventSeesTheNoteAndPictureButNotYetTheBurst) {
+    // The press restarts the note, swaps the pictures and sets the state before it fires
+    // onPressBegan; the burst moves to the key and plays only after the event.
+    struct Seen {
+        bool playing, touch, normalShown, pushedShown, burstHere, burstPlaying;
+    };
+    std::vector<Seen> seen;
+    b->onPressBegan.addListener(engine::Callback<>([&] {
+        seen.push_back({b->getAudioSource()->isPlaying(), b->isTouch(), normal(b)->enabled(), pushed(b)->enabled(),
+                        rig.burst->transform().position() == b->transform().position(), rig.burst->isPlaying()});
+    }));
+    w.frame({touchAt(0, onB, TouchPhase::Began)});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].playing);
+    EXPECT_TRUE(seen[0].touch);
+    EXPECT_FALSE(seen[0].normalShown);
+    EXPECT_TRUE(seen[0].pushedShown);
+    EXPECT_FALSE(seen[0].burstHere);
+    EXPECT_FALSE(seen[0].burstPlaying);
+    EXPECT_EQ(rig.burst->transform().position(), b->transform().position());
+    EXPECT_TRUE(rig.burst->isPlaying());
+}
+
 TEST_F(InstrumentKeyTest, KeysAreMatchedByName) {
     InstrumentKey* twin = rig.key("StringA", {80, 50}); // shares A's name
     w.frame({touchAt(0, {80, 50}, TouchPhase::Began)});
