@@ -66,9 +66,11 @@ public:
     /// pitch and back, 0.4 s in all. A tremolo started while one is still running first
     /// puts the arm and the strings back at rest, so they always end where they started.
     void activeTremolo();
-    /// Starts song i, or stops it when it is the current song.
+    /// Starts song i, or stops it when it is the current song. An index without a song or
+    /// a song button is refused (logged) and changes nothing.
     void playMusic(int i);
-    /// Plays instrument sound i, cutting the previous one.
+    /// Plays instrument sound i, cutting the previous one. An index without a sound is
+    /// refused (logged).
     void playInstrument(int i);
 
     /// 0 when no song runs (or the last was stopped), else the current song's index + 1.
