@@ -71,6 +71,12 @@ TEST_F(TouchEventTest, FollowsOneTouchOnItsObject) {
          {{TouchPhase::Began, onA}, {TouchPhase::Ended, offA}},
          {"A.began"},
          0},
+        // ... and the next touch's first held frame off the object ends it (no click).
+        {"lift off the object, next touch held elsewhere",
+         {{TouchPhase::Began, onA}, {TouchPhase::Ended, offA}, {TouchPhase::Began, offA},
+          {TouchPhase::Stationary, offA}},
+         {"A.began", "A.ended"},
+         -1},
     };
     TouchEvent* a = button("A", {20, 20}, "A");
     w.frame(); // subscribes before its first frame

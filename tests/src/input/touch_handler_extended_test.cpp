@@ -122,6 +122,25 @@ TEST_F(TouchHandlerExtendedTest, DisabledTargetStillReceivesAndInactiveDispatche
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(TouchHandlerExtendedTest, TargetOnAnInactiveObjectRegistersWhenFirstActiveAndStaysRegistered) {
+    TouchHandlerExtended::Init();
+    engine::GameObject* o = w.world.createObject("A");
+    o->setActive(false);
+    o->addComponent<RecordingTarget>()->log = &log;
+    w.frame({touchAt(0, {0, 0}, TouchPhase::Began)});
+    EXPECT_TRUE(log.empty());
+    o->setActive(true);
+    w.frame({touchAt(0, {0, 0}, TouchPhase::Moved)});
+    // Registered just before its first frame, so this frame's poll already reaches it.
+    EXPECT_EQ(log, (Log{"A.pressed(0)", "A.moved(0)"}));
+    // Deactivating the object does not unregister it.
+    log.clear();
+    o->setActive(false);
+    w.frame({touchAt(0, {0, 0}, TouchPhase::Ended)});
+    EXPECT_EQ(log, Log{"A.ended(0)"});
+    EXPECT_EQ(TouchHandlerExtended::instance->touchBegan.size(), 1u);
+}
+
 TEST_F(TouchHandlerExtendedTest, PointerOverUiAsksTheUiLayer) {
     RecordingTarget* a = addTarget("A");
     EXPECT_FALSE(a->pointerOverUi()); // no UI layer: nothing is under the pointer
