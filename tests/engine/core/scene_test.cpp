@@ -88,7 +88,9 @@ TEST(SceneTest, BackgroundLoadReportsDoneOnceTheSceneIsBuilt) {
     auto op = world.scenes().loadSceneAsync(0);
     ASSERT_NE(op, nullptr);
     EXPECT_FALSE(op->isDone());
-    for (int i = 0; i < 200 && !op->isDone(); ++i) {
+    // Wall-clock bound: the worker may be slow on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!op->isDone() && std::chrono::steady_clock::now() < deadline) {
         world.step(1.0 / 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
