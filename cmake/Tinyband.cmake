@@ -15,6 +15,17 @@ if(TB_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# tb_uses_assets(target): the program finds resources in the build's generated assets, then
+# the source assets (TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR), and the assets are built first.
+function(tb_uses_assets target)
+    target_compile_definitions(${target} PRIVATE
+        TB_ASSETS_SOURCE_DIR="${TB_ASSETS_SOURCE_DIR}"
+        TB_ASSETS_BUILD_DIR="${TB_ASSETS_BUILD_DIR}")
+    if(TARGET assets)
+        add_dependencies(${target} assets)
+    endif()
+endfunction()
+
 # tb_module(NAME name SOURCES ... [DEPS ...]): a static library engine_<name>
 # whose headers are included as "engine/<name>/...".
 function(tb_module)
@@ -32,9 +43,8 @@ function(tb_test)
     cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_environment.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    tb_uses_assets(${T_NAME})
     target_compile_definitions(${T_NAME} PRIVATE
-        TB_ASSETS_SOURCE_DIR="${TB_ASSETS_SOURCE_DIR}"
-        TB_ASSETS_BUILD_DIR="${TB_ASSETS_BUILD_DIR}"
         TB_BINARY_DIR="${CMAKE_BINARY_DIR}"
         TB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     tb_warnings(${T_NAME})
