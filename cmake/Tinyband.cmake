@@ -37,6 +37,43 @@ function(tb_module)
     add_library(engine::${M_NAME} ALIAS engine_${M_NAME})
 endfunction()
 
+# tb_subsystem(NAME folder SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): a static library
+# tb_<folder> of the toy, whose headers are included as "src/<folder>/...". Every folder
+# has register.h/.cpp beside its classes with one function, register<Folder>Types()
+# (src/register.cpp calls it), so register.cpp is always among the sources.
+function(tb_subsystem)
+    cmake_parse_arguments(S "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/register.cpp)
+        message(FATAL_ERROR "src/${S_NAME}: every subsystem folder registers its types in register.cpp")
+    endif()
+    add_library(tb_${S_NAME} STATIC ${S_SOURCES} register.cpp)
+    target_include_directories(tb_${S_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(tb_${S_NAME} PUBLIC ${S_DEPS} PRIVATE ${S_PRIVATE_DEPS})
+    tb_warnings(tb_${S_NAME})
+endfunction()
+
+# tb_add_folders(LIST ... [ONLY ...]): adds each listed sub-folder, in order. A listed folder
+# that does not exist is a configure error, so a misspelt or missing module is never skipped
+# silently. ONLY (a list, e.g. from TB_ONLY_MODULES) narrows a work-in-progress build; names
+# in it that are not in LIST are errors too.
+function(tb_add_folders)
+    cmake_parse_arguments(F "" "WHAT" "LIST;ONLY" ${ARGN})
+    foreach(name IN LISTS F_ONLY)
+        if(NOT name IN_LIST F_LIST)
+            message(FATAL_ERROR "${F_WHAT}: '${name}' is not one of: ${F_LIST}")
+        endif()
+    endforeach()
+    foreach(dir IN LISTS F_LIST)
+        if(F_ONLY AND NOT dir IN_LIST F_ONLY)
+            continue()
+        endif()
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "${F_WHAT}: ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt does not exist")
+        endif()
+        add_subdirectory(${dir})
+    endforeach()
+endfunction()
+
 # tb_test(NAME name LABEL label SOURCES ... LIBS ...): a GoogleTest executable
 # registered with CTest under the given label.
 function(tb_test)

@@ -5,12 +5,7 @@
 #include "engine/particles/register.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
-#if TB_HAS_TEXT
 #include "engine/text/register.h"
-#endif
-#if TB_HAS_UI
-#include "engine/ui/register.h"
-#endif
 
 namespace engine {
 
@@ -18,15 +13,10 @@ void registerEngineTypes() {
     // Base types first where others inherit their fields (Renderer before ParticleSystem
     // and the world-space labels).
     registerRenderTypes();
-#if TB_HAS_TEXT
     registerTextTypes();
-#endif
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();
-#if TB_HAS_UI
-    registerUiTypes();
-#endif
     TapTrigger::registerType();
 }
 

@@ -1,0 +1,3 @@
+#include "src/app/register.h"
+
+void registerAppTypes() {}

@@ -1,0 +1,18 @@
+#include "src/game/register.h"
+
+#include "src/game/game.h"
+#include "src/game/game_controller_guitar.h"
+#include "src/game/instrument_key.h"
+#include "src/game/minigame_base_controller.h"
+#include "src/game/simple_controllers.h"
+
+void registerGameTypes() {
+    // Base types first, so that the controllers inherit their fields and methods.
+    MinigameBaseController::registerType();
+    GameControllerMain::registerType();
+    GameControllerPuzzle::registerType();
+    GameControllerGuitar::registerType();
+    GameUI::registerType();
+    Game::registerType();
+    InstrumentKey::registerType();
+}
