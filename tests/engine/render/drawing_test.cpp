@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/render/gui.h"
@@ -297,6 +298,7 @@ TEST_F(RenderFixture, NoCameraClearsToBlackAndLogsOnce) {
 TEST(RenderWithoutDisplay, NullDisplayDrawsNothingAndReadsEmpty) {
     engine::LogCapture log;
     engine::World world;
+    engine::addDefaultServices(world);
     auto* render = world.addSystem<engine::RenderSystem>(nullptr);
     world.createObject("Cam")->addComponent<engine::Camera>();
     world.stepFrames(2);
