@@ -6,6 +6,7 @@
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
 #include "engine/text/register.h"
+#include "engine/ui/register.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ void registerEngineTypes() {
     // and the world-space labels).
     registerRenderTypes();
     registerTextTypes();
+    registerUiTypes();
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();
