@@ -18,7 +18,7 @@ class RenderContext;
 class Graphic : public Behaviour {
 public:
     /// Registers the abstract "Graphic" (color, raycastTarget, enabled); graphic types
-    /// inherit it with .inherit("Graphic").
+    /// inherit it with .inherit<Graphic>().
     static void registerType();
 
     const Color& color() const { return color_; }

@@ -66,7 +66,7 @@ void Image::drawUi(RenderContext& context, const glm::mat4& toTarget) {
 
 void Image::registerType() {
     engine::registerType<Image>("Image")
-        .inherit("Graphic")
+        .inherit<Graphic>()
         .field("imageType", &Image::imageType)
         .field("sliceBorder", &Image::sliceBorder)
         .field("preserveAspect", &Image::preserveAspect)

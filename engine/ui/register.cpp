@@ -13,7 +13,7 @@ namespace engine {
 void registerUiTypes() {
     RectTransform::registerType();
     Canvas::registerType();
-    Graphic::registerType(); // before the graphics that inherit its fields
+    Graphic::registerType();
     Image::registerType();
     Button::registerType();
     ScrollRect::registerType();
