@@ -47,7 +47,7 @@ volatile float sink; // keeps the compiler from dropping results nobody reads
 int main() {
     engine::World world;
     engine::ServiceOptions services;
-    services.input = services.physics = false;
+    services.input = services.physics = services.ui = false;
     engine::TweenSystem* system = engine::addDefaultServices(world, std::move(services)).tweens;
     system->reserve(kTweens);
 

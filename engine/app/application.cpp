@@ -28,6 +28,7 @@
 #include "engine/scenefile/scene_document.h"
 #include "engine/scenefile/scene_file_loader.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {

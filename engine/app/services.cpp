@@ -7,6 +7,7 @@
 #include "engine/render/render_lists.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -20,11 +21,12 @@ Services addDefaultServices(World& world, ServiceOptions options) {
     if (options.display) world.setScreenSize(options.display->width(), options.display->height());
 
     // The order of the frame: input is read first, physics steps before the components'
-    // updates, tweens run after them, then drawing, then the audio of the frame.
+    // updates, tweens run after them, then drawing and the UI over it, then the audio.
     if (options.input) s.input = world.addSystem<InputSystem>();
     if (options.physics) s.physics = world.addSystem<PhysicsSystem>(options.gravity);
     if (options.tweens) s.tweens = world.addSystem<TweenSystem>();
     if (options.display) s.render = world.addSystem<RenderSystem>(std::move(options.display));
+    if (options.ui) s.ui = world.addSystem<UiSystem>();
     if (options.audio)
         s.audio = world.addSystem<AudioSystem>(*options.audio, options.audioSettings, std::move(options.audioDevice));
     return s;

@@ -1,6 +1,6 @@
 #pragma once
 // One place that assembles a world's engine services, in the frame order they need (input,
-// physics, tweens, rendering, audio) with the state every world carries (the render lists:
+// physics, tweens, rendering, UI, audio) with the state every world carries (the render lists:
 // sorting layers, cameras, renderers). The app, the platform demo, the benchmarks and the
 // test fixtures all build their worlds with it, so a world is never missing a piece that a
 // component would otherwise have to make up on the spot.
@@ -29,6 +29,7 @@ class PhysicsSystem;
 class RenderLists;
 class RenderSystem;
 class TweenSystem;
+class UiSystem;
 class World;
 
 struct ServiceOptions {
@@ -39,6 +40,8 @@ struct ServiceOptions {
     glm::vec2 gravity{0.0f, -9.81f};
     /// Tweens.
     bool tweens = true;
+    /// The UI (canvases, pointer events); drawn only with a display.
+    bool ui = true;
     /// What the render system draws into (a window or a headless surface); nullptr: no
     /// render system, nothing is drawn.
     std::unique_ptr<Display> display;
@@ -58,6 +61,7 @@ struct Services {
     PhysicsSystem* physics = nullptr;
     TweenSystem* tweens = nullptr;
     RenderSystem* render = nullptr;
+    UiSystem* ui = nullptr;
     AudioSystem* audio = nullptr;
     RenderLists* renderLists = nullptr;
 };

@@ -87,7 +87,7 @@ protected:
         engine::Resources::setRoots({dir});
         engine::AudioClip::clearCache();
         engine::ServiceOptions services;
-        services.input = services.physics = services.tweens = false;
+        services.input = services.physics = services.tweens = services.ui = false;
         services.audio = engine::AudioOutput::Loopback;
         audio = engine::addDefaultServices(world, std::move(services)).audio;
         ASSERT_TRUE(audio->hasOutput()) << "the loopback output must open here";

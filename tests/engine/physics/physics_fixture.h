@@ -36,7 +36,7 @@ protected:
     engine::World world;
     engine::PhysicsSystem* physics = engine::addDefaultServices(world, [] {
                                          engine::ServiceOptions o;
-                                         o.input = o.tweens = false;
+                                         o.input = o.tweens = o.ui = false;
                                          return o;
                                      }()).physics;
 };

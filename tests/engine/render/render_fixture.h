@@ -28,7 +28,7 @@ protected:
 
     void SetUp() override {
         engine::ServiceOptions services;
-        services.input = services.physics = services.tweens = false;
+        services.input = services.physics = services.tweens = services.ui = false;
         services.display = engine::HeadlessDisplay::create(W, H);
         render = engine::addDefaultServices(world, std::move(services)).render;
         ASSERT_NE(render->display(), nullptr);

@@ -44,7 +44,7 @@ protected:
         engine::Resources::setRoots({root});
         engine::Font::clearCache();
         engine::ServiceOptions services;
-        services.input = services.physics = services.tweens = false;
+        services.input = services.physics = services.tweens = services.ui = false;
         services.display = engine::HeadlessDisplay::create(W, H);
         render = engine::addDefaultServices(world, std::move(services)).render;
         auto* cam = world.createObject("Camera");

@@ -17,7 +17,7 @@ protected:
     engine::World world;
     engine::TweenSystem* tweens = engine::addDefaultServices(world, [] {
                                       engine::ServiceOptions o;
-                                      o.input = o.physics = false;
+                                      o.input = o.physics = o.ui = false;
                                       return o;
                                   }()).tweens;
     float value = 0.0f;
