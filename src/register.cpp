@@ -1,5 +1,6 @@
 #include "src/register.h"
 
+#include "src/analytics/register.h"
 #include "src/app/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
@@ -7,6 +8,7 @@
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
     registerAppTypes();
+    registerAnalyticsTypes();
     registerInputTypes();
     registerGameTypes();
 }
