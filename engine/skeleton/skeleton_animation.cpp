@@ -34,6 +34,12 @@ void SkeletonAnimation::registerType() {
         .method("setAnimationName", &SkeletonAnimation::setAnimationName);
 }
 
+void SkeletonAnimation::attachUtility(SkeletonUtility* utility) { utility_ = utility; }
+
+void SkeletonAnimation::detachUtility(SkeletonUtility* utility) {
+    if (utility_.get() == utility) utility_.reset();
+}
+
 void SkeletonAnimation::setAnimationName(const std::string& name) {
     if (name == animationName_ && (current_ || name.empty() || !woken_)) return;
     if (!woken_) {

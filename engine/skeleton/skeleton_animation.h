@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/core/color.h"
+#include "engine/core/object.h"
 #include "engine/render/renderer.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "engine/skeleton/skeleton_pose.h"
@@ -66,10 +67,8 @@ public:
 
 private:
     friend class SkeletonUtility;
-    void attachUtility(SkeletonUtility* utility) { utility_ = utility; }
-    void detachUtility(SkeletonUtility* utility) {
-        if (utility_ == utility) utility_.reset();
-    }
+    void attachUtility(SkeletonUtility* utility);
+    void detachUtility(SkeletonUtility* utility);
     void poseBones();
 
     SkeletonPose pose_;
