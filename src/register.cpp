@@ -1,6 +1,7 @@
 #include "src/register.h"
 
 #include "src/analytics/register.h"
+#include "src/animation/register.h"
 #include "src/app/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
@@ -11,4 +12,5 @@ void registerSystemTypes() {
     registerAnalyticsTypes();
     registerInputTypes();
     registerGameTypes();
+    registerAnimationTypes();
 }
