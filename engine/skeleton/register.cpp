@@ -8,7 +8,7 @@ namespace engine {
 
 void registerSkeletonTypes() {
     ResourceKinds::add(SkeletonData::resourceKind, {".json"});
-    SkeletonAnimation::registerType(); // after Renderer, whose fields it inherits
+    SkeletonAnimation::registerType();
     SkeletonUtility::registerType();
     SkeletonUtilityBone::registerType();
     SkeletonUtilityConstraint::registerType();

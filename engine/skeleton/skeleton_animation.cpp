@@ -25,7 +25,7 @@ glm::mat4 toMat4(const glm::mat3& m) {
 
 void SkeletonAnimation::registerType() {
     engine::registerType<SkeletonAnimation>("SkeletonAnimation")
-        .inherit("Renderer")
+        .inherit<Renderer>()
         .field("skeletonData", &SkeletonAnimation::skeletonData)
         .field("timeScale", &SkeletonAnimation::timeScale)
         .field("mixDuration", &SkeletonAnimation::mixDuration)

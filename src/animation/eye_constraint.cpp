@@ -9,7 +9,7 @@ namespace Helpers {
 
 void FixedSkeletonUtilityEyeConstraint::registerType() {
     engine::registerType<FixedSkeletonUtilityEyeConstraint>("FixedSkeletonUtilityEyeConstraint")
-        .inherit("SkeletonUtilityConstraint")
+        .inherit<engine::SkeletonUtilityConstraint>()
         .field("eyes", &FixedSkeletonUtilityEyeConstraint::eyes)
         .field("radius", &FixedSkeletonUtilityEyeConstraint::radius)
         .field("target", &FixedSkeletonUtilityEyeConstraint::target)

@@ -9,7 +9,7 @@ void registerAnimationTypes() {
     AnimateGameObject::registerType();
     SenoidalAnimation::registerType();
     FollowPoints::registerType();
-    Helpers::FixedSkeletonUtilityEyeConstraint::registerType(); // after the engine's constraint base
+    Helpers::FixedSkeletonUtilityEyeConstraint::registerType();
     SetSortingLayer::registerType();
     TakeOutGameObject::registerType();
     TouchFollower::registerType();
