@@ -7,6 +7,7 @@
 #include "engine/render/register.h"
 #include "engine/skeleton/register.h"
 #include "engine/text/register.h"
+#include "engine/ui/register.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ void registerEngineTypes() {
     // Any order: bases are resolved by C++ type when the registry is read.
     registerRenderTypes();
     registerTextTypes();
+    registerUiTypes();
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();
