@@ -3,6 +3,7 @@
 #include "src/camera/camera_ratio.h"
 #include "src/camera/follow_camera.h"
 #include "src/camera/parallax.h"
+#include "src/camera/view_fit.h"
 #include "src/camera/width_cameras.h"
 
 void registerCameraTypes() {
@@ -14,4 +15,6 @@ void registerCameraTypes() {
     Helpers::FollowCamera::registerType();
     Helpers::CameraShake::registerType();
     Helpers::Parallax::registerType();
+    KeepInView::registerType();
+    FillView::registerType();
 }
