@@ -3,6 +3,7 @@
 #include "src/analytics/register.h"
 #include "src/animation/register.h"
 #include "src/app/register.h"
+#include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
 
@@ -12,5 +13,6 @@ void registerSystemTypes() {
     registerAnalyticsTypes();
     registerInputTypes();
     registerGameTypes();
+    registerCameraTypes();
     registerAnimationTypes();
 }
