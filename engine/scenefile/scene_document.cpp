@@ -1,12 +1,11 @@
 #include "engine/scenefile/scene_document.h"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "engine/core/type_registry.h"
+#include "engine/data/input_file.h"
 #include "engine/data/resources.h"
 #include "engine/scenefile/json_read.h"
 #include "engine/scenefile/resource_kinds.h"
@@ -383,15 +382,14 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
                                             : fmt::format("{}: not a resource path (relative, no \"..\")", path);
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(file, ec)) {
-        error = fmt::format("{}: cannot be read", path);
+    std::string why;
+    auto text = readInputFile(file, InputLimits::maxDocumentBytes, why);
+    if (!text) {
+        // The message names the file as the caller gave it, not where it was found.
+        error = path + why.substr(file.string().size());
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseSceneDocument(ss.str(), path, templateFile, error, rules);
+    return parseSceneDocument(*text, path, templateFile, error, rules);
 }
 
 } // namespace engine
