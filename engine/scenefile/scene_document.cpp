@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/data/input_file.h"
 #include "engine/data/resources.h"
@@ -107,6 +108,9 @@ private:
                 fail(fmt::format("{}: parent {}: no object with that id", where, parentId));
             }
             o.parent = static_cast<int>(it->second);
+            o.depth = doc_->objects[it->second].depth + 1;
+            if (o.depth > Transform::maxDepth)
+                fail(fmt::format("{}: is nested {} levels deep (the limit is {})", where, o.depth, Transform::maxDepth));
         }
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) fail(fmt::format("{}: active: expects a boolean", where));
@@ -190,6 +194,7 @@ private:
                 FileField ff;
                 ff.name = name;
                 ff.value = convert(value, field->kind, field->elementKind, field->refType, where);
+                if (std::string why; !field->accepts(ff.value.plain, why)) fail(fmt::format("{}: {}", where, why));
                 fc.fields.push_back(std::move(ff));
             }
         }

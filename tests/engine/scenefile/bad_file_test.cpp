@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/data/strict_json.h"
 #include "engine/scenefile/scene_document.h"
@@ -102,6 +103,8 @@ const BadCase badCases[] = {
     {"NumberBeyondDoubleRange", PROBE(R"({"speed": -1e400})"), "not valid JSON: a number out of range"},
     {"PositionBeyondFloatRange", R"({"id": 1, "name": "a", "position": [0, 3.5e38, 0]})",
      R"(object "a": position: 3.5e+38 is beyond the range of a float)"},
+    {"NumberAboveItsRange", PROBE(R"({"level": 10.5})"), R"(object "a": Probe.level: 10.5 is not in 0..10)"},
+    {"NumberBelowItsRange", PROBE(R"({"level": -1})"), R"(object "a": Probe.level: -1 is not in 0..10)"},
     {"EventObjectArgumentMissing",
      PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "pointAt", "argument": {"object": 8}}]})"),
      R"(object "a": Probe.onFire[0]: argument: object: no object with id 8 in the file)"},
@@ -196,6 +199,20 @@ TEST(BadSceneFileTest, NulBytesAndDeepNestingAreRefusedWithOneMessage) {
     }
     std::string error;
     EXPECT_NE(parseSceneDocument(nest(StrictJson::maxNesting - 3), "t.json", false, error), nullptr) << error;
+}
+
+TEST(BadSceneFileTest, AParentChainDeeperThanTheLimitIsRefused) {
+    auto chain = [](int objects) {
+        std::string text = R"({"format": 1, "objects": [{"id": 0, "name": "o0"})";
+        for (int i = 1; i < objects; ++i) text += fmt::format(R"(, {{"id": {}, "name": "o{}", "parent": {}}})", i, i, i - 1);
+        return text + "]}";
+    };
+    std::string error;
+    EXPECT_NE(parseSceneDocument(chain(Transform::maxDepth + 1), "t.json", false, error), nullptr) << error;
+    for (int objects : {Transform::maxDepth + 2, 50000}) {
+        EXPECT_EQ(parseSceneDocument(chain(objects), "t.json", false, error), nullptr);
+        EXPECT_EQ(error, R"(t.json: object "o257": is nested 257 levels deep (the limit is 256))");
+    }
 }
 
 TEST(BadSceneFileTest, EveryTruncationOfAValidFileIsRefusedOrLoadedWithoutACrash) {
