@@ -17,7 +17,7 @@ namespace engine {
 
 void ParticleSystem::registerType() {
     engine::registerType<ParticleSystem>("ParticleSystem")
-        .inherit("Renderer")
+        .inherit<Renderer>()
         .field("burstCount", &ParticleSystem::burstCount)
         .range("burstCount", 0, maxBurstCount)
         .field("lifetime", &ParticleSystem::lifetime)
