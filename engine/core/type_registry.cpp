@@ -9,7 +9,6 @@
 
 namespace engine {
 
-<<<<<<< HEAD
 bool FieldInfo::accepts(const Value& v, std::string& error) const {
     if (!hasRange) return true;
     if (auto* i = v.as<int>()) {
@@ -26,7 +25,6 @@ bool FieldInfo::accepts(const Value& v, std::string& error) const {
     return true; // not a number: the field's own set() says what is wrong
 }
 
-=======
 namespace {
 
 /// Every registered base of `type`, nearest first, each once (a cycle or a base that is
@@ -48,7 +46,6 @@ std::vector<const TypeInfo*> basesOf(const TypeInfo& type) {
 
 } // namespace
 
->>>>>>> main
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (auto& f : fields)
         if (f.name == n) return &f;
