@@ -373,7 +373,9 @@ TEST(Clipping, QuadsAreCutToTheTargetWithTheirTextureCoordinates) {
         ASSERT_EQ(out.count, 4);
         for (int i = 0; i < out.count; ++i) {
             EXPECT_GE(out.points[i].x, 0.0f);
-            if (out.points[i].x == 0.0f) EXPECT_FLOAT_EQ(out.uv[i].x, 0.5f);
+            if (out.points[i].x == 0.0f) {
+                EXPECT_FLOAT_EQ(out.uv[i].x, 0.5f);
+            }
         }
     }
     {
