@@ -1,6 +1,7 @@
 #include "src/register.h"
 
 #include "src/app/register.h"
+#include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
 
@@ -9,4 +10,5 @@ void registerSystemTypes() {
     registerAppTypes();
     registerInputTypes();
     registerGameTypes();
+    registerCameraTypes();
 }
