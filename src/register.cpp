@@ -1,12 +1,16 @@
 #include "src/register.h"
 
 #include "src/app/register.h"
+#include "src/audio/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
+#include "src/scenes/register.h"
 
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
     registerAppTypes();
     registerInputTypes();
     registerGameTypes();
+    registerAudioTypes();
+    registerScenesTypes();
 }
