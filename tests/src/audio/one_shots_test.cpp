@@ -134,7 +134,9 @@ TEST_F(OneShotTest, AutoDestroyParticleSystemTakesItsParentOnlyWhenAskedAndThere
         EXPECT_TRUE(o) << "alive while its burst plays";
         run(0.4);
         EXPECT_FALSE(o);
-        if (c.withParent) EXPECT_EQ(!parent, c.parentGone) << c.destroyParent;
+        if (c.withParent) {
+            EXPECT_EQ(!parent, c.parentGone) << c.destroyParent;
+        }
         if (parent) world->destroy(parent.get());
         step();
     }

@@ -63,10 +63,14 @@ TEST_F(StartupTest, LoadIntroWaitsThenCyclesItsTextWhileLoading) {
     step();
     run(3.9);
     EXPECT_EQ(label->text, "Hello") << "no change in the first 4 seconds";
-    const double changed = timeOfChangeFrom("loading");
+    std::string lastText;
+    while (activeScene() == "loading" && world->timeState().time < 10.0) {
+        lastText = label->text;
+        step();
+    }
     EXPECT_EQ(activeScene(), "logo") << "the loaded scene replaces the loader";
-    EXPECT_NEAR(changed - dt, 4.0 + dt, 1e-6) << "asked for at 4 s, shown at the next frame boundary";
-    EXPECT_EQ(label->text, "Loading") << "the cycle had begun";
+    EXPECT_NEAR(world->timeState().time - dt, 4.0 + dt, 1e-6) << "asked for at 4 s, shown at the next frame boundary";
+    EXPECT_EQ(lastText, "Loading") << "the cycle had begun";
 }
 
 TEST_F(StartupTest, LoadingTextCyclesEveryFifthOfASecond) {
