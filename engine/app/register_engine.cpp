@@ -10,8 +10,7 @@
 namespace engine {
 
 void registerEngineTypes() {
-    // Base types first where others inherit their fields (Renderer before ParticleSystem
-    // and the world-space labels).
+    // Any order: bases are resolved by C++ type when the registry is read.
     registerRenderTypes();
     registerTextTypes();
     registerPhysicsTypes();

@@ -104,7 +104,7 @@ Bounds WorldLabel::worldBounds() const {
 
 void WorldLabel::registerType() {
     engine::registerType<WorldLabel>("WorldLabel")
-        .inherit("Renderer")
+        .inherit<Renderer>()
         .field("text", &WorldLabel::text)
         .field("fontSize", &WorldLabel::fontSize)
         .field("alignment", &WorldLabel::alignment)

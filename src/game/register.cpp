@@ -7,7 +7,6 @@
 #include "src/game/simple_controllers.h"
 
 void registerGameTypes() {
-    // Base types first, so that the controllers inherit their fields and methods.
     MinigameBaseController::registerType();
     GameControllerMain::registerType();
     GameControllerPuzzle::registerType();

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,17 @@ TEST_F(InstrumentKeyTest, DispatcherOutlivesItsKeys) {
     w.frame({touchAt(0, onB, TouchPhase::Ended)});
     EXPECT_EQ(rig.presses, (Names{"StringA", "StringB"}));
     expectShows(b, false);
+}
+
+TEST_F(InstrumentKeyTest, AKeyThatThrowsStopsNoOtherKeyInThePoll) {
+    // A's press event throws; B, subscribed after A, still hears both fingers of the poll.
+    a->onPressBegan.addListener(engine::Callback<>([] { throw std::runtime_error("broken listener"); }));
+    engine::LogCapture log;
+    w.frame({touchAt(0, onA, TouchPhase::Began), touchAt(1, onB, TouchPhase::Began)});
+    EXPECT_EQ(rig.presses, (Names{"StringA", "StringB"}));
+    EXPECT_TRUE(b->getAudioSource()->isPlaying());
+    expectShows(b, true);
+    EXPECT_EQ(log.errors("broken listener"), 1u);
 }
 
 TEST_F(InstrumentKeyTest, KeyWithoutDispatcherOrRendererIsLoggedAndHarmless) {

@@ -57,7 +57,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
         SCOPED_TRACE(c.name);
         const engine::TypeInfo& t = type(c.name);
         EXPECT_EQ(static_cast<bool>(t.create), c.creatable);
-        EXPECT_EQ(t.fields.size(), c.fields.size());
+        EXPECT_EQ(t.allFields().size(), c.fields.size());
         for (const char* f : c.fields) EXPECT_NE(t.field(f), nullptr) << f;
         for (const char* m : c.methods) EXPECT_NE(t.method(m), nullptr) << m;
     }
