@@ -2,6 +2,7 @@
 
 #include "src/scenes/change_scene.h"
 #include "src/scenes/fade_transition.h"
+#include "src/scenes/intro_bounce.h"
 #include "src/scenes/modal_animation.h"
 #include "src/scenes/startup_scenes.h"
 
@@ -13,4 +14,5 @@ void registerScenesTypes() {
     LoadIntro::registerType();
     SceneLoader::registerType();
     ModalAnimation::registerType();
+    IntroBounce::registerType();
 }
