@@ -37,7 +37,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
         std::vector<const char*> fields, methods;
     };
     const Case cases[] = {
-        {"TouchHandler", true, {"multitouch"}, {"SetActive"}},
+        {"TouchHandler", true, {"multitouch", "shared"}, {"SetActive"}},
         {"TouchHandlerExtended", true, {"active"}, {"SetActive"}},
         {"TouchHandlerInterface", false, {}, {}},
         {"TouchEvent", true, {"onTouchBegan", "onTouchPressed", "onTouchEnded", "onTouchClick"}, {}},
@@ -51,6 +51,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
           "audioSourceInstrument", "audioClipEnterButton", "audioClipsMusic", "audioClipsInstrument"},
          {"Init", "Restart", "Exit", "activeTremolo", "playMusic", "playInstrument"}},
         {"GameUI", true, {}, {}},
+        {"ScalePunch", true, {"scale"}, {"punch"}},
         {"Game", true, {}, {"selectGame"}},
     };
     for (const auto& c : cases) {
