@@ -1,0 +1,249 @@
+// From launch to play, as a parent meets it: the real binary, headless, from the first
+// scene of the list. The trace gives the order and the times of the changes; the recording
+// shows the music running on unbroken across every change; screenshots show the curtain.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int W = 640, H = 360;
+constexpr double fps = 60.0;
+constexpr int coldStartFrames = 900; // 15 s: the game is reached at about 11.7 s
+
+struct ColdStart {
+    e2e::Run run;
+    std::vector<nlohmann::json> trace;
+    e2e::Wav audio;
+    fs::path dir;
+    /// Game time ("t") of the first record of an event (with a field value, if given).
+    double timeOf(const std::string& event, const std::string& key = {}, const std::string& value = {}) const {
+        for (auto& r : trace)
+            if (r["event"] == event && (key.empty() || r[key] == value)) return r["t"].get<double>();
+        return -1;
+    }
+    long frameOf(const std::string& event, const std::string& key = {}, const std::string& value = {}) const {
+        for (auto& r : trace)
+            if (r["event"] == event && (key.empty() || r[key] == value)) return r["frame"].get<long>();
+        return -1;
+    }
+};
+
+std::vector<std::string> baseArgs(const fs::path& dir, int frames) {
+    return {"--headless", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames", std::to_string(frames),
+            "--seed", "1", "--settings", (dir / "settings.json").string()};
+}
+
+/// The app as it starts: no --scene, so position 0 of the scene list.
+const ColdStart& coldStart() {
+    static ColdStart c = [] {
+        ColdStart r;
+        r.dir = e2e::scratchDir("cold-start");
+        auto args = baseArgs(r.dir, coldStartFrames);
+        for (std::string a : {"--trace", (r.dir / "trace.jsonl").string(), "--record-audio",
+                              (r.dir / "audio.wav").string(), "--dump-scene",
+                              std::to_string(coldStartFrames) + ":" + (r.dir / "end.json").string()})
+            args.push_back(a);
+        r.run = e2e::runTinyband(args);
+        r.trace = e2e::readTrace(r.dir / "trace.jsonl");
+        r.audio = e2e::readWav(r.dir / "audio.wav");
+        return r;
+    }();
+    return c;
+}
+
+e2e::Wav clip(const std::string& resource) { return e2e::readWav(fs::path(TB_ASSETS_BUILD_DIR) / (resource + ".wav")); }
+
+/// RMS in dBFS of the recording over frames [from, to).
+double levelDb(const e2e::Wav& w, std::size_t from, std::size_t to) {
+    return 20.0 * std::log10(std::max(e2e::rms(w, from, to), 1e-9));
+}
+
+std::size_t firstSound(const e2e::Wav& w) {
+    for (std::size_t i = 0; i < w.frames(); ++i)
+        if (std::abs(w.at(i)) > 1e-4f) return i;
+    return w.frames();
+}
+
+TEST(StartupE2E, AColdStartReachesTheGameThroughEveryScreenOnTime) {
+    const ColdStart& c = coldStart();
+    ASSERT_EQ(c.run.status, 0) << c.run.output;
+
+    std::vector<std::string> order;
+    for (auto& r : e2e::events(c.trace, "scene.loaded")) order.push_back(r["name"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"intro", "loading", "logo", "game"}));
+
+    const double frame = 1.0 / fps;
+    const double loading = c.timeOf("scene.loaded", "name", "loading");
+    const double logo = c.timeOf("scene.loaded", "name", "logo");
+    const double fadeBegin = c.timeOf("fade.begin");
+    const double game = c.timeOf("scene.loaded", "name", "game");
+    const double fadeEnd = c.timeOf("fade.end");
+    // The intro's 5.9 s, the loader's 4 s wait, the logo's 0.5 s, then the curtain closes in
+    // 1 / 0.8 s and opens again in as long; each step shows from the next frame on.
+    EXPECT_NEAR(loading, 5.9, 2 * frame);
+    EXPECT_NEAR(logo - loading, 4.0, 2 * frame);
+    EXPECT_NEAR(fadeBegin - logo, 0.5, 2 * frame);
+    EXPECT_NEAR(game - fadeBegin, 1.25, 3 * frame);
+    EXPECT_NEAR(fadeEnd - game, 1.25, 3 * frame);
+
+    auto changes = e2e::events(c.trace, "scene.change");
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0]["to"], "loading");
+    EXPECT_EQ(changes[1]["background"], true) << "the loader loads the logo screen in the background";
+    EXPECT_EQ(changes[2]["from"], "logo");
+    EXPECT_EQ(changes[2]["to"], "game");
+    EXPECT_EQ(changes[2]["fade"], true);
+    EXPECT_TRUE(nlohmann::json(e2e::findObject(nlohmann::json::parse(std::ifstream(c.dir / "end.json")), "Guitar"))
+                    .is_object());
+}
+
+TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
+    const ColdStart& c = coldStart();
+    ASSERT_EQ(c.run.status, 0) << c.run.output;
+    EXPECT_EQ(e2e::events(c.trace, "music.play").size(), 1u) << "started once, by the intro";
+    EXPECT_TRUE(e2e::events(c.trace, "music.stop").empty());
+
+    // No silent stretch from the first note to the end: every 50 ms holds sound.
+    const auto window = static_cast<std::size_t>(0.05 * c.audio.rate);
+    const std::size_t start = firstSound(c.audio);
+    ASSERT_LT(start, static_cast<std::size_t>(0.05 * c.audio.rate)) << "the music starts with the intro";
+    double quietest = 0;
+    for (std::size_t i = start; i + window <= c.audio.frames(); i += window / 2)
+        quietest = std::min(quietest, levelDb(c.audio, i, i + window));
+    EXPECT_GT(quietest, -60.0);
+
+    // Until the logo screen's curtain the music is the only sound: the recording is the
+    // looping track itself at the music's volume, sample for sample, through the intro's and
+    // the loader's changes (no gap, no restart, no click).
+    const e2e::Wav music = clip("sounds/music/lullaby");
+    ASSERT_GT(music.frames(), 0u);
+    const double volume = 0.5;
+    const auto sampleAt = [&](double t) { return static_cast<std::size_t>(t * c.audio.rate); };
+    const std::size_t until = sampleAt(c.timeOf("fade.begin"));
+    double worst = 0;
+    for (double change : {c.timeOf("scene.loaded", "name", "loading"), c.timeOf("scene.loaded", "name", "logo")}) {
+        const std::size_t at = sampleAt(change);
+        ASSERT_LT(at + sampleAt(0.2), until);
+        for (std::size_t i = at - sampleAt(0.2); i < at + sampleAt(0.2); ++i) {
+            const double expected = volume * music.at((i - start) % music.frames());
+            worst = std::max(worst, std::abs(c.audio.at(i) - expected));
+        }
+    }
+    EXPECT_LT(worst, 1e-3) << "largest difference from the music itself around the changes";
+}
+
+TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
+    const ColdStart& c = coldStart();
+    ASSERT_EQ(c.run.status, 0) << c.run.output;
+    const long change = c.frameOf("scene.change", "to", "game");
+    const long opened = c.frameOf("fade.end");
+    ASSERT_GT(change, 0);
+    ASSERT_GT(opened, change);
+    // The same run again (headless runs repeat exactly), with pictures at those frames.
+    const fs::path dir = e2e::scratchDir("cold-start-curtain");
+    auto args = baseArgs(dir, static_cast<int>(opened + 10));
+    const long half = change - 30; // half-way closed
+    for (long f : {half, change, opened + 10}) {
+        args.push_back("--screenshot");
+        args.push_back(std::to_string(f) + ":" + (dir / (std::to_string(f) + ".png")).string());
+    }
+    auto run = e2e::runTinyband(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const e2e::Image covered = e2e::readPng(dir / (std::to_string(change) + ".png"));
+    const e2e::Image during = e2e::readPng(dir / (std::to_string(half) + ".png"));
+    const e2e::Image after = e2e::readPng(dir / (std::to_string(opened + 10) + ".png"));
+    ASSERT_EQ(covered.width, W);
+
+    // The curtain is an evening sky: dark, blue and violet over green. At the change every
+    // part of the screen shows it; half-way the logo screen's white still shines through;
+    // after the fade the game's light sky is back.
+    auto curtainLike = [](glm::u8vec4 p) { return p.b > p.g + 40 && p.r + p.g + p.b < 3 * 180; };
+    int covering = 0, samples = 0, brightAfter = 0;
+    for (int y = 10; y < H; y += 40)
+        for (int x = 10; x < W; x += 40) {
+            ++samples;
+            covering += curtainLike(covered.at(x, y));
+            brightAfter += !curtainLike(after.at(x, y));
+        }
+    EXPECT_EQ(covering, samples) << "opaque at the change";
+    EXPECT_EQ(brightAfter, samples) << "gone after";
+    const glm::u8vec4 corner = during.at(W - 20, 20), closed = covered.at(W - 20, 20);
+    EXPECT_GT(corner.r, closed.r + 40) << "half-way, the white logo screen shows through";
+}
+
+TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
+    const ColdStart& c = coldStart();
+    ASSERT_EQ(c.run.status, 0) << c.run.output;
+    auto plays = e2e::events(c.trace, "audio.play", "ChangeSound");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0]["clip"], "go");
+    const double played = plays[0]["t"].get<double>();
+    EXPECT_LE(std::abs(played - c.timeOf("scene.change", "to", "game")), 1e-9) << "as the scene changes";
+    EXPECT_TRUE(e2e::events(c.trace, "audio.stop", "ChangeSound").empty()) << "never cut";
+
+    // Under the music, the sound's last part (after the buttons' pop-in sounds) is there in the
+    // game screen at its own level.
+    const e2e::Wav go = clip("sounds/ui/go");
+    const e2e::Wav music = clip("sounds/music/lullaby");
+    const std::size_t start = firstSound(c.audio);
+    const auto rate = static_cast<double>(c.audio.rate);
+    const auto at = static_cast<std::size_t>(played * rate);
+    const auto from = static_cast<std::size_t>(1.35 * rate), to = static_cast<std::size_t>(1.6 * rate);
+    double residual = 0, expected = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const double r = c.audio.at(at + i) - 0.5 * music.at((at + i - start) % music.frames());
+        residual += r * r;
+        expected += double(go.at(i)) * go.at(i);
+    }
+    const double ratioDb = 10.0 * std::log10(residual / expected);
+    EXPECT_NEAR(ratioDb, 0.0, 1.5) << "the recording minus the music is the sound's own tail";
+    EXPECT_TRUE(e2e::findObject(nlohmann::json::parse(std::ifstream(c.dir / "end.json")), "ChangeSound").is_null())
+        << "removed once it has ended";
+}
+
+TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
+    const fs::path dir = e2e::scratchDir("music-off");
+    // Where the music button is on the game screen, from a first run's dump.
+    auto layout = baseArgs(dir, 5);
+    layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (dir / "layout.json").string()});
+    auto run = e2e::runTinyband(layout);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto dump = nlohmann::json::parse(std::ifstream(dir / "layout.json"));
+    const glm::vec2 button = e2e::centreOf(e2e::findObject(dump, "button_music"));
+
+    e2e::writeTouchScript(dir / "tap.json", {W, H}, {{0, 30, {button, button}}});
+    auto tap = baseArgs(dir, 40);
+    tap.insert(tap.end(), {"--scene", "game", "--touch-script", (dir / "tap.json").string(), "--trace",
+                           (dir / "tap.jsonl").string()});
+    run = e2e::runTinyband(tap);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto trace = e2e::readTrace(dir / "tap.jsonl");
+    auto switched = e2e::events(trace, "music.enabled");
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_EQ(switched[0]["enabled"], false);
+    EXPECT_EQ(e2e::events(trace, "music.stop").size(), 1u);
+
+    // The next launch, from the intro: no music at all.
+    auto again = baseArgs(dir, 300);
+    again.insert(again.end(), {"--trace", (dir / "again.jsonl").string(), "--record-audio",
+                               (dir / "again.wav").string()});
+    run = e2e::runTinyband(again);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(e2e::events(e2e::readTrace(dir / "again.jsonl"), "music.play").empty());
+    const e2e::Wav silent = e2e::readWav(dir / "again.wav");
+    EXPECT_LT(levelDb(silent, 0, silent.frames()), -90.0);
+}
+
+} // namespace
