@@ -6,6 +6,7 @@
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
 #include "engine/text/register.h"
+#include "engine/ui/register.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ void registerEngineTypes() {
     // Any order: bases are resolved by C++ type when the registry is read.
     registerRenderTypes();
     registerTextTypes();
+    registerUiTypes();
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();
