@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/image.h"
 #include "src/audio/music_manager.h"
 
 void MusicButton::registerType() {
@@ -22,8 +23,9 @@ void MusicButton::toggle() {
 }
 
 void MusicButton::update() {
-    auto* renderer = getComponent<engine::SpriteRenderer>();
-    if (!renderer) return;
     const auto& wanted = musicOn() ? spriteOn : spriteOff;
-    if (wanted && renderer->sprite() != wanted) renderer->setSprite(wanted);
+    if (!wanted) return;
+    if (auto* renderer = getComponent<engine::SpriteRenderer>(); renderer && renderer->sprite() != wanted)
+        renderer->setSprite(wanted);
+    if (auto* image = getComponent<engine::Image>(); image && image->sprite() != wanted) image->setSprite(wanted);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // MusicButton: the grown-ups' music switch. toggle() switches the process-wide music
 // (MusicManager::instance) on or off, and the button's picture follows the music's state
-// every frame: `spriteOn` while it is on, `spriteOff` while it is off. Wire a click or a
+// every frame: `spriteOn` while it is on, `spriteOff` while it is off, on the object's sprite
+// renderer (a button in the scene) or UI image (a button on a canvas). Wire a click or a
 // touch event of the button to "toggle".
 
 #include <memory>

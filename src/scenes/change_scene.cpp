@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/ui/button.h"
 #include "src/scenes/fade_transition.h"
 #include "src/scenes/scene_change.h"
 
@@ -23,6 +24,10 @@ void ChangeScene::registerType() {
 }
 
 void ChangeScene::start() {
+    engine::Button* b = getComponent<engine::Button>();
+    if (!b && runOnClick) b = gameObject().addComponent<engine::Button>();
+    button_ = b;
+    bool clickAction = runOnClick;
     if (hasFadeTransition) {
         if (FadeTransition* curtain = fade.get()) {
             engine::Transform& original = curtain->transform();
@@ -33,9 +38,10 @@ void ChangeScene::start() {
             if (FadeTransition* own = fade.get()) own->onFadeOut(FadeOutCallback(this, &ChangeScene::LoadScene));
         } else {
             engine::Log::error("{}", kNoCurtain);
+            clickAction = false;
         }
     }
-    if (runOnClick && (!hasFadeTransition || fade)) bindButton();
+    if (clickAction && b) b->onClick.addListener(engine::Callback<>(this, &ChangeScene::clicked));
     if (sound) {
         auto* source = gameObject().addComponent<engine::AudioSource>();
         source->playOnAwake = false;
@@ -43,8 +49,6 @@ void ChangeScene::start() {
         audio_ = source;
     }
 }
-
-void ChangeScene::bindButton() {}
 
 void ChangeScene::clicked() {
     if (hasFadeTransition) {

@@ -15,7 +15,8 @@
 
 namespace engine {
 class AudioSource;
-}
+class Button;
+} // namespace engine
 class FadeTransition;
 
 class ChangeScene : public engine::Behaviour {
@@ -45,6 +46,7 @@ public:
     void load(const std::string& name);
 
     engine::AudioSource* audio() const { return audio_.get(); }
+    engine::Button* button() const { return button_.get(); }
 
 protected:
     void start() override;
@@ -55,7 +57,7 @@ private:
     /// The click action: the curtain's fade (or the change at once), then the sound.
     void clicked();
     void playSound();
-    void bindButton();
 
     engine::Ref<engine::AudioSource> audio_;
+    engine::Ref<engine::Button> button_;
 };
