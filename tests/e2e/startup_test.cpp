@@ -51,10 +51,9 @@ const ColdStart& coldStart() {
         ColdStart r;
         r.dir = e2e::scratchDir("cold-start");
         auto args = baseArgs(r.dir, coldStartFrames);
-        for (std::string a : {"--trace", (r.dir / "trace.jsonl").string(), "--record-audio",
-                              (r.dir / "audio.wav").string(), "--dump-scene",
-                              std::to_string(coldStartFrames) + ":" + (r.dir / "end.json").string()})
-            args.push_back(a);
+        args.insert(args.end(), {"--trace", (r.dir / "trace.jsonl").string(), "--record-audio",
+                                 (r.dir / "audio.wav").string(), "--dump-scene",
+                                 std::to_string(coldStartFrames) + ":" + (r.dir / "end.json").string()});
         r.run = e2e::runTinyband(args);
         r.trace = e2e::readTrace(r.dir / "trace.jsonl");
         r.audio = e2e::readWav(r.dir / "audio.wav");
@@ -169,16 +168,25 @@ TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
     // The curtain is an evening sky: dark, blue and violet over green. At the change every
     // part of the screen shows it; half-way the logo screen's white still shines through;
     // after the fade the game's light sky is back.
+    // At the change the screen is the curtain picture itself, stretched over it.
     auto curtainLike = [](glm::u8vec4 p) { return p.b > p.g + 40 && p.r + p.g + p.b < 3 * 180; };
+    const e2e::Image picture = e2e::readPng(fs::path(TB_ASSETS_BUILD_DIR) / "sprites/scenes/curtain.png");
+    ASSERT_GT(picture.width, 0);
+    auto same = [](glm::u8vec4 a, glm::u8vec4 b) {
+        return std::abs(a.r - b.r) < 24 && std::abs(a.g - b.g) < 24 && std::abs(a.b - b.b) < 24;
+    };
     int covering = 0, samples = 0, brightAfter = 0;
     for (int y = 10; y < H; y += 40)
         for (int x = 10; x < W; x += 40) {
             ++samples;
-            covering += curtainLike(covered.at(x, y));
+            covering += same(covered.at(x, y), picture.at(x * picture.width / W, y * picture.height / H));
             brightAfter += !curtainLike(after.at(x, y));
         }
-    EXPECT_EQ(covering, samples) << "opaque at the change";
-    EXPECT_EQ(brightAfter, samples) << "gone after";
+    EXPECT_GE(covering, samples * 95 / 100) << "opaque at the change: " << covering << " of " << samples;
+    // After: the game's own colours everywhere (its blue and violet strings aside).
+    EXPECT_GT(brightAfter, samples * 9 / 10) << "gone after";
+    const glm::u8vec4 sky = after.at(20, H - 20);
+    EXPECT_GT(sky.r + sky.g + sky.b, 3 * 200) << "the light sky shows in the top corner";
     const glm::u8vec4 corner = during.at(W - 20, 20), closed = covered.at(W - 20, 20);
     EXPECT_GT(corner.r, closed.r + 40) << "half-way, the white logo screen shows through";
 }
@@ -213,21 +221,112 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
         << "removed once it has ended";
 }
 
-TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
-    const fs::path dir = e2e::scratchDir("music-off");
-    // Where the music button is on the game screen, from a first run's dump.
-    auto layout = baseArgs(dir, 5);
-    layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (dir / "layout.json").string()});
-    auto run = e2e::runTinyband(layout);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto dump = nlohmann::json::parse(std::ifstream(dir / "layout.json"));
-    const glm::vec2 button = e2e::centreOf(e2e::findObject(dump, "button_music"));
+/// Centre of a UI element's rectangle in a scene dump.
+glm::vec2 uiCentre(const nlohmann::json& object) {
+    const auto& r = object.at("uiRect");
+    return {r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2};
+}
 
-    e2e::writeTouchScript(dir / "tap.json", {W, H}, {{0, 30, {button, button}}});
-    auto tap = baseArgs(dir, 40);
-    tap.insert(tap.end(), {"--scene", "game", "--touch-script", (dir / "tap.json").string(), "--trace",
+nlohmann::json readDump(const fs::path& file) { return nlohmann::json::parse(std::ifstream(file)); }
+
+/// The game screen's music corner: where its button is, and the panel it opens, from runs
+/// of the real game screen.
+struct MusicCorner {
+    static constexpr int openFrame = 20;   // the corner button is tapped (and lifted a frame later)
+    static constexpr int restingFrame = 60; // the panel has arrived
+    fs::path dir;
+    glm::vec2 corner{0}, musicSwitch{0}, close{0};
+
+    static const MusicCorner& get() {
+        static MusicCorner m = [] {
+            MusicCorner r;
+            r.dir = e2e::scratchDir("music-corner");
+            auto layout = baseArgs(r.dir, 5);
+            layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (r.dir / "layout.json").string()});
+            auto run = e2e::runTinyband(layout);
+            if (run.status != 0) throw std::runtime_error(run.output);
+            r.corner = uiCentre(e2e::findObject(readDump(r.dir / "layout.json"), "button_music"));
+            // Open the panel and look where its buttons are once it rests.
+            e2e::writeTouchScript(r.dir / "open.json", {W, H}, {{0, openFrame, {r.corner}}});
+            auto open = baseArgs(r.dir, restingFrame);
+            open.insert(open.end(), {"--scene", "game", "--touch-script", (r.dir / "open.json").string(), "--dump-scene",
+                                     std::to_string(restingFrame) + ":" + (r.dir / "open.json.dump").string()});
+            run = e2e::runTinyband(open);
+            if (run.status != 0) throw std::runtime_error(run.output);
+            const auto dump = readDump(r.dir / "open.json.dump");
+            r.musicSwitch = uiCentre(e2e::findObject(dump, "MusicSwitch"));
+            r.close = uiCentre(e2e::findObject(dump, "Close"));
+            return r;
+        }();
+        return m;
+    }
+};
+
+TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
+    const MusicCorner& m = MusicCorner::get();
+    const fs::path dir = e2e::scratchDir("music-panel");
+    constexpr int closeFrame = 80;
+    e2e::writeTouchScript(dir / "taps.json", {W, H},
+                          {{0, MusicCorner::openFrame, {m.corner}}, {0, closeFrame, {m.close}}});
+    auto args = baseArgs(dir, closeFrame + 40);
+    args.insert(args.end(), {"--scene", "game", "--touch-script", (dir / "taps.json").string(), "--trace",
+                             (dir / "trace.jsonl").string()});
+    for (int f = MusicCorner::openFrame; f <= closeFrame + 40; ++f) {
+        args.push_back("--dump-scene");
+        args.push_back(std::to_string(f) + ":" + (dir / ("f" + std::to_string(f) + ".json")).string());
+    }
+    auto run = e2e::runTinyband(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // Per frame: whether the panel shows, and its x (its pivot, in screen pixels).
+    std::map<int, std::pair<bool, float>> panel;
+    for (int f = MusicCorner::openFrame; f <= closeFrame + 40; ++f) {
+        auto o = e2e::findObject(readDump(dir / ("f" + std::to_string(f) + ".json")), "MusicPanel");
+        panel[f] = {o["active"].get<bool>(), o["position"][0].get<float>()};
+    }
+    const float rest = panel[closeFrame].second;
+    EXPECT_NEAR(rest, W / 2.0f, 1.0f) << "rests in the middle of the screen";
+
+    // In: the first frame it shows, it is nearly a whole screen width to the right.
+    int shown = -1;
+    for (auto& [f, p] : panel)
+        if (p.first && shown < 0) shown = f;
+    ASSERT_GT(shown, 0) << "the corner button opens the panel";
+    EXPECT_GT(panel[shown].second, rest + 0.85f * W);
+    EXPECT_NEAR(panel[shown + 35].second, rest, 1.0f) << "arrived after its 0.5 s";
+
+    // Out: towards the right with curve 33 (flash in: the share of the way is the square of
+    // the share of the time), so the square root of the share grows by one frame's share of
+    // the 0.4 s exit in every frame.
+    std::vector<double> roots;
+    for (int f = closeFrame; f <= closeFrame + 40; ++f) {
+        const double share = (panel[f].second - rest) / W;
+        if (panel[f].first && share > 1e-3) roots.push_back(std::sqrt(share));
+    }
+    ASSERT_GE(roots.size(), 20u) << "about 24 frames of movement";
+    for (std::size_t i = 1; i < roots.size(); ++i)
+        EXPECT_NEAR(roots[i] - roots[i - 1], (1.0 / fps) / 0.4, 0.004) << "frame " << i;
+    const auto& last = panel[closeFrame + 40];
+    EXPECT_FALSE(last.first) << "hidden once out";
+    EXPECT_NEAR(last.second, rest, 1.0f) << "and back at its resting place";
+
+    auto trace = e2e::readTrace(dir / "trace.jsonl");
+    std::vector<std::string> clips;
+    for (auto& e : e2e::events(trace, "audio.play"))
+        if (e["object"] == "MusicPanel" || e["object"] == "button_music") clips.push_back(e["clip"]);
+    EXPECT_EQ(clips, (std::vector<std::string>{"pop", "panel_in", "panel_out"}));
+}
+
+TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
+    const MusicCorner& m = MusicCorner::get();
+    const fs::path dir = e2e::scratchDir("music-off");
+    constexpr int switchFrame = MusicCorner::restingFrame + 1;
+    e2e::writeTouchScript(dir / "taps.json", {W, H},
+                          {{0, MusicCorner::openFrame, {m.corner}}, {0, switchFrame, {m.musicSwitch}}});
+    auto tap = baseArgs(dir, switchFrame + 10);
+    tap.insert(tap.end(), {"--scene", "game", "--touch-script", (dir / "taps.json").string(), "--trace",
                            (dir / "tap.jsonl").string()});
-    run = e2e::runTinyband(tap);
+    auto run = e2e::runTinyband(tap);
     ASSERT_EQ(run.status, 0) << run.output;
     auto trace = e2e::readTrace(dir / "tap.jsonl");
     auto switched = e2e::events(trace, "music.enabled");
@@ -241,7 +340,9 @@ TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
                                (dir / "again.wav").string()});
     run = e2e::runTinyband(again);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(e2e::events(e2e::readTrace(dir / "again.jsonl"), "music.play").empty());
+    auto again_trace = e2e::readTrace(dir / "again.jsonl");
+    EXPECT_EQ(e2e::events(again_trace, "scene.loaded").at(0)["name"], "intro");
+    EXPECT_TRUE(e2e::events(again_trace, "music.play").empty());
     const e2e::Wav silent = e2e::readWav(dir / "again.wav");
     EXPECT_LT(levelDb(silent, 0, silent.frames()), -90.0);
 }
