@@ -1,7 +1,10 @@
 #include "src/register.h"
 
+#include "src/analytics/register.h"
+#include "src/animation/register.h"
 #include "src/app/register.h"
 #include "src/audio/register.h"
+#include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
 #include "src/scenes/register.h"
@@ -9,8 +12,11 @@
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
     registerAppTypes();
+    registerAnalyticsTypes();
     registerInputTypes();
     registerGameTypes();
     registerAudioTypes();
     registerScenesTypes();
+    registerCameraTypes();
+    registerAnimationTypes();
 }
