@@ -296,7 +296,7 @@ TEST(GuitarE2E, EveryButtonPopsWhenPressed) {
     for (const char* b : buttons) strokes.push_back(tap(l.centre(b), quietFrame, 3, id++));
     const fs::path dir = e2e::scratchDir("punch");
     e2e::writeTouchScript(dir / "touches.json", {W, H}, strokes);
-    auto run = e2e::runTinyband({"--headless", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
+    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
                                  std::to_string(quietFrame + 45), "--settings", (dir / "settings.json").string(),
                                  "--touch-script", (dir / "touches.json").string(), "--dump-scene",
                                  std::to_string(quietFrame + 15) + ":" + (dir / "during.json").string(),

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "e2e_support.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +51,7 @@ std::vector<std::string> baseArgs(const fs::path& dir, int frames) {
 const ColdStart& coldStart() {
     static ColdStart c = [] {
         ColdStart r;
-        r.dir = e2e::scratchDir("cold-start");
+        r.dir = e2e::scratchDir("cold-start-" + std::to_string(::getpid()));
         auto args = baseArgs(r.dir, coldStartFrames);
         args.insert(args.end(), {"--trace", (r.dir / "trace.jsonl").string(), "--record-audio",
                                  (r.dir / "audio.wav").string(), "--dump-scene",
@@ -240,7 +242,7 @@ struct MusicCorner {
     static const MusicCorner& get() {
         static MusicCorner m = [] {
             MusicCorner r;
-            r.dir = e2e::scratchDir("music-corner");
+            r.dir = e2e::scratchDir("music-corner-" + std::to_string(::getpid()));
             auto layout = baseArgs(r.dir, 5);
             layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (r.dir / "layout.json").string()});
             auto run = e2e::runTinyband(layout);
