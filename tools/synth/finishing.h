@@ -17,16 +17,26 @@ struct FinishOptions {
     /// (0 = off). Plucks and strikes start with a spike a few milliseconds long; limiting it
     /// lets the ringing note come out louder at the same peak level.
     double limitDb = 0.0;
+    /// Length of the raised-cosine fade-in at the start, in milliseconds (0 = none): the
+    /// clip starts from (practically) zero and reaches its first sound within it, so an
+    /// onset never clicks.
+    double attackMs = 1.5;
 };
 
 /// Anything quieter than this, relative to the clip's peak, counts as silence at the start.
 inline constexpr double kOnsetThresholdDb = -30.0;
 
 /// Makes a clip ready in place: drops leading samples quieter than kOnsetThresholdDb below the peak
-/// (the toy measures touch-to-sound latency from the first sample), limits the peaks by
-/// `options.limitDb`, scales the peak to `options.peakDbfs` and fades the end out.
+/// (the toy measures touch-to-sound latency from the first sound), fades the start in over
+/// `options.attackMs`, limits the peaks by `options.limitDb`, scales the peak to
+/// `options.peakDbfs` and fades the end out to exactly zero.
 /// An all-silent clip is left silent.
 void finish(Samples& samples, const FinishOptions& options);
+
+/// Raised-cosine fades over the first `inMs` and the last `outMs` milliseconds: the samples
+/// start from practically zero (the first is scaled by under 1e-3) and end at exactly zero.
+/// Songs give every note these edges, so no note steps in or is cut off.
+void fadeEdges(Samples& samples, double inMs, double outMs);
 
 /// Look-ahead peak limiter: scales samples down smoothly (1 ms attack ahead of a peak, 40 ms
 /// release after it) so that no sample exceeds `ceiling`; quieter passages are untouched.
