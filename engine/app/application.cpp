@@ -29,6 +29,7 @@
 #include "engine/scenefile/scene_document.h"
 #include "engine/scenefile/scene_file_loader.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -128,6 +129,10 @@ int Application::startUp() {
                 if (frame > frames)
                     return refuse(fmt::format("{}: frame {} is after the last frame of the run ({})", file.string(),
                                               frame, frames));
+        for (const AppOptions::ScreenChange& change : options_.screenChanges)
+            if (change.frame > frames)
+                return refuse(fmt::format("--resize {}:{}x{}: frame {} is after the last frame of the run ({})",
+                                          change.frame, change.width, change.height, change.frame, frames));
     }
 
     // Stored settings: a headless run never touches the user's own store.
@@ -190,6 +195,7 @@ int Application::startUp() {
     world_->addSystem<PhysicsSystem>();
     world_->addSystem<TweenSystem>();
     world_->addSystem<RenderSystem>(std::move(display));
+    world_->addSystem<UiSystem>();
     auto* audioSystem =
         world_->addSystem<AudioSystem>(options_.headless ? AudioOutput::Loopback : AudioOutput::Device, audio);
     Screen::setSize(world_->system<RenderSystem>()->display()->width(),
@@ -245,6 +251,12 @@ bool Application::startScene() {
 
 void Application::beforeFrame(std::uint64_t frame) {
     trace_.setFrame(frame);
+    for (const AppOptions::ScreenChange& change : options_.screenChanges) {
+        if (change.frame != frame) continue;
+        world_->system<RenderSystem>()->display()->handleResize(change.width, change.height);
+        // Script points map to the new screen from now on.
+        if (touchScript_) touchScript_->attach(*world_->system<InputSystem>());
+    }
     if (touchScript_) touchScript_->feedMouse(*world_->system<InputSystem>(), frame);
     if (options_.frameHook) options_.frameHook(*world_, frame, true);
 }

@@ -5,7 +5,9 @@
 #include "engine/particles/register.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
+#include "engine/skeleton/register.h"
 #include "engine/text/register.h"
+#include "engine/ui/register.h"
 
 namespace engine {
 
@@ -13,9 +15,11 @@ void registerEngineTypes() {
     // Any order: bases are resolved by C++ type when the registry is read.
     registerRenderTypes();
     registerTextTypes();
+    registerUiTypes();
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();
+    registerSkeletonTypes();
     TapTrigger::registerType();
 }
 

@@ -10,6 +10,9 @@
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/text/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -37,15 +40,42 @@ ojson screenRect(const Camera& camera, glm::vec3 min, glm::vec3 max) {
     return ojson::array({round2(lo.x), round2(lo.y), round2(hi.x - lo.x), round2(hi.y - lo.y)});
 }
 
+ojson rectJson(const Rect& r) {
+    auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    return ojson::array({round2(r.x), round2(r.y), round2(r.width), round2(r.height)});
+}
+
 } // namespace
 
 ojson dumpScene(const World& world, std::uint64_t frame) {
     ojson out;
     out["frame"] = frame;
     out["screen"] = ojson::array({Screen::width(), Screen::height()});
-    const Camera* camera = Camera::main();
+    const Camera* mainCamera = Camera::main();
+    std::vector<Camera*> cameras;
+    Camera::camerasByDepth(world, cameras);
+    ojson cameraList = ojson::array();
+    for (const Camera* c : cameras) {
+        cameraList.push_back({{"name", c->name()},
+                              {"path", pathOf(c->gameObject())},
+                              {"main", c == mainCamera},
+                              {"depth", c->depth},
+                              {"orthographicSize", std::round(static_cast<double>(c->orthographicSize) * 10000.0) / 10000.0},
+                              {"cullingMask", c->cullingMask},
+                              {"viewport", rectJson(c->pixelRect())}});
+    }
+    out["cameras"] = std::move(cameraList);
+    if (mainCamera) out["view"] = rectJson(mainCamera->pixelRect());
+    UiSystem* ui = world.system<UiSystem>();
+    if (ui) ui->layoutIfNeeded();
     ojson objects = ojson::array();
     for (GameObject* o : world.objects()) {
+        // Rectangles as seen by the main camera, or, for a layer it does not draw, by the
+        // camera drawn last that does.
+        const Camera* camera = mainCamera;
+        if (!camera || !camera->drawsLayer(o->layer()))
+            for (const Camera* c : cameras)
+                if (c->drawsLayer(o->layer())) camera = c;
         ojson j;
         j["name"] = o->name();
         j["path"] = pathOf(*o);
@@ -76,6 +106,12 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
         j["position"] = ojson::array({round4(p.x), round4(p.y), round4(p.z)});
         j["renderers"] = std::move(renderers);
         j["colliders"] = std::move(colliders);
+        // UI elements: the screen box of the rectangle (under an enabled canvas), and the text
+        // of every label, so tests can find and press them.
+        if (ui && o->activeInHierarchy())
+            if (const auto* rt = o->getComponent<RectTransform>())
+                if (auto r = ui->screenRect(*rt)) j["uiRect"] = rectJson(*r);
+        if (const auto* label = o->getComponent<Label>()) j["text"] = label->text;
         objects.push_back(std::move(j));
     }
     out["objects"] = std::move(objects);

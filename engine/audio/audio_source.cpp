@@ -222,6 +222,16 @@ std::string_view AudioSource::soundingClipName() const {
     return clip ? std::string_view(clip->name()) : std::string_view();
 }
 
+void AudioSource::restart() {
+    if (!isActiveAndEnabled()) return;
+    if (Trace::enabled() && isPlaying())
+        Trace::emit("audio.stop", {{"object", std::string_view(name())},
+                                   {"clip", soundingClipName()},
+                                   {"pitch", pitch},
+                                   {"volume", volume}});
+    play(); // fades the sounding voice out under the new start itself: no separate stop
+}
+
 void AudioSource::stop() {
     bool was = isPlaying();
     silence();

@@ -58,6 +58,11 @@ public:
     /// Starts the clip from its beginning, restarting it when it is already sounding.
     /// Nothing sounds without a clip or while disabled. Allocates nothing.
     void play();
+    /// Cuts whatever sounds and starts the clip from its beginning, in one call (an
+    /// instrument key's press). Like play() (the old sound fades out under the new start),
+    /// but the trace shows the cut: "audio.stop" when the source was sounding, then
+    /// "audio.play". Allocates nothing.
+    void restart();
     /// Stops the sound: isPlaying() is false at once and the output fades out within one
     /// mixing step.
     void stop();

@@ -9,6 +9,22 @@
 
 namespace engine {
 
+bool FieldInfo::accepts(const Value& v, std::string& error) const {
+    if (!hasRange) return true;
+    if (auto* i = v.as<int>()) {
+        if (*i >= min && *i <= max) return true;
+        error = fmt::format("{} is not in {}..{}", *i, static_cast<long long>(min), static_cast<long long>(max));
+        return false;
+    }
+    if (auto* f = v.as<float>()) {
+        if (*f >= min && *f <= max) return true; // false for NaN too
+        // Shown as floats, so a limit of 0.01 reads 0.01.
+        error = fmt::format("{} is not in {}..{}", *f, static_cast<float>(min), static_cast<float>(max));
+        return false;
+    }
+    return true; // not a number: the field's own set() says what is wrong
+}
+
 namespace {
 
 /// Every registered base of `type`, nearest first, each once (a cycle or a base that is
@@ -194,27 +210,53 @@ bool FieldTraits<Event>::set(Event& e, const Value& v, std::string& error) {
     return true;
 }
 
+Event::Binding Event::bind(const Call& call) {
+    Binding b;
+    GameObject* target = call.target.get();
+    if (!target) return b;
+    for (auto& c : target->components()) {
+        if (!c->alive()) continue;
+        const TypeInfo* t = TypeRegistry::instance().find(*c);
+        if (t && t->is(call.component)) {
+            if (const MethodInfo* m = t->method(call.method)) {
+                b.component = c.get();
+                b.method = m->call;
+            }
+            break;
+        }
+    }
+    return b;
+}
+
+void Event::setCalls(std::vector<Call> calls) {
+    calls_ = std::move(calls);
+    bindings_.clear();
+    bindings_.reserve(calls_.size());
+    for (const Call& c : calls_) bindings_.push_back(bind(c));
+}
+
+void Event::addCall(Call call) {
+    bindings_.push_back(bind(call));
+    calls_.push_back(std::move(call));
+}
+
 void Event::invoke() const {
-    for (const Call& call : calls_) {
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const Call& call = calls_[i];
         GameObject* target = call.target.get();
         if (!target) continue;
-        Component* component = nullptr;
-        const MethodInfo* method = nullptr;
-        for (auto& c : target->components()) {
-            if (!c->alive()) continue;
-            const TypeInfo* t = TypeRegistry::instance().find(*c);
-            if (t && t->is(call.component)) {
-                component = c.get();
-                method = t->method(call.method);
-                break;
-            }
+        Binding& b = bindings_[i];
+        Component* component = b.component.get();
+        if (!component || &component->gameObject() != target) {
+            b = bind(call);
+            component = b.component.get();
         }
-        if (!component || !method) {
+        if (!component) {
             Log::error("{}: event call {}.{}: no such component or method", target->name(), call.component, call.method);
             continue;
         }
         target->world().guarded(component, call.method, [&] {
-            method->call(*component, call.hasArgument ? &call.argument : nullptr);
+            b.method(*component, call.hasArgument ? &call.argument : nullptr);
         });
     }
     listeners_.invoke();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/gui.h"
@@ -22,7 +23,7 @@ const std::shared_ptr<Texture>& Label::renderedText() {
     TextSettings s;
     s.text = text;
     s.color = color_;
-    s.fontSize = fontSize;
+    s.fontSize = pixelScale == 1.0f ? fontSize : std::max(1, static_cast<int>(std::lround(fontSize * pixelScale)));
     s.alignment = alignment;
     s.wrapWidth = wordWrap ? std::max(0, static_cast<int>(screenSize.x)) : 0;
     return block_.update(s, chooseFont(font, defaultFont_));
@@ -43,6 +44,7 @@ Rect Label::textRect() {
 }
 
 void Label::onGUI() {
+    if (canvasFrame_ != 0 && canvasFrame_ == Time::frameCount()) return; // its canvas draws it
     if (text.empty() || color_.a <= 0) return;
     const Rect where = textRect();
     if (const auto& tex = block_.texture())
@@ -53,6 +55,7 @@ void Label::registerType() {
     engine::registerType<Label>("Label")
         .field("text", &Label::text)
         .field("fontSize", &Label::fontSize)
+        .range("fontSize", 1, Font::maxSize)
         .field("alignment", &Label::alignment)
         .field("verticalAlignment", &Label::verticalAlignment)
         .field("wordWrap", &Label::wordWrap)
@@ -107,6 +110,7 @@ void WorldLabel::registerType() {
         .inherit<Renderer>()
         .field("text", &WorldLabel::text)
         .field("fontSize", &WorldLabel::fontSize)
+        .range("fontSize", 1, Font::maxSize)
         .field("alignment", &WorldLabel::alignment)
         .field("wrapWidth", &WorldLabel::wrapWidth)
         .field("pixelsPerUnit", &WorldLabel::pixelsPerUnit)

@@ -117,10 +117,7 @@ void InstrumentKey::touchEnded(int touchId, glm::vec2) {
 }
 
 void InstrumentKey::press() {
-    if (engine::AudioSource* source = audioSource_.get()) {
-        source->stop();
-        source->play();
-    }
+    if (engine::AudioSource* source = audioSource_.get()) source->restart();
     if (auto* original = originalImageSprite_.get()) original->setEnabled(false);
     if (auto* push = pushImageSprite_.get()) push->setEnabled(true);
     isTouch_ = true;
