@@ -57,16 +57,20 @@ void finish(Samples& samples, const FinishOptions& options)
     if (peak <= 0.0f) return;
 
     const auto threshold = static_cast<float>(peak * std::pow(10.0, kOnsetThresholdDb / 20.0));
-    auto firstSound = std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) >= threshold; });
-    samples.erase(samples.begin(), firstSound);
+    if (!options.loop) {
+        auto firstSound =
+            std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) >= threshold; });
+        samples.erase(samples.begin(), firstSound);
+    }
 
-    fadeEdges(samples, options.attackMs, 0.0);
+    if (!options.loop) fadeEdges(samples, options.attackMs, 0.0);
 
     if (options.limitDb > 0.0) limitPeaks(samples, static_cast<float>(peak * std::pow(10.0, -options.limitDb / 20.0)));
     const float limitedPeak = peakOf(samples);
     const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / limitedPeak);
     for (auto& s : samples) s *= gain;
 
+    if (options.loop) return;
     fadeEdges(samples, 0.0, options.fadeMs);
 }
 

@@ -21,6 +21,9 @@ struct FinishOptions {
     /// clip starts from (practically) zero and reaches its first sound within it, so an
     /// onset never clicks.
     double attackMs = 1.5;
+    /// A loop keeps every sample: no leading silence is dropped and no attack or fade is applied, so
+    /// its end runs straight into its start.
+    bool loop = false;
 };
 
 /// Anything quieter than this, relative to the clip's peak, counts as silence at the start.
