@@ -3,10 +3,12 @@
 #include "src/app/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
+#include "src/localisation/register.h"
 
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
-    registerAppTypes();
+    registerLocalisationTypes();
     registerInputTypes();
+    registerAppTypes();
     registerGameTypes();
 }

@@ -19,6 +19,7 @@
 #include "engine/data/resources.h"
 #include "engine/data/settings.h"
 #include "engine/input/input_system.h"
+#include "engine/net/http_request.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/headless_display.h"
 #include "engine/render/render_system.h"
@@ -151,6 +152,11 @@ int Application::startUp() {
     rules.layers = project_.layers;
     SceneRules::setDefault(std::move(rules));
 
+    if (options_.policyHost) project_.policyHost = *options_.policyHost;
+    if (options_.probeUrl) project_.probeUrl = *options_.probeUrl;
+    if (options_.probeMarker) project_.probeMarker = *options_.probeMarker;
+    HttpRequest::defaults() = HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes};
+
     screenWidth_ = options_.screenWidth ? options_.screenWidth : project_.designWidth;
     screenHeight_ = options_.screenHeight ? options_.screenHeight : project_.designHeight;
 
@@ -192,6 +198,7 @@ int Application::startUp() {
     Screen::setSize(world_->system<RenderSystem>()->display()->width(),
                     world_->system<RenderSystem>()->display()->height());
     if (touchScript_) touchScript_->attach(*input);
+    if (options_.deviceLanguage) input->setDeviceLanguageOverride(options_.deviceLanguage);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
         return refuse("--record-audio " + options_.recordAudio.string() + ": cannot record (see the message above)");
 

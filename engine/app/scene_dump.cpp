@@ -10,6 +10,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/text/label.h"
 
 namespace engine {
 namespace {
@@ -60,6 +61,12 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
             if (!c->alive() || c.get() == &o->transform()) continue;
             std::string_view type = c->typeName();
             comps.push_back(type.empty() ? describeType(*c) : std::string(type));
+            if (!j.contains("text")) {
+                if (auto* label = dynamic_cast<const Label*>(c.get()))
+                    j["text"] = label->text;
+                else if (auto* worldLabel = dynamic_cast<const WorldLabel*>(c.get()))
+                    j["text"] = worldLabel->text;
+            }
             if (!camera || !c->isActiveAndEnabled()) continue;
             if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
                 Bounds b = r->worldBounds();

@@ -116,7 +116,7 @@ void drawGlyphs(SDL_Surface* canvas, TTF_Font* font, const std::string& text, SD
 
 const std::shared_ptr<Texture>& TextBlock::update(const TextSettings& s, const std::shared_ptr<Font>& font) {
     const bool same = valid_ && lastFont_ == font.get() && last_.text == s.text && last_.fontSize == s.fontSize &&
-                      last_.alignment == s.alignment && last_.wrapWidth == s.wrapWidth &&
+                      last_.alignment == s.alignment && last_.wrapWidth == s.wrapWidth && last_.richText == s.richText &&
                       last_.color.r == s.color.r && last_.color.g == s.color.g && last_.color.b == s.color.b;
     if (same) return texture_;
     last_ = s;
@@ -132,7 +132,8 @@ void TextBlock::render(Font& fontResource) {
     TTF_Font* font = fontResource.atSize(last_.fontSize);
     if (!font) return;
     ++renders_;
-    const std::vector<TextRun> runs = parseRichText(last_.text);
+    const std::vector<TextRun> runs =
+        last_.richText ? parseRichText(last_.text) : std::vector<TextRun>{TextRun{last_.text}};
     std::vector<Word> words = splitWords(runs);
     for (Word& w : words) {
         w.width = measure(font, runs, w.parts, last_.fontSize);
