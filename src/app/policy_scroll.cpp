@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/text/label.h"
 
 namespace {
@@ -61,6 +62,7 @@ void PolicyScroll::registerType() {
     engine::registerType<PolicyScroll>("PolicyScroll")
         .field("visibleLines", &PolicyScroll::visibleLines)
         .field("charactersPerLine", &PolicyScroll::charactersPerLine)
+        .field("areaSize", &PolicyScroll::areaSize)
         .method("scrollBy", &PolicyScroll::scrollBy)
         .method("scrollToTop", &PolicyScroll::scrollToTop);
 }
@@ -95,9 +97,21 @@ void PolicyScroll::scrollBy(int lines) {
     show();
 }
 
+void PolicyScroll::fitToArea(engine::Label& l) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera || areaSize.x <= 0 || areaSize.y <= 0) return;
+    const glm::vec3 centre = transform().position();
+    const glm::vec3 lo = camera->worldToScreenPoint(centre - glm::vec3(areaSize * 0.5f, 0.0f));
+    const glm::vec3 hi = camera->worldToScreenPoint(centre + glm::vec3(areaSize * 0.5f, 0.0f));
+    l.setRect({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+    const float lineHeight = (hi.y - lo.y) / static_cast<float>(std::max(1, visibleLines));
+    l.fontSize = std::max(8, static_cast<int>(lineHeight * 0.72f));
+}
+
 void PolicyScroll::show() {
     engine::Label* l = label();
     if (!l) return;
+    fitToArea(*l);
     l->wordWrap = false;
     std::string shown;
     const int end = std::min(lineCount(), firstLine_ + std::max(1, visibleLines));
@@ -111,6 +125,7 @@ void PolicyScroll::show() {
 void PolicyScroll::update() {
     engine::Label* l = label();
     if (!l || lines_.empty()) return;
+    fitToArea(*l);
     const engine::Rect r = l->rect();
     auto inside = [&](glm::vec2 p) {
         return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;

@@ -160,6 +160,8 @@ void MultilanguageManager::addMultilanguageText(MultilanguageText* mt) {
 }
 
 void MultilanguageManager::removeMultilanguageText(MultilanguageText* mt) {
+    // A label that is being destroyed already reads as gone in its handle.
+    std::erase_if(multilanguageTexts, [](const engine::Ref<MultilanguageText>& r) { return !r; });
     auto it = std::find_if(multilanguageTexts.begin(), multilanguageTexts.end(),
                            [mt](const engine::Ref<MultilanguageText>& r) { return r.get() == mt; });
     if (it != multilanguageTexts.end()) multilanguageTexts.erase(it);

@@ -62,6 +62,8 @@ Result play(const std::string& name, const std::vector<Stroke>& strokes, int fra
     Result r;
     r.dir = e2e::scratchDir(name);
     e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
+    // Stored Portuguese, which has no spoken words: only the instruments sound.
+    std::ofstream(r.dir / "settings.json") << "{\"LENGUAGE\": 2}\n";
     std::vector<std::string> args = {"--headless",     "--screen", std::to_string(W) + "x" + std::to_string(H),
                                      "--frames",       std::to_string(frames),
                                      "--seed",         "1",
