@@ -26,8 +26,33 @@ function(tb_uses_assets target)
     endif()
 endfunction()
 
+# tb_header_check(library): every header in the calling folder compiles on its own, with
+# nothing but the library's public dependencies, as part of the build. Each header gets a
+# generated source under <build>/header_check/ that includes it twice (the second include
+# checks the include guard); a header that uses something it does not include, or reaches
+# into a module its library does not depend on, breaks the build of <library>_headers.
+option(TB_HEADER_CHECK "Compile every engine and src header on its own" ON)
+function(tb_header_check library)
+    if(NOT TB_HEADER_CHECK)
+        return()
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT headers)
+        return()
+    endif()
+    set(sources)
+    foreach(header IN LISTS headers)
+        set(out ${CMAKE_BINARY_DIR}/header_check/${header}.cpp)
+        file(CONFIGURE OUTPUT ${out} CONTENT "#include \"${header}\"\n#include \"${header}\"\n" @ONLY)
+        list(APPEND sources ${out})
+    endforeach()
+    add_library(${library}_headers OBJECT ${sources})
+    target_link_libraries(${library}_headers PRIVATE ${library})
+    tb_warnings(${library}_headers)
+endfunction()
+
 # tb_module(NAME name SOURCES ... [DEPS ...]): a static library engine_<name>
-# whose headers are included as "engine/<name>/...".
+# whose headers are included as "engine/<name>/..." (each compiles on its own, see above).
 function(tb_module)
     cmake_parse_arguments(M "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
     add_library(engine_${M_NAME} STATIC ${M_SOURCES})
@@ -35,6 +60,7 @@ function(tb_module)
     target_link_libraries(engine_${M_NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     tb_warnings(engine_${M_NAME})
     add_library(engine::${M_NAME} ALIAS engine_${M_NAME})
+    tb_header_check(engine_${M_NAME})
 endfunction()
 
 # tb_subsystem(NAME folder SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): a static library
@@ -50,6 +76,7 @@ function(tb_subsystem)
     target_include_directories(tb_${S_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(tb_${S_NAME} PUBLIC ${S_DEPS} PRIVATE ${S_PRIVATE_DEPS})
     tb_warnings(tb_${S_NAME})
+    tb_header_check(tb_${S_NAME})
 endfunction()
 
 # tb_add_folders(LIST ... [ONLY ...]): adds each listed sub-folder, in order. A listed folder

@@ -28,6 +28,7 @@
 #include "engine/scenefile/scene_document.h"
 #include "engine/scenefile/scene_file_loader.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -193,6 +194,7 @@ int Application::startUp() {
     world_->addSystem<PhysicsSystem>();
     world_->addSystem<TweenSystem>();
     world_->addSystem<RenderSystem>(std::move(display));
+    world_->addSystem<UiSystem>();
     auto* audioSystem =
         world_->addSystem<AudioSystem>(options_.headless ? AudioOutput::Loopback : AudioOutput::Device, audio);
     Screen::setSize(world_->system<RenderSystem>()->display()->width(),

@@ -1,6 +1,7 @@
 #pragma once
 // The runner of the toy: reads the project settings, builds the world with its services
-// (InputSystem, PhysicsSystem, TweenSystem, RenderSystem, AudioSystem, in that order),
+// (InputSystem, PhysicsSystem, TweenSystem, RenderSystem, UiSystem, AudioSystem, in that
+// order),
 // installs the scene file loader and runs the frame loop.
 //
 //  - Window runs: a desktop window and the sound device; frame time from the clock

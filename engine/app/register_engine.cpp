@@ -6,14 +6,15 @@
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
 #include "engine/text/register.h"
+#include "engine/ui/register.h"
 
 namespace engine {
 
 void registerEngineTypes() {
-    // Base types first where others inherit their fields (Renderer before ParticleSystem
-    // and the world-space labels).
+    // Any order: bases are resolved by C++ type when the registry is read.
     registerRenderTypes();
     registerTextTypes();
+    registerUiTypes();
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();

@@ -11,6 +11,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/text/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -38,6 +40,11 @@ ojson screenRect(const Camera& camera, glm::vec3 min, glm::vec3 max) {
     return ojson::array({round2(lo.x), round2(lo.y), round2(hi.x - lo.x), round2(hi.y - lo.y)});
 }
 
+ojson rectJson(const Rect& r) {
+    auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    return ojson::array({round2(r.x), round2(r.y), round2(r.width), round2(r.height)});
+}
+
 } // namespace
 
 ojson dumpScene(const World& world, std::uint64_t frame) {
@@ -45,6 +52,8 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
     out["frame"] = frame;
     out["screen"] = ojson::array({Screen::width(), Screen::height()});
     const Camera* camera = Camera::main();
+    UiSystem* ui = world.system<UiSystem>();
+    if (ui) ui->layoutIfNeeded();
     ojson objects = ojson::array();
     for (GameObject* o : world.objects()) {
         ojson j;
@@ -61,12 +70,6 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
             if (!c->alive() || c.get() == &o->transform()) continue;
             std::string_view type = c->typeName();
             comps.push_back(type.empty() ? describeType(*c) : std::string(type));
-            if (!j.contains("text")) {
-                if (auto* label = dynamic_cast<const Label*>(c.get()))
-                    j["text"] = label->text;
-                else if (auto* worldLabel = dynamic_cast<const WorldLabel*>(c.get()))
-                    j["text"] = worldLabel->text;
-            }
             if (!camera || !c->isActiveAndEnabled()) continue;
             if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
                 Bounds b = r->worldBounds();
@@ -83,6 +86,15 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
         j["position"] = ojson::array({round4(p.x), round4(p.y), round4(p.z)});
         j["renderers"] = std::move(renderers);
         j["colliders"] = std::move(colliders);
+        // UI elements: the screen box of the rectangle (under an enabled canvas), and the text
+        // of every label, so tests can find and press them.
+        if (ui && o->activeInHierarchy())
+            if (const auto* rt = o->getComponent<RectTransform>())
+                if (auto r = ui->screenRect(*rt)) j["uiRect"] = rectJson(*r);
+        if (const auto* label = o->getComponent<Label>())
+            j["text"] = label->text;
+        else if (const auto* worldLabel = o->getComponent<WorldLabel>())
+            j["text"] = worldLabel->text;
         objects.push_back(std::move(j));
     }
     out["objects"] = std::move(objects);

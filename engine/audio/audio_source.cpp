@@ -169,6 +169,16 @@ void AudioSource::play() {
     silentLength_ = loop ? -1.0 : static_cast<double>(clip->length()) / clampPitch(pitch);
 }
 
+void AudioSource::restart() {
+    if (!isActiveAndEnabled()) return;
+    if (Trace::enabled() && isPlaying())
+        Trace::emit("audio.stop", {{"object", std::string_view(name())},
+                                   {"clip", bound_ ? std::string_view(bound_->name()) : std::string_view()},
+                                   {"pitch", pitch},
+                                   {"volume", volume}});
+    play(); // rewinds a sounding voice itself: no separate stop
+}
+
 void AudioSource::stop() {
     bool was = isPlaying();
     silence();

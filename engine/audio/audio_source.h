@@ -51,6 +51,10 @@ public:
     /// Starts the clip from its beginning, restarting it when it is already sounding.
     /// Nothing sounds without a clip or while disabled. Allocates nothing.
     void play();
+    /// Cuts whatever sounds and starts the clip from its beginning, in one call (an
+    /// instrument key's press). Like play(), but the trace shows the cut: "audio.stop" when
+    /// the source was sounding, then "audio.play". Allocates nothing.
+    void restart();
     /// Stops the sound at once.
     void stop();
     bool isPlaying() const;

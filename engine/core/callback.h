@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/guard.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -56,6 +57,9 @@ public:
         if (owner) c.life_ = owner->life();
         return c;
     }
+
+    /// The scene object or component the callback is bound to, while it lives; else nullptr.
+    const Object* receiver() const { return life_ ? life_->object : nullptr; }
 
     /// Set, and its receiver (if it has one to watch) is still alive.
     bool valid() const { return isSet() && (!life_ || life_->object); }
@@ -107,7 +111,8 @@ private:
 /// An ordered list of callbacks. Subscribing appends (twice subscribed, twice called);
 /// unsubscribing removes the last equal entry. Invoking calls the entries as they were when
 /// the invocation began: changes made from inside a handler apply from the next invocation.
-/// Invoking never allocates.
+/// Every entry is called through guarded(): an exception from one receiver is logged with
+/// the receiver's name and the later entries still run. Invoking never allocates.
 template <class... Args>
 class CallbackList {
 public:
@@ -140,7 +145,7 @@ public:
     }
     void invoke(Args... args) const {
         auto snapshot = entries_; // keeps the entries alive even if a handler changes the list
-        for (const auto& e : *snapshot) e(args...);
+        for (const auto& e : *snapshot) guarded(e.receiver(), "callback", [&] { e(args...); });
     }
     void operator()(Args... args) const { invoke(args...); }
     std::size_t size() const { return entries_->size(); }

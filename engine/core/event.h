@@ -2,7 +2,12 @@
 // Editor-wired events: an ordered list of calls (a method of a component type on a target
 // scene object, with an optional argument) set by a scene file, plus listeners that code
 // adds. invoke() makes the calls in order, then calls the listeners.
+//
+// Each call finds its component and method once, when the calls are set (a scene build, a
+// copy) or added; invoking goes straight to them. A call whose component was not there yet,
+// or has been destroyed since, looks again at its next invocation.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 
 class Event {
@@ -24,8 +30,8 @@ public:
     };
 
     const std::vector<Call>& calls() const { return calls_; }
-    void setCalls(std::vector<Call> calls) { calls_ = std::move(calls); }
-    void addCall(Call call) { calls_.push_back(std::move(call)); }
+    void setCalls(std::vector<Call> calls);
+    void addCall(Call call);
 
     void addListener(const Callback<>& listener) { listeners_.subscribe(listener); }
     void removeListener(const Callback<>& listener) { listeners_.unsubscribe(listener); }
@@ -37,7 +43,15 @@ public:
     void invoke() const;
 
 private:
+    /// Where a call goes: its component on the target and the registered method.
+    struct Binding {
+        Ref<Component> component;
+        std::function<void(Component&, const Value*)> method;
+    };
+    static Binding bind(const Call& call);
+
     std::vector<Call> calls_;
+    mutable std::vector<Binding> bindings_; // one per call
     CallbackList<> listeners_;
 };
 

@@ -4,14 +4,24 @@
 //   static std::shared_ptr<R> load(std::string_view path);  // nullptr when missing
 //   const std::string& resourcePath() const;
 
-#include <fmt/format.h>
+#include <concepts>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+#include <glm/glm.hpp>
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
+#include "engine/core/object.h"
 #include "engine/core/value.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/core/game_object.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
@@ -30,6 +31,8 @@ void GameObject::propagateActive(bool wasActive) {
 }
 
 Component* GameObject::addComponent(std::unique_ptr<Component> component) {
+    TB_ASSERT(component != nullptr, "no component to add");
+    if (!component) return nullptr;
     Component* raw = component.get();
     attach(std::move(component));
     return raw;

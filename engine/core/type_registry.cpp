@@ -1,5 +1,6 @@
 #include "engine/core/type_registry.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <unordered_map>
 
@@ -8,24 +9,83 @@
 
 namespace engine {
 
+namespace {
+
+/// Every registered base of `type`, nearest first, each once (a cycle or a base that is
+/// not registered ends that branch).
+void collectBases(const TypeInfo& type, std::vector<const TypeInfo*>& out) {
+    for (const std::type_index& b : type.baseTypes) {
+        const TypeInfo* base = TypeRegistry::instance().find(b);
+        if (!base || base == &type || std::find(out.begin(), out.end(), base) != out.end()) continue;
+        out.push_back(base);
+        collectBases(*base, out);
+    }
+}
+
+std::vector<const TypeInfo*> basesOf(const TypeInfo& type) {
+    std::vector<const TypeInfo*> out;
+    collectBases(type, out);
+    return out;
+}
+
+} // namespace
+
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (auto& f : fields)
         if (f.name == n) return &f;
+    for (const TypeInfo* base : basesOf(*this))
+        for (auto& f : base->fields)
+            if (f.name == n) return &f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::method(std::string_view n) const {
     for (auto& m : methods)
         if (m.name == n) return &m;
+    for (const TypeInfo* base : basesOf(*this))
+        for (auto& m : base->methods)
+            if (m.name == n) return &m;
     return nullptr;
 }
 
-bool TypeInfo::is(std::string_view typeName) const {
-    if (name == typeName) return true;
-    for (auto& b : bases)
-        if (b == typeName) return true;
+std::vector<const FieldInfo*> TypeInfo::allFields() const {
+    std::vector<const FieldInfo*> out;
+    auto bases = basesOf(*this);
+    // Farthest base first, so a base's fields come before those of the types built on it.
+    for (auto it = bases.rbegin(); it != bases.rend(); ++it)
+        for (auto& f : (*it)->fields) {
+            auto same = std::find_if(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f.name; });
+            if (same == out.end()) out.push_back(&f);
+            else *same = &f;
+        }
+    for (auto& f : fields) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const FieldInfo* o) { return o->name == f.name; });
+        if (same == out.end()) out.push_back(&f);
+        else *same = &f;
+    }
+    return out;
+}
+
+std::vector<std::string> TypeInfo::bases() const {
+    std::vector<std::string> out;
+    for (const TypeInfo* b : basesOf(*this)) out.push_back(b->name);
+    return out;
+}
+
+namespace {
+// Walks the bases without allocating (editor-wired calls ask this on the press path); the
+// depth bound ends a cycle of bases.
+bool isOrDerives(const TypeInfo& type, std::string_view typeName, int depth) {
+    if (type.name == typeName) return true;
+    if (depth > 16) return false;
+    for (const std::type_index& b : type.baseTypes)
+        if (const TypeInfo* base = TypeRegistry::instance().find(b); base && isOrDerives(*base, typeName, depth + 1))
+            return true;
     return false;
 }
+} // namespace
+
+bool TypeInfo::is(std::string_view typeName) const { return isOrDerives(*this, typeName, 0); }
 
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;
@@ -134,27 +194,53 @@ bool FieldTraits<Event>::set(Event& e, const Value& v, std::string& error) {
     return true;
 }
 
+Event::Binding Event::bind(const Call& call) {
+    Binding b;
+    GameObject* target = call.target.get();
+    if (!target) return b;
+    for (auto& c : target->components()) {
+        if (!c->alive()) continue;
+        const TypeInfo* t = TypeRegistry::instance().find(*c);
+        if (t && t->is(call.component)) {
+            if (const MethodInfo* m = t->method(call.method)) {
+                b.component = c.get();
+                b.method = m->call;
+            }
+            break;
+        }
+    }
+    return b;
+}
+
+void Event::setCalls(std::vector<Call> calls) {
+    calls_ = std::move(calls);
+    bindings_.clear();
+    bindings_.reserve(calls_.size());
+    for (const Call& c : calls_) bindings_.push_back(bind(c));
+}
+
+void Event::addCall(Call call) {
+    bindings_.push_back(bind(call));
+    calls_.push_back(std::move(call));
+}
+
 void Event::invoke() const {
-    for (const Call& call : calls_) {
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        const Call& call = calls_[i];
         GameObject* target = call.target.get();
         if (!target) continue;
-        Component* component = nullptr;
-        const MethodInfo* method = nullptr;
-        for (auto& c : target->components()) {
-            if (!c->alive()) continue;
-            const TypeInfo* t = TypeRegistry::instance().find(*c);
-            if (t && t->is(call.component)) {
-                component = c.get();
-                method = t->method(call.method);
-                break;
-            }
+        Binding& b = bindings_[i];
+        Component* component = b.component.get();
+        if (!component || &component->gameObject() != target) {
+            b = bind(call);
+            component = b.component.get();
         }
-        if (!component || !method) {
+        if (!component) {
             Log::error("{}: event call {}.{}: no such component or method", target->name(), call.component, call.method);
             continue;
         }
         target->world().guarded(component, call.method, [&] {
-            method->call(*component, call.hasArgument ? &call.argument : nullptr);
+            b.method(*component, call.hasArgument ? &call.argument : nullptr);
         });
     }
     listeners_.invoke();
@@ -225,12 +311,12 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
     }
     for (auto& [src, dst] : pairs) {
         const TypeInfo* type = TypeRegistry::instance().find(*src);
-        for (auto& f : type->fields) {
-            Value v = f.get(*src);
+        for (const FieldInfo* f : type->allFields()) {
+            Value v = f->get(*src);
             remap(v, map);
             std::string error;
-            if (!f.set(*dst, v, error))
-                Log::error("{}: copy of {}.{}: {}", src->name(), type->name, f.name, error);
+            if (!f->set(*dst, v, error))
+                Log::error("{}: copy of {}.{}: {}", src->name(), type->name, f->name, error);
         }
     }
     endBatch();

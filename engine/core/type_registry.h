@@ -5,15 +5,17 @@
 //
 // Each type registers in one place, a static registerType() beside its class:
 //
-//   void InstrumentKey::registerType() {
-//       engine::registerType<InstrumentKey>("InstrumentKey")
-//           .field("touchAudio", &InstrumentKey::touchAudio)
-//           .field("scaleImagePush", &InstrumentKey::scaleImagePush)
-//           .property<bool>("enabled", &InstrumentKey::enabled, &InstrumentKey::setEnabled)
-//           .method("touchEnded", &InstrumentKey::someMethod);
+//   void GameControllerGuitar::registerType() {
+//       engine::registerType<GameControllerGuitar>("GameControllerGuitar")
+//           .inherit<MinigameBaseController>()
+//           .field("tremoloTime", &GameControllerGuitar::tremoloTime)
+//           .method("playMusic", &GameControllerGuitar::playMusic);
 //   }
 //
-// and each module lists its types in one function that the app calls at start-up.
+// A base is named by its C++ type and resolved when the registry is read, so the base may
+// register before or after the types that derive from it. Each engine module lists its
+// types in register<Module>Types(), each src/ folder in register<Folder>Types(); the app
+// calls them all at start-up, in any order.
 
 #include <functional>
 #include <memory>
@@ -56,12 +58,21 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create; // empty for abstract types
+    /// The fields and methods declared by this type itself (not those it inherits).
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
-    std::vector<std::string> bases; // registered names this type derives from
+    /// The C++ types this type inherits registered fields and methods from, nearest first.
+    std::vector<std::type_index> baseTypes;
 
+    /// The field or method of that name, declared here or inherited (a type's own
+    /// declaration wins over a base's).
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
+    /// Every field, inherited ones first (in the bases' order), then this type's own; a
+    /// field redeclared here appears once, in the base's place, with this type's meaning.
+    std::vector<const FieldInfo*> allFields() const;
+    /// The registered names of every base, nearest first (bases not registered are skipped).
+    std::vector<std::string> bases() const;
     /// This type or a registered base of it has the name.
     bool is(std::string_view typeName) const;
 };
@@ -148,14 +159,21 @@ public:
         return *this;
     }
 
-    /// Takes over the fields and methods of an already registered base type.
-    TypeBuilder& inherit(std::string_view baseName) {
-        if (const TypeInfo* base = TypeRegistry::instance().find(baseName)) {
-            for (auto& f : base->fields) replace(info_.fields, FieldInfo(f));
-            for (auto& m : base->methods) replace(info_.methods, MethodInfo(m));
-            info_.bases.push_back(base->name);
-            for (auto& b : base->bases) info_.bases.push_back(b);
-        }
+    /// Inherits the registered fields and methods of the C++ base class B (which must be a
+    /// base of C). B may register before or after C: the registry resolves it when read.
+    template <class B>
+    TypeBuilder& inherit() {
+        static_assert(std::is_base_of_v<B, C> && !std::is_same_v<B, C>, "inherit<B>(): B must be a base class of C");
+        const std::type_index base(typeid(B));
+        for (auto& b : info_.baseTypes)
+            if (b == base) return *this;
+        info_.baseTypes.push_back(base);
+        return *this;
+    }
+    /// Bases are named by C++ type now, so that registration order does not matter.
+    template <class Name>
+    TypeBuilder& inherit(const Name&) {
+        static_assert(sizeof(Name) == 0, "name the base by its C++ type: .inherit<Base>()");
         return *this;
     }
 

@@ -1,9 +1,9 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
-#include <cxxabi.h>
 #include <exception>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
@@ -117,6 +117,7 @@ void World::disableComponent(Component* c) {
 void World::beginBatch() { ++batchDepth_; }
 
 void World::endBatch() {
+    TB_ASSERT(batchDepth_ > 0, "endBatch without beginBatch");
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     auto pending = std::move(pendingAwake_);
     pendingAwake_.clear();
@@ -296,9 +297,6 @@ void World::stepFrames(int frames, double dt) {
     for (int i = 0; i < frames; ++i) step(dt);
 }
 
-void World::logFailure(const Component* c, std::string_view what, std::string_view message) {
-    Log::error("{}: {}.{}: {}", c ? c->name() : std::string("?"), c ? describeType(*c) : std::string("?"), what, message);
-}
 
 // Routines --------------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/guard.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/system.h"
@@ -117,18 +118,10 @@ public:
     }
 
     /// Runs `fn`, logging (not propagating) an exception that escapes it as
-    /// "<object>: <Type>.<what>: <message>".
+    /// "<object>: <Type>.<what>: <message>" (see engine/core/guard.h).
     template <class F>
     bool guarded(const Component* c, std::string_view what, F&& fn) {
-        try {
-            fn();
-            return true;
-        } catch (const std::exception& e) {
-            logFailure(c, what, e.what());
-        } catch (...) {
-            logFailure(c, what, "unknown error");
-        }
-        return false;
+        return engine::guarded(c, what, std::forward<F>(fn));
     }
 
 private:
@@ -137,7 +130,6 @@ private:
     friend class SceneManager;
     struct RoutineEntry;
 
-    static void logFailure(const Component* c, std::string_view what, std::string_view message);
     void registerComponent(Component* c);
     void activate(Component* c);   // awake (once), then enable
     void awakeComponent(Component* c);

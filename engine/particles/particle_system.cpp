@@ -16,7 +16,7 @@ namespace engine {
 
 void ParticleSystem::registerType() {
     engine::registerType<ParticleSystem>("ParticleSystem")
-        .inherit("Renderer")
+        .inherit<Renderer>()
         .field("burstCount", &ParticleSystem::burstCount)
         .field("lifetime", &ParticleSystem::lifetime)
         .field("speedMin", &ParticleSystem::speedMin)

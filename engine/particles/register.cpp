@@ -5,7 +5,7 @@
 namespace engine {
 
 void registerParticleTypes() {
-    // The base first, so the particle type can inherit its fields whatever the call order.
+    // Its base too, so a program with only this module still sees the inherited fields.
     Renderer::registerType();
     ParticleSystem::registerType();
 }

@@ -12,7 +12,7 @@ std::array<glm::vec2, 4> corners(glm::vec2 size, glm::vec2 offset) {
 } // namespace
 
 void BoxCollider2D::registerType() {
-    engine::registerType<BoxCollider2D>("BoxCollider2D").inherit("Collider2D").field("size", &BoxCollider2D::size);
+    engine::registerType<BoxCollider2D>("BoxCollider2D").inherit<Collider2D>().field("size", &BoxCollider2D::size);
 }
 
 bool BoxCollider2D::refreshShape(std::vector<ShapePiece>& pieces) {

@@ -8,7 +8,7 @@ namespace engine {
 
 void CircleCollider2D::registerType() {
     engine::registerType<CircleCollider2D>("CircleCollider2D")
-        .inherit("Collider2D")
+        .inherit<Collider2D>()
         .field("radius", &CircleCollider2D::radius);
 }
 

@@ -9,7 +9,7 @@ namespace engine {
 
 void PolygonCollider2D::registerType() {
     engine::registerType<PolygonCollider2D>("PolygonCollider2D")
-        .inherit("Collider2D")
+        .inherit<Collider2D>()
         .field("points", &PolygonCollider2D::points);
 }
 

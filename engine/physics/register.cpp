@@ -8,7 +8,7 @@
 namespace engine {
 
 void registerPhysicsTypes() {
-    Collider2D::registerType(); // first: the shapes inherit its fields
+    Collider2D::registerType();
     BoxCollider2D::registerType();
     CircleCollider2D::registerType();
     PolygonCollider2D::registerType();

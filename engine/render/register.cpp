@@ -7,7 +7,7 @@
 namespace engine {
 
 void registerRenderTypes() {
-    Renderer::registerType(); // first: the renderer types inherit its fields
+    Renderer::registerType();
     SpriteRenderer::registerType();
     Camera::registerType();
 }

@@ -50,6 +50,9 @@ public:
     Screenshot readPixels() const;
     /// Saves the last drawn frame as PNG; false (logged) on failure.
     bool saveScreenshot(const std::filesystem::path& file) const;
+    /// Between render() and endFrame() of a frame that is being drawn (services that draw
+    /// after the cameras check it).
+    bool drawingFrame() const { return drawing_; }
     /// Frames drawn so far.
     unsigned long long framesDrawn() const { return framesDrawn_; }
 

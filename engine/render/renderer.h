@@ -16,7 +16,7 @@ class RenderContext;
 class Renderer : public Behaviour {
 public:
     /// Registers the abstract "Renderer" with its fields (sortingLayerName, sortingOrder,
-    /// enabled); renderer types inherit them with .inherit("Renderer").
+    /// enabled); renderer types inherit them with .inherit<Renderer>().
     static void registerType();
 
     /// Name of a layer of SortingLayers; an unknown name draws in "Default".

@@ -18,7 +18,7 @@ Bounds SpriteRenderer::worldBounds() const {
 
 void SpriteRenderer::registerType() {
     engine::registerType<SpriteRenderer>("SpriteRenderer")
-        .inherit("Renderer")
+        .inherit<Renderer>()
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)
         .property<std::shared_ptr<Sprite>>("sprite", &SpriteRenderer::sprite, &SpriteRenderer::setSprite)

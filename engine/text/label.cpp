@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/gui.h"
@@ -22,7 +23,7 @@ const std::shared_ptr<Texture>& Label::renderedText() {
     TextSettings s;
     s.text = text;
     s.color = color_;
-    s.fontSize = fontSize;
+    s.fontSize = pixelScale == 1.0f ? fontSize : std::max(1, static_cast<int>(std::lround(fontSize * pixelScale)));
     s.alignment = alignment;
     s.wrapWidth = wordWrap ? std::max(0, static_cast<int>(screenSize.x)) : 0;
     s.richText = richText;
@@ -44,6 +45,7 @@ Rect Label::textRect() {
 }
 
 void Label::onGUI() {
+    if (canvasFrame_ != 0 && canvasFrame_ == Time::frameCount()) return; // its canvas draws it
     if (text.empty() || color_.a <= 0) return;
     const Rect where = textRect();
     if (const auto& tex = block_.texture())
@@ -106,7 +108,7 @@ Bounds WorldLabel::worldBounds() const {
 
 void WorldLabel::registerType() {
     engine::registerType<WorldLabel>("WorldLabel")
-        .inherit("Renderer")
+        .inherit<Renderer>()
         .field("text", &WorldLabel::text)
         .field("fontSize", &WorldLabel::fontSize)
         .field("alignment", &WorldLabel::alignment)

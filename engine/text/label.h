@@ -7,6 +7,7 @@
 // Both show rich text (see rich_text.h) in the font "fonts/main" unless another is set;
 // without a usable font they draw nothing (the font logs once).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,13 @@ public:
     int guiDepth = 0;
     /// nullptr: the app's font "fonts/main".
     std::shared_ptr<Font> font;
+    /// Screen pixels per font pixel (1; a canvas sets its scale for the labels it places).
+    float pixelScale = 1.0f;
+
+    /// The UI calls this in every frame in which the label belongs to a canvas: the canvas
+    /// places it (screenPosition, screenSize, pixelScale) and draws it in its tree order,
+    /// so the label does not draw itself on that frame's GUI pass.
+    void placeOnCanvas(std::uint64_t frame) { canvasFrame_ = frame; }
 
     /// Colour of the text outside colour tags; alpha fades the whole label.
     const Color& color() const { return color_; }
@@ -68,6 +76,7 @@ private:
     Color color_ = Color::white();
     TextBlock block_;
     std::shared_ptr<Font> defaultFont_;
+    std::uint64_t canvasFrame_ = 0;
 };
 
 class WorldLabel : public Renderer {

@@ -1,13 +1,13 @@
 #include "engine/text/register.h"
 
-#include "engine/core/type_registry.h"
 #include "engine/render/renderer.h"
 #include "engine/text/label.h"
 
 namespace engine {
 
 void registerTextTypes() {
-    if (!TypeRegistry::instance().find("Renderer")) Renderer::registerType();
+    // Its base too, so a program with only this module still sees the inherited fields.
+    Renderer::registerType();
     Label::registerType();
     WorldLabel::registerType();
 }

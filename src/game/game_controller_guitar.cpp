@@ -28,7 +28,7 @@ bool inRange(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t
 
 void GameControllerGuitar::registerType() {
     engine::registerType<GameControllerGuitar>("GameControllerGuitar")
-        .inherit("MinigameBaseController")
+        .inherit<MinigameBaseController>()
         .field("instrumentKeys", &GameControllerGuitar::instrumentKeys)
         .field("tremolo", &GameControllerGuitar::tremolo)
         .field("buttonsMusic", &GameControllerGuitar::buttonsMusic)

@@ -71,26 +71,53 @@ void InstrumentKey::onDestroy() {
     if (engine::GameObject* push = pushImage_.get()) push->world().destroy(push);
 }
 
-void InstrumentKey::touchBegan(int, glm::vec2 touchPosition) {
+bool InstrumentKey::holds(int finger) const {
+    for (int i = 0; i < fingerCount_; ++i)
+        if (fingers_[static_cast<std::size_t>(i)] == finger) return true;
+    return false;
+}
+
+void InstrumentKey::hold(int finger) {
+    if (fingerCount_ < kMaxFingers) fingers_[static_cast<std::size_t>(fingerCount_++)] = finger;
+}
+
+bool InstrumentKey::letGo(int finger) {
+    for (int i = 0; i < fingerCount_; ++i) {
+        if (fingers_[static_cast<std::size_t>(i)] != finger) continue;
+        for (int j = i + 1; j < fingerCount_; ++j)
+            fingers_[static_cast<std::size_t>(j - 1)] = fingers_[static_cast<std::size_t>(j)];
+        --fingerCount_;
+        return true;
+    }
+    return false;
+}
+
+// With one finger this is the plain rule: on the key presses it (once), anywhere else
+// releases it. With several, only the finger's own arrival and departure count.
+void InstrumentKey::touchBegan(int touchId, glm::vec2 touchPosition) {
     touchOn_ = touch::pointQuery(touchPosition);
     if (touch::isOn(touchOn_, gameObject())) {
-        if (!isTouch_) press();
-    } else {
+        if (holds(touchId)) return; // moving within the key
+        hold(touchId);
+        press(); // every finger that arrives plucks the key, even one already held
+        return;
+    }
+    letGo(touchId);
+    if (fingerCount_ == 0) {
         isTouch_ = false;
         showNormal();
     }
 }
 
-void InstrumentKey::touchEnded(int, glm::vec2) {
+void InstrumentKey::touchEnded(int touchId, glm::vec2) {
+    letGo(touchId);
+    if (fingerCount_ > 0) return;
     showNormal();
     isTouch_ = false;
 }
 
 void InstrumentKey::press() {
-    if (engine::AudioSource* source = audioSource_.get()) {
-        source->stop();
-        source->play();
-    }
+    if (engine::AudioSource* source = audioSource_.get()) source->restart();
     if (auto* original = originalImageSprite_.get()) original->setEnabled(false);
     if (auto* push = pushImageSprite_.get()) push->setEnabled(true);
     isTouch_ = true;

@@ -2,8 +2,11 @@
 // A sounding key of an on-screen instrument (a string, a bar, a pad). It follows a touch
 // dispatcher by itself: a finger that comes down on the key, or slides onto it, restarts
 // the key's note, swaps its picture for a slightly smaller tinted copy (the pushed image),
-// plays a particle burst at the key and fires onPressBegan. A finger sliding off the key,
-// and any finger lifting anywhere, shows the normal picture again; the note rings on.
+// plays a particle burst at the key and fires onPressBegan. The key knows which fingers are
+// on it: each finger that arrives sounds it once, the pushed picture shows while any finger
+// is on it, and the normal picture comes back when the last one slides off or lifts; the
+// note rings on. Another finger moving or lifting elsewhere changes nothing here, so a
+// resting palm never silences the instrument and a held key never buzzes.
 //
 // The key's object needs a SpriteRenderer and a 2D collider; a touch is on the key when
 // the point query's hit bears the key object's name (keys must have distinct names).
@@ -12,6 +15,7 @@
 // (a sibling object "<name>_small" with a SpriteRenderer). The press path then only
 // toggles two renderers and restarts sounds: it allocates nothing.
 
+#include <array>
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
@@ -46,16 +50,21 @@ public:
     /// Fired on every press.
     engine::Event onPressBegan;
 
-    /// Began and moved events: presses the key when the point is on it, releases it
-    /// otherwise. `touchPosition` in world units; the finger id is not used.
+    /// Began and moved events: a finger that arrives on the key presses it (the note
+    /// restarts); a finger that leaves it is let go, and the key is released when no
+    /// finger is left on it. `touchPosition` in world units.
     void touchBegan(int touchId, glm::vec2 touchPosition);
-    /// Any ended event: releases the key.
+    /// Ended events: the finger lets go; the key is released when it was the last one.
     void touchEnded(int touchId, glm::vec2 touchPosition);
 
     /// The source the key made on creation (nullptr before); owned by the key's object.
     engine::AudioSource* getAudioSource() const;
     /// Whether the key counts as pressed.
     bool isTouch() const { return isTouch_; }
+    /// How many fingers are on the key.
+    int fingersOn() const { return fingerCount_; }
+    /// Fingers tracked at once (ten fingers and the mouse fit).
+    static constexpr int kMaxFingers = 16;
     /// The pushed image (nullptr before set-up or once destroyed).
     engine::GameObject* pushImage() const { return pushImage_.get(); }
 
@@ -66,6 +75,10 @@ public:
 private:
     void press();
     void showNormal();
+    bool holds(int finger) const;
+    void hold(int finger);
+    /// Lets the finger go; true when it was on the key.
+    bool letGo(int finger);
 
     engine::RaycastHit2D touchOn_;
     engine::Ref<engine::AudioSource> audioSource_;
@@ -73,4 +86,7 @@ private:
     engine::Ref<engine::SpriteRenderer> originalImageSprite_;
     engine::Ref<engine::SpriteRenderer> pushImageSprite_;
     bool isTouch_ = false;
+    // The fingers on the key, in arrival order; a fixed array, so tracking allocates nothing.
+    std::array<int, kMaxFingers> fingers_{};
+    int fingerCount_ = 0;
 };

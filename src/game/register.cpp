@@ -4,10 +4,10 @@
 #include "src/game/game_controller_guitar.h"
 #include "src/game/instrument_key.h"
 #include "src/game/minigame_base_controller.h"
+#include "src/game/scale_punch.h"
 #include "src/game/simple_controllers.h"
 
 void registerGameTypes() {
-    // Base types first, so that the controllers inherit their fields and methods.
     MinigameBaseController::registerType();
     GameControllerMain::registerType();
     GameControllerPuzzle::registerType();
@@ -15,4 +15,5 @@ void registerGameTypes() {
     GameUI::registerType();
     Game::registerType();
     InstrumentKey::registerType();
+    ScalePunch::registerType();
 }

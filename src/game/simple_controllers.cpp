@@ -3,11 +3,11 @@
 #include "engine/core/type_registry.h"
 
 void GameControllerMain::registerType() {
-    engine::registerType<GameControllerMain>("GameControllerMain").inherit("MinigameBaseController");
+    engine::registerType<GameControllerMain>("GameControllerMain").inherit<MinigameBaseController>();
 }
 
 void GameControllerPuzzle::registerType() {
-    engine::registerType<GameControllerPuzzle>("GameControllerPuzzle").inherit("MinigameBaseController");
+    engine::registerType<GameControllerPuzzle>("GameControllerPuzzle").inherit<MinigameBaseController>();
 }
 
 void GameUI::registerType() { engine::registerType<GameUI>("GameUI"); }

@@ -39,10 +39,10 @@ void TouchEvent::touchBegan(int id, glm::vec2 position) {
     }
 }
 
-// The event's finger id is not compared with the tracked one: the shared dispatcher
-// delivers one finger at a time unless it is set to multitouch.
-void TouchEvent::touchPressed(int, glm::vec2 position) {
-    if (fingerId == -1) return;
+// Only the tracked finger's events count: with several fingers down, another finger held
+// or lifted elsewhere neither ends nor clicks this one.
+void TouchEvent::touchPressed(int id, glm::vec2 position) {
+    if (fingerId == -1 || id != fingerId) return;
     raycastHit2D = touch::pointQuery(position);
     if (touch::isOn(raycastHit2D, gameObject())) {
         onTouchPressed.invoke();
@@ -52,8 +52,8 @@ void TouchEvent::touchPressed(int, glm::vec2 position) {
     }
 }
 
-void TouchEvent::touchEnded(int, glm::vec2 position) {
-    if (fingerId == -1) return;
+void TouchEvent::touchEnded(int id, glm::vec2 position) {
+    if (fingerId == -1 || id != fingerId) return;
     raycastHit2D = touch::pointQuery(position);
     if (!touch::isOn(raycastHit2D, gameObject())) return;
     onTouchEnded.invoke();

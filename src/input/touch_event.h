@@ -6,7 +6,8 @@
 //   tracking + pressed elsewhere / nothing -> idle, onTouchEnded
 //   tracking + ended on the object         -> idle, onTouchEnded then onTouchClick
 //   tracking + ended elsewhere / nothing   -> keeps tracking
-// "On the object" is a point query whose hit bears the object's name.
+// "On the object" is a point query whose hit bears the object's name. Pressed and ended
+// events of fingers other than the tracked one are ignored.
 
 #include "engine/core/event.h"
 #include "engine/core/component.h"

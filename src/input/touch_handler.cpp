@@ -7,6 +7,7 @@
 void TouchHandler::registerType() {
     engine::registerType<TouchHandler>("TouchHandler")
         .field("multitouch", &TouchHandler::multitouch)
+        .field("shared", &TouchHandler::shared)
         .method("SetActive", &TouchHandler::SetActive);
 }
 
@@ -14,6 +15,10 @@ void TouchHandler::Init() {
     if (instance) return;
     engine::GameObject* object = engine::World::current().createObject("[TouchHandler]");
     instance = object->addComponent<TouchHandler>();
+}
+
+void TouchHandler::awake() {
+    if (shared && !instance) instance = this;
 }
 
 void TouchHandler::setTouchHandlerInterface(TouchHandlerInterface* target) { touchHandlerInterface_ = target; }

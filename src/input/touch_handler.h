@@ -10,14 +10,18 @@ class TouchHandlerInterface;
 
 class TouchHandler : public TouchDispatcher {
 public:
-    /// Registered as "TouchHandler": field "multitouch", method "SetActive".
+    /// Registered as "TouchHandler": fields "multitouch", "shared", method "SetActive".
     static void registerType();
 
     /// Dispatch every finger, not just finger id 0 (editor-set).
     bool multitouch = false;
+    /// A scene-placed dispatcher with `shared` set becomes `instance` on creation when there
+    /// is none yet, so a scene can choose the shared dispatcher's settings (multitouch) for
+    /// its TouchEvents (editor-set; off: the dispatcher stays private to its users).
+    bool shared = false;
 
-    /// The shared dispatcher made by Init(); reads empty once its scene is unloaded. A
-    /// TouchHandler placed in a scene never becomes the instance.
+    /// The shared dispatcher made by Init() (or a scene-placed one marked `shared`); reads
+    /// empty once its scene is unloaded. Other scene-placed TouchHandlers never become it.
     static inline engine::Ref<TouchHandler> instance;
     /// Makes sure `instance` refers to a live dispatcher: otherwise creates the scene object
     /// "[TouchHandler]" in the current scene (it is destroyed with that scene).
@@ -33,6 +37,7 @@ public:
     void SetActive(bool active = true) { active_ = active; }
     bool isActive() const { return active_; }
 
+    void awake() override;
     void update() override;
 
 protected:

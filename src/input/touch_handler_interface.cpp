@@ -5,14 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 #include "src/input/touch_handler_extended.h"
-
-namespace {
-TouchHandlerInterface::UiPointerQuery& uiQuery() {
-    static TouchHandlerInterface::UiPointerQuery query;
-    return query;
-}
-} // namespace
 
 void TouchHandlerInterface::registerType() { engine::registerType<TouchHandlerInterface>("TouchHandlerInterface"); }
 
@@ -30,8 +24,6 @@ void TouchHandlerInterface::onDestroy() {
     removeFingerId(actualTouchFingerId);
 }
 
-void TouchHandlerInterface::setUiPointerQuery(UiPointerQuery query) { uiQuery() = std::move(query); }
-
 bool TouchHandlerInterface::hasFingerId(int id) {
     return std::find(fingerIds.begin(), fingerIds.end(), id) != fingerIds.end();
 }
@@ -46,9 +38,6 @@ void TouchHandlerInterface::removeFingerId(int id) {
 }
 
 bool TouchHandlerInterface::isPointerOverUIObject() const {
-    const auto& query = uiQuery();
-    if (!query) return false;
-    const auto& touches = engine::Input::touches();
-    const glm::vec2 pointer = touches.empty() ? glm::vec2(engine::Input::mousePosition()) : touches.back().position;
-    return query(pointer);
+    engine::UiSystem* ui = engine::UiSystem::current();
+    return ui && ui->isPointerOverUi(glm::vec2(engine::Input::mousePosition()));
 }

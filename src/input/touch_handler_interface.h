@@ -8,7 +8,6 @@
 // The finger-id registry lets targets agree that one finger drives at most one target:
 // a target checks the registry before it takes a finger and removes the id when done.
 
-#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -33,11 +32,6 @@ public:
     /// Unregisters and gives up the owned finger. Overrides must call this one.
     void onDestroy() override;
 
-    /// How isPointerOverUIObject asks the UI layer whether any element lies under a screen
-    /// point (pixels, bottom-left origin). Without one (no UI layer) nothing is under it.
-    using UiPointerQuery = std::function<bool(glm::vec2 screenPoint)>;
-    static void setUiPointerQuery(UiPointerQuery query);
-
 protected:
     /// Finger ids owned by targets, one process-wide list.
     static inline std::vector<int> fingerIds;
@@ -50,7 +44,9 @@ protected:
     /// The finger this target owns; -1 for none.
     int actualTouchFingerId = -1;
 
-    /// Whether the pointer (the latest touch on a touch screen, else the mouse) is over an
-    /// element of the on-screen UI. The position of the call being handled is not used.
+    /// Whether the pointer (on a touch screen the latest touch that came down or moved, else
+    /// the mouse) is over a ray-cast target of the on-screen UI: the UI ray cast of the
+    /// current world's UiSystem at that point (false without one). The position of the call
+    /// being handled is not used.
     bool isPointerOverUIObject() const;
 };

@@ -251,4 +251,67 @@ TEST(GuitarE2E, TheButtonsPopInOneByOneAfterFourTenths) {
     EXPECT_EQ(pops, shown.size());
 }
 
+// A toddler's other hand rests on the screen (below the guitar) the whole time: the
+// strings, the drum button and the tremolo arm all still answer the other fingers.
+TEST(GuitarE2E, AHandRestingOnTheScreenSilencesNothing) {
+    const auto& l = layout();
+    const auto body = l.rect("Body", "renderers");
+    const glm::vec2 palm = {body[0] + body[2] * 0.5f, body[1] - 12};
+    const glm::vec2 top = l.centre(stringName(0)), bottom = l.centre(stringName(5));
+    const float x = top.x - 120;
+    const int strum = quietFrame, drum = quietFrame + 70, arm = quietFrame + 90, end = quietFrame + 130;
+    std::vector<Stroke> strokes;
+    for (int i = 0; i < 4; ++i) // four fingers of a palm, held still from the start
+        strokes.push_back(tap(palm + glm::vec2(float(i) * 25, float(i % 2) * 6), 20, end - 20, 5 + i));
+    strokes.push_back(Stroke{1, strum, e2e::line({x, top.y + 40}, {x, bottom.y - 40}, 40)});
+    strokes.push_back(tap(l.centre("button_instrument_0"), drum, 3, 2));
+    strokes.push_back(tap(l.centre("Tremolo"), arm, 3, 3));
+    auto r = play("palm", strokes, end);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+
+    EXPECT_EQ(playedObjects(r.trace, "string_"),
+              (std::vector<std::string>{"string_0", "string_1", "string_2", "string_3", "string_4", "string_5"}));
+    bool drummed = false;
+    for (auto& e : e2e::events(r.trace, "audio.play"))
+        drummed |= e.value("clip", "") == "instrument_0" && e["frame"].get<int>() == drum;
+    EXPECT_TRUE(drummed) << "the drum button sounds";
+    int armTweens = 0, pitchTweens = 0;
+    for (auto& e : e2e::events(r.trace, "tween.start")) {
+        if (e["frame"].get<int>() != arm) continue;
+        armTweens += e.value("object", "") == "Tremolo";
+        pitchTweens += e.value("object", "").rfind("string_", 0) == 0;
+    }
+    EXPECT_EQ(armTweens, 1) << "touching the arm tilts it";
+    EXPECT_EQ(pitchTweens, 6) << "and bends every string";
+}
+
+// Every button answers a tap with a visible pop: its picture swells and settles back.
+TEST(GuitarE2E, EveryButtonPopsWhenPressed) {
+    const auto& l = layout();
+    const char* buttons[] = {"button_song_0",       "button_song_1",       "button_song_2",      "button_tremolo",
+                             "button_instrument_0", "button_instrument_1", "button_instrument_2"};
+    std::vector<Stroke> strokes;
+    int id = 0;
+    for (const char* b : buttons) strokes.push_back(tap(l.centre(b), quietFrame, 3, id++));
+    const fs::path dir = e2e::scratchDir("punch");
+    e2e::writeTouchScript(dir / "touches.json", {W, H}, strokes);
+    auto run = e2e::runTinyband({"--headless", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
+                                 std::to_string(quietFrame + 45), "--settings", (dir / "settings.json").string(),
+                                 "--touch-script", (dir / "touches.json").string(), "--dump-scene",
+                                 std::to_string(quietFrame + 15) + ":" + (dir / "during.json").string(),
+                                 "--dump-scene", std::to_string(quietFrame + 40) + ":" + (dir / "after.json").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto width = [&](const char* file, const char* object) {
+        std::ifstream in(dir / file);
+        return e2e::findObject(nlohmann::json::parse(in), object).at("renderers").at(0)[2].get<float>();
+    };
+    for (const char* b : buttons) {
+        SCOPED_TRACE(b);
+        const float rest = l.rect(b, "renderers")[2];
+        EXPECT_GT(width("during.json", b), rest * 1.1f) << "swollen at the turn of the punch";
+        EXPECT_NEAR(width("after.json", b), rest, rest * 0.01f) << "back at rest";
+    }
+}
+
 } // namespace
+

@@ -220,8 +220,14 @@ TEST_F(Playback, TracesPlayAndStop) {
     s->play();
     s->stop();
     s->stop(); // already stopped: nothing to report
+    s->restart(); // silent: only the start shows
+    s->restart(); // sounding: the cut, then the start
     Trace::setSink({});
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[2].event, "audio.play");
+    EXPECT_EQ(seen[3].event, "audio.stop");
+    EXPECT_EQ(seen[4].event, "audio.play");
+    EXPECT_TRUE(s->isPlaying());
     EXPECT_EQ(seen[0].event, "audio.play");
     EXPECT_EQ(seen[0].object, "string_3");
     EXPECT_EQ(seen[0].clip, "note");

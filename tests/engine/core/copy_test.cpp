@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
@@ -79,6 +80,37 @@ TEST(CopyTest, FieldsAreSetBeforeTheCopysCreationStep) {
     o->addComponent<Checker>()->value = 9;
     GameObject* copy = world.instantiate(*o);
     EXPECT_EQ(copy->getComponent<Checker>()->seenInAwake, 9);
+}
+
+// An editor-wired call finds its component and method when it is set, not by name at every
+// invocation; one whose component is destroyed finds the replacement at its next call.
+TEST(CopyTest, EventCallsAreBoundWhenSetAndRebindOnlyWhenTheirComponentIsGone) {
+    struct Bell : Behaviour {
+        int rings = 0;
+        void ring() { ++rings; }
+    };
+    engine::registerType<Bell>("BindBell").method("ring", &Bell::ring);
+    World world;
+    GameObject* target = world.createObject("bell");
+    auto* first = target->addComponent<Bell>();
+    Event e;
+    e.addCall({target, "BindBell", "ring", false, {}});
+    e.invoke();
+    EXPECT_EQ(first->rings, 1);
+
+    // Renamed in the registry: a call that looked its type up by name would miss it now.
+    engine::registerType<Bell>("BindBellRenamed");
+    LogCapture log;
+    e.invoke();
+    EXPECT_EQ(first->rings, 2);
+    EXPECT_EQ(log.errors(), 0u);
+
+    engine::registerType<Bell>("BindBell");
+    world.destroy(first);
+    auto* second = target->addComponent<Bell>();
+    e.invoke();
+    EXPECT_EQ(second->rings, 1);
+    EXPECT_EQ(first->rings, 2);
 }
 
 } // namespace

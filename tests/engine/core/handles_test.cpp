@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/callback.h"
+#include "engine/core/event.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -15,6 +19,7 @@ struct Listener : Behaviour {
         last = v;
     }
     void other(int) {}
+    void fail(int) { throw std::runtime_error("no strings here"); }
 };
 
 TEST(HandlesTest, WeakHandlesReadEmptyFromTheMomentOfDestruction) {
@@ -80,6 +85,36 @@ TEST(HandlesTest, ChangesMadeDuringAnInvocationApplyFromTheNext) {
     list.invoke(2);
     EXPECT_EQ(a->calls, 1);
     EXPECT_EQ(lambdaCalls, 2);
+}
+
+// A receiver that throws is logged like a failing call moment, and every later entry of
+// the list (component, lambda, event listener) still runs, in order.
+TEST(HandlesTest, AThrowingReceiverIsLoggedAndTheLaterEntriesStillRun) {
+    World world;
+    auto* a = world.createObject("first key")->addComponent<Listener>();
+    auto* bad = world.createObject("broken key")->addComponent<Listener>();
+    auto* b = world.createObject("last key")->addComponent<Listener>();
+    std::vector<std::string> order;
+    CallbackList<int> list;
+    list += Callback<int>(a, &Listener::onValue);
+    list += Callback<int>(bad, &Listener::fail);
+    list += Callback<int>([&](int) { order.push_back("lambda"); throw 3; });
+    list += Callback<int>(b, &Listener::onValue);
+    Event event;
+    event.addListener(Callback<>::owned(a, [] { throw std::runtime_error("listener fault"); }));
+    event.addListener(Callback<>([&] { order.push_back("listener"); }));
+
+    LogCapture log;
+    list.invoke(5);
+    event.invoke();
+    EXPECT_EQ(a->calls, 1);
+    EXPECT_EQ(b->calls, 1) << "the entries after the throwing ones still ran";
+    EXPECT_EQ(b->last, 5);
+    EXPECT_EQ(order, (std::vector<std::string>{"lambda", "listener"}));
+    EXPECT_EQ(log.errors("broken key: Listener.callback: no strings here"), 1u);
+    EXPECT_EQ(log.errors("callback: unknown error"), 1u);
+    EXPECT_EQ(log.errors("first key: Listener.callback: listener fault"), 1u);
+    EXPECT_EQ(log.errors(), 3u);
 }
 
 } // namespace

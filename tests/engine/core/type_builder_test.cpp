@@ -69,4 +69,55 @@ TEST(TypeBuilderPropertyTest, ReadsAndWritesThroughTheAccessors) {
     EXPECT_EQ(copy->marks(), g->marks());
 }
 
+// Inheritance is declared by C++ type and resolved when the registry is read: a derived
+// type may register before its bases, and it sees every field and method of the chain.
+struct Shape : Behaviour {
+    float width = 1.0f;
+    int taps = 0;
+    void tap() { ++taps; }
+};
+struct RoundShape : Shape {
+    float radius = 2.0f;
+};
+struct Ball : RoundShape {
+    float width = 9.0f; // hides Shape::width: the registered "width" is this one
+    bool bouncy = false;
+};
+
+TEST(TypeBuilderInheritTest, BasesResolveWhateverTheRegistrationOrder) {
+    registerType<Ball>("InheritBall").inherit<RoundShape>().field("width", &Ball::width).field("bouncy", &Ball::bouncy);
+    const TypeInfo* ball = TypeRegistry::instance().find("InheritBall");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->field("radius"), nullptr) << "the base is not registered yet";
+    EXPECT_FALSE(ball->is("InheritRound"));
+
+    registerType<RoundShape>("InheritRound").inherit<Shape>().field("radius", &RoundShape::radius);
+    registerType<Shape>("InheritShape").field("width", &Shape::width).method("tap", &Shape::tap);
+
+    EXPECT_TRUE(ball->is("InheritRound"));
+    EXPECT_TRUE(ball->is("InheritShape"));
+    EXPECT_EQ(ball->bases(), (std::vector<std::string>{"InheritRound", "InheritShape"}));
+    std::vector<std::string> names;
+    for (const FieldInfo* f : ball->allFields()) names.push_back(f->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"width", "radius", "bouncy"})) << "bases first, each name once";
+
+    World world;
+    auto* b = world.createObject("b")->addComponent<Ball>();
+    b->radius = 5.0f;
+    b->bouncy = true;
+    std::string error;
+    ASSERT_TRUE(ball->field("width")->set(*b, Value(4.0f), error)) << error;
+    EXPECT_EQ(b->width, 4.0f) << "the derived declaration wins";
+    EXPECT_EQ(b->Shape::width, 1.0f);
+    ball->method("tap")->call(*b, nullptr);
+    EXPECT_EQ(b->taps, 1) << "an inherited method calls the base's member";
+
+    // A copy carries the inherited fields too.
+    auto* copy = world.instantiate(b->gameObject())->getComponent<Ball>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->radius, 5.0f);
+    EXPECT_EQ(copy->width, 4.0f);
+    EXPECT_TRUE(copy->bouncy);
+}
+
 } // namespace

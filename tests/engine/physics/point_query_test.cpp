@@ -1,3 +1,6 @@
+#include <functional>
+#include <string>
+
 #include "physics_fixture.h"
 
 #include "engine/core/log.h"
@@ -149,6 +152,47 @@ TEST_F(PointQueryTest, LayersFilterQueries) {
     EXPECT_EQ(at({6, 0}), "ui");
     EXPECT_FALSE(Physics2D::raycast({6, 0}, {0, 0}, 1, 1 << 0));
     EXPECT_TRUE(Physics2D::raycast({6, 0}, {0, 0}, 1, 1 << 5));
+}
+
+// Every receiver of a touch casts its own ray at the same point: between two changes of the
+// physics state, the engine answers the repeats from its cache, and any change is seen.
+TEST_F(PointQueryTest, RepeatedPointQueriesCostOneQueryUntilThePhysicsStateChanges) {
+    BoxCollider2D* a = box("a", {0, 0});
+    box("b", {3, 0});
+    world.stepFrames(1);
+    Physics2D::syncTransforms();
+    const auto run = [&] { return physics->pointQueriesRun(); };
+    const std::uint64_t before = run();
+    for (int key = 0; key < 6; ++key) EXPECT_EQ(at({0, 0}), "a");
+    EXPECT_EQ(Physics2D::overlapPoint({0, 0}), a);
+    EXPECT_EQ(run(), before + 1) << "six ray casts and an overlap at one point: one query";
+    EXPECT_EQ(at({3, 0}), "b");
+    EXPECT_EQ(at({9, 0}), "");
+    EXPECT_EQ(at({9, 0}), "");
+    EXPECT_EQ(run(), before + 3);
+    EXPECT_FALSE(Physics2D::raycast({0, 0}, {0, 0}, 1, 1 << 7)) << "other layers are another query";
+    EXPECT_EQ(run(), before + 4);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::string expected;
+    };
+    const Change changes[] = {
+        {"disabled", [&] { a->setEnabled(false); }, ""},
+        {"enabled again", [&] { a->setEnabled(true); }, "a"},
+        {"moved and synced", [&] { a->transform().setPosition({9, 0, 0}); Physics2D::syncTransforms(); }, ""},
+        {"a new collider", [&] { box("c", {0, 0}); }, "c"},
+        {"a frame", [&] { world.stepFrames(1); }, "c"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t n = run();
+        c.apply();
+        EXPECT_EQ(at({0, 0}), c.expected);
+        EXPECT_EQ(run(), n + 1);
+    }
+    EXPECT_EQ(at({9, 0}), "a");
 }
 
 TEST(PointQueryWithoutPhysicsTest, FindsNothingAndColliderWorksQuietly) {

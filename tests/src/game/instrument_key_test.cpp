@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,25 +106,92 @@ TEST_F(InstrumentKeyTest, FingerPathsPressAndReleaseTheKeys) {
         {"down outside, slide onto a key",
          {{0, TouchPhase::Began, nowhere}, {0, TouchPhase::Moved, onB}},
          {"StringB"}, false, true},
-        {"another finger elsewhere releases the held key; its next move re-presses it",
+        // Several fingers: each key follows only the fingers on it.
+        {"another finger elsewhere leaves the held key alone; its own move within it does not re-press it",
          {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, nowhere}, {0, TouchPhase::Moved, onA2}},
-         {"StringA", "StringA"}, true, false},
-        {"any finger lifting anywhere releases every key",
+         {"StringA"}, true, false},
+        {"a finger lifting elsewhere releases only the key it was on",
          {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, onB}, {1, TouchPhase::Ended, nowhere}},
-         {"StringA", "StringB"}, false, false},
+         {"StringA", "StringB"}, true, false},
+        {"a second finger arriving on a held key plucks it again; it shows pushed until the last lifts",
+         {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, onA2}, {0, TouchPhase::Ended, onA},
+          {1, TouchPhase::Stationary, onA2}},
+         {"StringA", "StringA"}, true, false},
+        {"both fingers off a key release it",
+         {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, onA2}, {0, TouchPhase::Moved, nowhere},
+          {1, TouchPhase::Ended, onA2}},
+         {"StringA", "StringA"}, false, false},
+        {"a finger sliding across while another holds a string",
+         {{0, TouchPhase::Began, onA}, {1, TouchPhase::Began, nowhere}, {1, TouchPhase::Moved, onB},
+          {1, TouchPhase::Moved, onA2}, {1, TouchPhase::Moved, nowhere}},
+         {"StringA", "StringB", "StringA"}, true, false},
         {"a cancelled touch leaves the key pressed",
          {{0, TouchPhase::Began, onB}, {0, TouchPhase::Canceled, onB}},
          {"StringB"}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (InstrumentKey* k : {a, b}) k->touchEnded(0, {});
+        for (InstrumentKey* k : {a, b})
+            for (int finger = 0; finger <= 10; ++finger) k->touchEnded(finger, {});
         rig.presses.clear();
         for (const auto& s : c.steps) w.frame({touchAt(s.finger, s.at, s.phase)});
         EXPECT_EQ(rig.presses, c.presses);
         expectShows(a, c.aPressed);
         expectShows(b, c.bPressed);
     }
+}
+
+// Whole frames of several fingers through the dispatcher's poll.
+TEST_F(InstrumentKeyTest, EveryFingerCounts) {
+    const glm::vec2 palm[] = {{120, 20}, {130, 25}, {140, 22}, {150, 18}, {160, 30}};
+    auto palmAt = [&](TouchPhase phase, float dx) {
+        std::vector<engine::Touch> list;
+        for (int i = 0; i < 5; ++i) list.push_back(touchAt(5 + i, palm[i] + glm::vec2(dx, 0), phase));
+        return list;
+    };
+    auto with = [](std::vector<engine::Touch> list, engine::Touch t) {
+        list.push_back(t);
+        return list;
+    };
+
+    // A palm resting (and shifting) off the strings while a finger plays them.
+    w.frame(palmAt(TouchPhase::Began, 0));
+    w.frame(with(palmAt(TouchPhase::Stationary, 0), touchAt(0, onA, TouchPhase::Began)));
+    w.frame(with(palmAt(TouchPhase::Moved, 2), touchAt(0, onA2, TouchPhase::Moved)));
+    expectShows(a, true);
+    w.frame(with(palmAt(TouchPhase::Moved, 4), touchAt(0, onB, TouchPhase::Moved)));
+    w.frame(with(palmAt(TouchPhase::Ended, 4), touchAt(0, onB, TouchPhase::Stationary)));
+    EXPECT_EQ(rig.presses, (Names{"StringA", "StringB"}));
+    expectShows(a, false);
+    expectShows(b, true);
+    w.frame({touchAt(0, onB, TouchPhase::Ended)});
+    expectShows(b, false);
+
+    // Ten fingers come down at once, five on each key, wriggle within them, then lift one
+    // by one: each arrival plucks its key once and a key lets go with its last finger.
+    rig.presses.clear();
+    auto tenAt = [&](TouchPhase phase, float wiggle) {
+        std::vector<engine::Touch> list;
+        for (int i = 0; i < 10; ++i) {
+            const glm::vec2 base = i < 5 ? onA : onB;
+            list.push_back(touchAt(i, base + glm::vec2(float(i % 5) - 2.0f, wiggle), phase));
+        }
+        return list;
+    };
+    w.frame(tenAt(TouchPhase::Began, 0));
+    w.frame(tenAt(TouchPhase::Moved, 1));
+    w.frame(tenAt(TouchPhase::Moved, -1));
+    EXPECT_EQ(rig.presses.size(), 10u);
+    for (InstrumentKey* k : {a, b}) EXPECT_EQ(k->fingersOn(), 5);
+    for (int lifted = 0; lifted < 10; ++lifted) {
+        std::vector<engine::Touch> list = tenAt(TouchPhase::Stationary, -1);
+        list[static_cast<std::size_t>(lifted)].phase = TouchPhase::Ended;
+        list.erase(list.begin(), list.begin() + lifted); // the ones lifted before are gone
+        w.frame(list);
+        expectShows(a, lifted < 4);
+        expectShows(b, lifted < 9);
+    }
+    EXPECT_EQ(rig.presses.size(), 10u);
 }
 
 TEST_F(InstrumentKeyTest, PressRestartsTheNoteAndPlaysTheBurstAtTheKey) {
@@ -187,6 +255,17 @@ TEST_F(InstrumentKeyTest, DispatcherOutlivesItsKeys) {
     w.frame({touchAt(0, onB, TouchPhase::Ended)});
     EXPECT_EQ(rig.presses, (Names{"StringA", "StringB"}));
     expectShows(b, false);
+}
+
+TEST_F(InstrumentKeyTest, AKeyThatThrowsStopsNoOtherKeyInThePoll) {
+    // A's press event throws; B, subscribed after A, still hears both fingers of the poll.
+    a->onPressBegan.addListener(engine::Callback<>([] { throw std::runtime_error("broken listener"); }));
+    engine::LogCapture log;
+    w.frame({touchAt(0, onA, TouchPhase::Began), touchAt(1, onB, TouchPhase::Began)});
+    EXPECT_EQ(rig.presses, (Names{"StringA", "StringB"}));
+    EXPECT_TRUE(b->getAudioSource()->isPlaying());
+    expectShows(b, true);
+    EXPECT_EQ(log.errors("broken listener"), 1u);
 }
 
 TEST_F(InstrumentKeyTest, KeyWithoutDispatcherOrRendererIsLoggedAndHarmless) {

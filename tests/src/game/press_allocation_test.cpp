@@ -91,7 +91,7 @@ TEST_F(InstrumentKeyPress, AllocatesNothing) {
 // world units by the main camera, several fingers in one frame.
 TEST_F(InstrumentKeyPress, PollingTheFramesTouchesAllocatesNothing) {
     w.frame({touchAt(0, {15, 50}, TouchPhase::Began), touchAt(1, {75, 50}, TouchPhase::Moved),
-             touchAt(2, {190, 90}, TouchPhase::Ended)});
+             touchAt(0, {15, 50}, TouchPhase::Ended), touchAt(1, {190, 90}, TouchPhase::Ended)});
     rig.presses.clear();
     rig.presses.reserve(64);
 
@@ -99,8 +99,8 @@ TEST_F(InstrumentKeyPress, PollingTheFramesTouchesAllocatesNothing) {
     for (int i = 0; i < 4; ++i) rig.handler->update();
     const long allocations = allocation_counter::stop();
     EXPECT_EQ(allocations, 0);
-    // Each poll: finger 0 presses String0, finger 1 then presses String3 (releasing String0),
-    // finger 2 lifting releases both.
+    // Each poll: finger 0 presses String0, finger 1 presses String3, then both lift (finger 1
+    // off the strings): each key lets its own finger go.
     EXPECT_EQ(rig.presses.size(), 4u * 2u);
     EXPECT_FALSE(keys[0]->isTouch());
     EXPECT_FALSE(keys[3]->isTouch());

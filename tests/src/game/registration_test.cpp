@@ -37,7 +37,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
         std::vector<const char*> fields, methods;
     };
     const Case cases[] = {
-        {"TouchHandler", true, {"multitouch"}, {"SetActive"}},
+        {"TouchHandler", true, {"multitouch", "shared"}, {"SetActive"}},
         {"TouchHandlerExtended", true, {"active"}, {"SetActive"}},
         {"TouchHandlerInterface", false, {}, {}},
         {"TouchEvent", true, {"onTouchBegan", "onTouchPressed", "onTouchEnded", "onTouchClick"}, {}},
@@ -51,13 +51,14 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
           "audioSourceInstrument", "audioClipEnterButton", "audioClipsMusic", "audioClipsInstrument"},
          {"Init", "Restart", "Exit", "activeTremolo", "playMusic", "playInstrument"}},
         {"GameUI", true, {}, {}},
+        {"ScalePunch", true, {"scale"}, {"punch"}},
         {"Game", true, {}, {"selectGame"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const engine::TypeInfo& t = type(c.name);
         EXPECT_EQ(static_cast<bool>(t.create), c.creatable);
-        EXPECT_EQ(t.fields.size(), c.fields.size());
+        EXPECT_EQ(t.allFields().size(), c.fields.size());
         for (const char* f : c.fields) EXPECT_NE(t.field(f), nullptr) << f;
         for (const char* m : c.methods) EXPECT_NE(t.method(m), nullptr) << m;
     }

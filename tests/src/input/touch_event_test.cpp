@@ -133,4 +133,35 @@ TEST_F(TouchEventTest, UsesTheSharedDispatcherAndLeavesItOnDestruction) {
     EXPECT_TRUE(log.empty());
 }
 
+// A scene can place the shared dispatcher itself and let it take every finger; each
+// TouchEvent then follows only the finger that began on it.
+TEST_F(TouchEventTest, WithEveryFingerEachEventFollowsItsOwnFinger) {
+    w.world.beginBatch();
+    auto* placed = w.world.createObject("[TouchHandler]")->addComponent<TouchHandler>();
+    placed->multitouch = true;
+    placed->shared = true;
+    w.world.endBatch();
+    EXPECT_EQ(TouchHandler::instance.get(), placed);
+    const glm::vec2 onB{80, 50};
+    TouchEvent* a = button("A", onA, "A");
+    button("B", onB, "B");
+    w.frame();
+    EXPECT_EQ(TouchHandler::instance.get(), placed); // Init keeps it
+
+    // A palm resting elsewhere (fingers 5, 6) does not stop finger 1 on A; finger 2 taps B
+    // meanwhile; another finger lifting on A neither ends nor clicks A.
+    w.frame({touchAt(5, {150, 80}, TouchPhase::Began), touchAt(6, {160, 80}, TouchPhase::Began)});
+    w.frame({touchAt(5, {150, 80}, TouchPhase::Stationary), touchAt(6, {162, 80}, TouchPhase::Moved),
+             touchAt(1, onA, TouchPhase::Began)});
+    EXPECT_EQ(a->fingerId, 1);
+    w.frame({touchAt(5, {150, 80}, TouchPhase::Stationary), touchAt(1, alsoOnA, TouchPhase::Moved),
+             touchAt(2, onB, TouchPhase::Began)});
+    w.frame({touchAt(5, {150, 80}, TouchPhase::Ended), touchAt(1, alsoOnA, TouchPhase::Stationary),
+             touchAt(2, onB, TouchPhase::Ended), touchAt(3, onA, TouchPhase::Began)});
+    w.frame({touchAt(3, onA, TouchPhase::Ended), touchAt(1, alsoOnA, TouchPhase::Ended)});
+    EXPECT_EQ(log, (Log{"A.began", "A.pressed", "B.began", "A.pressed", "B.ended", "B.click", "A.ended",
+                        "A.click"}));
+    EXPECT_EQ(a->fingerId, -1);
+}
+
 } // namespace

@@ -141,20 +141,16 @@ TEST_F(TouchHandlerExtendedTest, TargetOnAnInactiveObjectRegistersWhenFirstActiv
     EXPECT_EQ(TouchHandlerExtended::instance->touchBegan.size(), 1u);
 }
 
-TEST_F(TouchHandlerExtendedTest, PointerOverUiAsksTheUiLayer) {
+TEST_F(TouchHandlerExtendedTest, PointerOverUiIsTheUiRayCastAtTheLatestTouch) {
     RecordingTarget* a = addTarget("A");
-    EXPECT_FALSE(a->pointerOverUi()); // no UI layer: nothing is under the pointer
-    std::vector<glm::vec2> asked;
-    TouchHandlerInterface::setUiPointerQuery([&](glm::vec2 p) {
-        asked.push_back(p);
-        return p.x < 50.0f;
-    });
+    EXPECT_FALSE(a->pointerOverUi()); // no UI element: nothing is under the pointer
+    engine::Image* panel = w.uiPanel("panel", {0, 0}, {50, 100});
     w.frame({touchAt(0, {10, 10}, TouchPhase::Began), touchAt(1, {90, 10}, TouchPhase::Began)});
     EXPECT_FALSE(a->pointerOverUi()); // the latest touch decides
-    w.frame({touchAt(1, {20, 10}, TouchPhase::Moved)});
+    w.frame({touchAt(0, {10, 10}, TouchPhase::Stationary), touchAt(1, {20, 10}, TouchPhase::Moved)});
     EXPECT_TRUE(a->pointerOverUi());
-    TouchHandlerInterface::setUiPointerQuery(nullptr);
-    EXPECT_EQ(asked, (std::vector<glm::vec2>{{90, 10}, {20, 10}}));
+    panel->raycastTarget = false;
+    EXPECT_FALSE(a->pointerOverUi()); // only ray-cast targets count
 }
 
 } // namespace

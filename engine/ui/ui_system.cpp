@@ -1,0 +1,494 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/display.h"
+#include "engine/render/render_context.h"
+#include "engine/render/render_system.h"
+#include "engine/text/label.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+namespace {
+
+Rect boxAround(const glm::vec2* p, int n) {
+    glm::vec2 lo = p[0], hi = p[0];
+    for (int i = 1; i < n; ++i) lo = glm::min(lo, p[i]), hi = glm::max(hi, p[i]);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+/// A world point of a canvas as screen pixels.
+glm::vec2 toScreen(const Canvas& canvas, const glm::vec3& world) {
+    if (canvas.renderMode == CanvasRenderMode::ScreenSpace) return glm::vec2(world);
+    const Camera* cam = Camera::main();
+    return cam ? glm::vec2(cam->worldToScreenPoint(world)) : glm::vec2(world);
+}
+
+/// A screen point as a world point of a canvas (on the canvas's plane for world space).
+glm::vec3 toWorld(const Canvas& canvas, glm::vec2 screen) {
+    if (canvas.renderMode == CanvasRenderMode::ScreenSpace) return {screen, 0.0f};
+    const Camera* cam = Camera::main();
+    if (!cam) return {screen, 0.0f};
+    const float depth = cam->worldToScreenPoint(canvas.transform().position()).z;
+    return cam->screenToWorldPoint({screen, depth});
+}
+
+bool usable(const Behaviour* b) { return b && b->alive() && b->isActiveAndEnabled(); }
+
+/// The components of type H on one object that take events (enabled and active).
+template <class H>
+void handlersOn(GameObject& object, std::vector<std::pair<Component*, H*>>& out) {
+    out.clear();
+    for (auto& c : object.components()) {
+        if (!c->alive()) continue;
+        auto* h = dynamic_cast<H*>(c.get());
+        if (!h || !c->isActiveAndEnabled()) continue;
+        out.emplace_back(c.get(), h);
+    }
+}
+
+template <class H>
+bool hasHandler(GameObject& object) {
+    for (auto& c : object.components())
+        if (c->alive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    return false;
+}
+
+/// Sends an event to every handler of type H on the object. False when there is none.
+template <class H, class F>
+bool sendTo(GameObject* object, const char* what, F&& call) {
+    if (!object || !object->alive()) return false;
+    std::vector<std::pair<Component*, H*>> handlers;
+    handlersOn<H>(*object, handlers);
+    for (auto& [component, handler] : handlers) {
+        if (!component->alive()) continue;
+        object->world().guarded(component, what, [&, h = handler] { call(*h); });
+    }
+    return !handlers.empty();
+}
+
+/// The nearest object, from `object` upwards, with a handler of type H.
+template <class H>
+GameObject* findUpwards(GameObject* object) {
+    for (GameObject* o = object; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (o->alive() && hasHandler<H>(*o)) return o;
+    return nullptr;
+}
+
+GameObject* findDragTarget(GameObject* object) {
+    for (GameObject* o = object; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        if (o->alive() && (hasHandler<BeginDragHandler>(*o) || hasHandler<DragHandler>(*o) || hasHandler<EndDragHandler>(*o)))
+            return o;
+    return nullptr;
+}
+
+} // namespace
+
+UiSystem::UiSystem() = default;
+UiSystem::~UiSystem() = default;
+
+UiSystem* UiSystem::of(World& world) { return world.system<UiSystem>(); }
+
+UiSystem* UiSystem::current() {
+    World* w = World::currentOrNull();
+    return w ? w->system<UiSystem>() : nullptr;
+}
+
+void UiSystem::addCanvas(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+    canvasesSorted_ = false;
+}
+
+void UiSystem::removeCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
+void UiSystem::sortCanvases() {
+    // sortingOrder is a plain field: check the order every time, sort only when it is off.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->serial() < b->serial();
+    };
+    if (!canvasesSorted_ || !std::is_sorted(canvases_.begin(), canvases_.end(), before))
+        std::stable_sort(canvases_.begin(), canvases_.end(), before);
+    canvasesSorted_ = true;
+}
+
+// Layout ------------------------------------------------------------------------------------
+
+void UiSystem::layoutIfNeeded() {
+    for (Canvas* canvas : canvases_)
+        if (canvas->alive() && canvas->isRootCanvas()) layout(*canvas);
+}
+
+void UiSystem::layout(Canvas& canvas) {
+    const int w = Screen::width(), h = Screen::height();
+    const float scale = canvas.renderMode == CanvasRenderMode::ScreenSpace ? canvas.scaleFor(w, h) : 1.0f;
+    Canvas::Applied now{RectTransform::generation(), w, h, scale, canvas.renderMode};
+    const Canvas::Applied& was = canvas.applied_;
+    if (now.generation == was.generation && now.width == was.width && now.height == was.height &&
+        now.scale == was.scale && now.mode == was.mode)
+        return;
+    RectTransform& root = canvas.rectTransform();
+    if (canvas.renderMode == CanvasRenderMode::ScreenSpace) {
+        Transform& t = canvas.transform();
+        t.setPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
+        t.setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        t.setLocalScale({scale, scale, 1.0f});
+        root.sizeDriven_ = true;
+        root.drivenSize_ = {static_cast<float>(w) / scale, static_cast<float>(h) / scale};
+        root.pivot_ = {0.5f, 0.5f};
+    } else {
+        root.sizeDriven_ = false;
+    }
+    // Every element below, active or not (an element activated later is in place at once).
+    struct Walk {
+        static void children(const RectTransform& parent) {
+            const glm::vec2 size = parent.size(), pivot = parent.pivot();
+            for (Transform* child : parent.transform().children()) {
+                auto* rt = child->gameObject().getComponent<RectTransform>();
+                if (!rt) continue;
+                rt->place(size, pivot);
+                children(*rt);
+            }
+        }
+    };
+    Walk::children(root);
+    canvas.applied_ = now;
+    ++layouts_;
+}
+
+// Elements ----------------------------------------------------------------------------------
+
+void UiSystem::buildElements() {
+    layoutIfNeeded();
+    sortCanvases();
+    elements_.clear();
+    for (Canvas* canvas : canvases_) {
+        if (!canvas->alive() || !canvas->isRootCanvas()) continue;
+        // A disabled canvas draws nothing, but its labels still belong to it (they do not
+        // fall back to drawing themselves).
+        collect(*canvas, canvas->gameObject(), nullptr, canvas->isActiveAndEnabled());
+    }
+}
+
+void UiSystem::collect(Canvas& canvas, GameObject& object, const Rect* clip, bool drawable) {
+    if (!object.alive() || !object.activeInHierarchy()) return;
+    auto* rt = object.getComponent<RectTransform>();
+    if (!rt) return;
+    Graphic* graphic = object.getComponent<Graphic>();
+    Label* label = object.getComponent<Label>();
+    if (label) placeLabel(canvas, *label, *rt);
+    const glm::mat4 toWorld = object.transform().localToWorldMatrix();
+    if (drawable && (usable(graphic) || usable(label)))
+        elements_.push_back({&object, rt, usable(graphic) ? graphic : nullptr, usable(label) ? label : nullptr,
+                             &canvas, toWorld, glm::inverse(toWorld), clip ? *clip : Rect{}, clip != nullptr});
+    Rect childClip;
+    const Rect* below = clip;
+    if (auto* mask = object.getComponent<RectMask>(); usable(mask)) {
+        glm::vec3 corners[4];
+        rt->worldCorners(corners);
+        glm::vec2 screen[4];
+        for (int i = 0; i < 4; ++i) screen[i] = toScreen(canvas, corners[i]);
+        childClip = boxAround(screen, 4);
+        if (clip) childClip = intersect(childClip, *clip);
+        below = &childClip;
+    }
+    for (Transform* child : object.transform().children()) collect(canvas, child->gameObject(), below, drawable);
+}
+
+void UiSystem::placeLabel(Canvas& canvas, Label& label, const RectTransform& rect) {
+    // The label lays its text out in pixels at the canvas's scale, inside the element's
+    // screen box; drawLabel maps that back into the element's own units.
+    label.placeOnCanvas(Time::frameCount());
+    const float ppu = std::max(1e-4f, canvas.pixelsPerUnit());
+    glm::vec3 corners[4];
+    rect.worldCorners(corners);
+    glm::vec2 screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = toScreen(canvas, corners[i]);
+    const glm::vec2 size = rect.size();
+    label.pixelScale = ppu;
+    label.screenPosition = boxAround(screen, 4).position();
+    label.screenSize = size * ppu;
+}
+
+bool UiSystem::hits(const Element& e, glm::vec2 p) const {
+    if (e.clipped && !e.clip.contains(p)) return false;
+    const glm::vec3 world = toWorld(*e.canvas, p);
+    const glm::vec2 local(e.toLocal * glm::vec4(world, 1.0f));
+    const Rect r = e.rect->rect();
+    return local.x >= r.x && local.x <= r.xMax() && local.y >= r.y && local.y <= r.yMax();
+}
+
+void UiSystem::raycastAll(glm::vec2 p, std::vector<Hit>& out) {
+    out.clear();
+    buildElements();
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+        if (it->graphic && it->graphic->raycastTarget && hits(*it, p)) out.push_back({it->object, it->graphic, it->canvas});
+}
+
+bool UiSystem::isPointerOverUi(glm::vec2 p) {
+    buildElements();
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+        if (it->graphic && it->graphic->raycastTarget && hits(*it, p)) return true;
+    return false;
+}
+
+GameObject* UiSystem::topmost(glm::vec2 p) {
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+        if (it->graphic && it->graphic->raycastTarget && hits(*it, p)) return it->object;
+    if (const Camera* cam = Camera::main()) {
+        const glm::vec3 w = cam->screenToWorldPoint({p, 0.0f});
+        RaycastHit2D hit = Physics2D::raycast(glm::vec2(w), glm::vec2(0.0f));
+        if (hit.collider) return &hit.collider->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* UiSystem::objectAt(glm::vec2 p) {
+    buildElements();
+    return topmost(p);
+}
+
+std::optional<Rect> UiSystem::screenRect(const RectTransform& element) {
+    Canvas* canvas = element.canvas();
+    while (canvas && !canvas->isRootCanvas()) {
+        Transform* up = canvas->transform().parent();
+        canvas = up ? up->gameObject().getComponentInParent<Canvas>() : nullptr;
+    }
+    if (!canvas || !canvas->isActiveAndEnabled()) return std::nullopt;
+    layout(*canvas);
+    glm::vec3 corners[4];
+    element.worldCorners(corners);
+    glm::vec2 screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = toScreen(*canvas, corners[i]);
+    return boxAround(screen, 4);
+}
+
+glm::vec2 UiSystem::screenToLocal(const RectTransform& element, glm::vec2 screenPoint) {
+    Canvas* canvas = element.canvas();
+    const glm::vec3 world = canvas ? toWorld(*canvas, screenPoint) : glm::vec3(screenPoint, 0.0f);
+    return glm::vec2(element.transform().inverseTransformPoint(world));
+}
+
+// Pointers ----------------------------------------------------------------------------------
+
+const PointerEventData* UiSystem::pointer(int id) const {
+    for (auto& p : pointers_)
+        if (p.active && p.data.pointerId == id) return &p.data;
+    return nullptr;
+}
+
+UiSystem::PointerState& UiSystem::state(int id) {
+    for (auto& p : pointers_)
+        if (p.data.pointerId == id) return p;
+    pointers_.emplace_back();
+    pointers_.back().data.pointerId = id;
+    return pointers_.back();
+}
+
+void UiSystem::beginFrame() {
+    layoutIfNeeded();
+    processPointers();
+}
+
+void UiSystem::processPointers() {
+    World* world = World::currentOrNull();
+    InputSystem* input = world ? world->system<InputSystem>() : nullptr;
+    if (!input) return;
+    const bool anyActive = std::any_of(pointers_.begin(), pointers_.end(), [](auto& p) { return p.active; });
+    const bool mouseBusy = input->mouseButtonDown(0) || input->mouseButton(0) || input->mouseButtonUp(0);
+    if (input->touches().empty() && !mouseBusy && !anyActive) return;
+    buildElements();
+
+    // Touches the platform no longer reports (a touch provider switched off) end unseen.
+    for (auto& p : pointers_) {
+        if (!p.active || p.data.pointerId == PointerEventData::mouseId) continue;
+        bool reported = false;
+        for (const Touch& t : input->touches()) reported = reported || t.fingerId == p.data.pointerId;
+        if (!reported) pointerUp(p, p.data.position, true);
+    }
+    for (const Touch& t : input->touches()) {
+        PointerState& p = state(t.fingerId);
+        switch (t.phase) {
+        case TouchPhase::Began:
+            if (p.active) pointerUp(p, p.data.position, true);
+            pointerDown(p, t.position);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            if (p.active) pointerMove(p, t.position);
+            break;
+        case TouchPhase::Ended:
+            if (p.active) pointerUp(p, t.position, false);
+            break;
+        case TouchPhase::Canceled:
+            if (p.active) pointerUp(p, t.position, true);
+            break;
+        }
+    }
+    const glm::vec2 mouse(input->mousePosition());
+    PointerState& m = state(PointerEventData::mouseId);
+    if (input->mouseButtonDown(0)) {
+        if (m.active) pointerUp(m, m.data.position, true);
+        pointerDown(m, mouse);
+    } else if (input->mouseButton(0) && m.active) {
+        pointerMove(m, mouse);
+    }
+    if (input->mouseButtonUp(0) && m.active) pointerUp(m, mouse, false);
+}
+
+void UiSystem::hover(PointerState& p, GameObject* over) {
+    auto& next = chainScratch_;
+    next.clear();
+    for (GameObject* o = over; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+        next.emplace_back(o);
+    auto contains = [](const std::vector<Ref<GameObject>>& list, GameObject* o) {
+        return std::any_of(list.begin(), list.end(), [o](const Ref<GameObject>& r) { return r.get() == o; });
+    };
+    std::vector<Ref<GameObject>> old = std::move(p.hovered);
+    p.hovered = next;
+    for (auto& r : old)
+        if (GameObject* o = r.get(); o && !contains(next, o))
+            sendTo<PointerExitHandler>(o, "onPointerExit", [&](PointerExitHandler& h) { h.onPointerExit(p.data); });
+    for (auto it = next.rbegin(); it != next.rend(); ++it)
+        if (GameObject* o = it->get(); o && !contains(old, o))
+            sendTo<PointerEnterHandler>(o, "onPointerEnter", [&](PointerEnterHandler& h) { h.onPointerEnter(p.data); });
+}
+
+void UiSystem::pointerDown(PointerState& p, glm::vec2 position) {
+    p.active = true;
+    p.data.position = position;
+    p.data.pressPosition = position;
+    p.data.delta = {0.0f, 0.0f};
+    p.data.dragging = false;
+    p.data.pointerDrag.reset();
+    p.data.eligibleForClick = true;
+    GameObject* hit = topmost(position);
+    p.data.pointerCurrent = hit;
+    hover(p, hit);
+    GameObject* pressed = findUpwards<PointerDownHandler>(hit);
+    if (pressed)
+        sendTo<PointerDownHandler>(pressed, "onPointerDown", [&](PointerDownHandler& h) { h.onPointerDown(p.data); });
+    else
+        pressed = findUpwards<PointerClickHandler>(hit);
+    p.data.pointerPress = pressed;
+    p.dragCandidate = findDragTarget(hit);
+}
+
+void UiSystem::pointerMove(PointerState& p, glm::vec2 position) {
+    p.data.delta = position - p.data.position;
+    p.data.position = position;
+    GameObject* hit = topmost(position);
+    p.data.pointerCurrent = hit;
+    hover(p, hit);
+    if (!p.data.dragging && p.dragCandidate &&
+        glm::length(position - p.data.pressPosition) >= dragThreshold) {
+        GameObject* target = p.dragCandidate.get();
+        p.data.dragging = true;
+        p.data.pointerDrag = target;
+        p.data.eligibleForClick = false;
+        // The drag takes the pointer over: a pressed widget elsewhere lets go.
+        if (GameObject* pressed = p.data.pointerPress.get(); pressed && pressed != target) {
+            sendTo<PointerUpHandler>(pressed, "onPointerUp", [&](PointerUpHandler& h) { h.onPointerUp(p.data); });
+            p.data.pointerPress.reset();
+        }
+        sendTo<BeginDragHandler>(target, "onBeginDrag", [&](BeginDragHandler& h) { h.onBeginDrag(p.data); });
+    }
+    if (p.data.dragging && p.data.delta != glm::vec2(0.0f))
+        sendTo<DragHandler>(p.data.pointerDrag.get(), "onDrag", [&](DragHandler& h) { h.onDrag(p.data); });
+}
+
+void UiSystem::pointerUp(PointerState& p, glm::vec2 position, bool canceled) {
+    p.data.delta = position - p.data.position;
+    p.data.position = position;
+    GameObject* hit = canceled ? nullptr : topmost(position);
+    p.data.pointerCurrent = hit;
+    if (GameObject* pressed = p.data.pointerPress.get()) {
+        sendTo<PointerUpHandler>(pressed, "onPointerUp", [&](PointerUpHandler& h) { h.onPointerUp(p.data); });
+        if (!canceled && p.data.eligibleForClick && pressed->alive() && findUpwards<PointerClickHandler>(hit) == pressed)
+            sendTo<PointerClickHandler>(pressed, "onPointerClick", [&](PointerClickHandler& h) { h.onPointerClick(p.data); });
+    }
+    if (p.data.dragging)
+        sendTo<EndDragHandler>(p.data.pointerDrag.get(), "onEndDrag", [&](EndDragHandler& h) { h.onEndDrag(p.data); });
+    hover(p, nullptr);
+    p.active = false;
+    p.data.dragging = false;
+    p.data.pointerPress.reset();
+    p.data.pointerDrag.reset();
+    p.dragCandidate.reset();
+}
+
+// Drawing -----------------------------------------------------------------------------------
+
+void UiSystem::render() {
+    World* world = World::currentOrNull();
+    RenderSystem* rs = world ? world->system<RenderSystem>() : nullptr;
+    buildElements();
+    if (!rs || !rs->display() || !rs->display()->renderer() || !rs->drawingFrame()) return;
+    Display& d = *rs->display();
+    SDL_Renderer* sdl = d.renderer();
+    RenderContext context(sdl, d.rendererId(), d.width(), d.height());
+    const float targetH = static_cast<float>(d.height());
+    glm::mat4 flip(1.0f);
+    flip[1][1] = -1.0f;
+    flip[3][1] = targetH;
+    const Camera* camera = Camera::main();
+    bool clipOn = false;
+    Rect clipNow;
+    for (const Element& e : elements_) {
+        const bool screen = e.canvas->renderMode == CanvasRenderMode::ScreenSpace;
+        if (!screen && !camera) continue;
+        if (e.clipped != clipOn || (e.clipped && !(e.clip == clipNow))) {
+            if (e.clipped) {
+                const int x0 = static_cast<int>(std::lround(e.clip.x)), x1 = static_cast<int>(std::lround(e.clip.xMax()));
+                const int y0 = static_cast<int>(std::lround(e.clip.y)), y1 = static_cast<int>(std::lround(e.clip.yMax()));
+                SDL_Rect r{x0, d.height() - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+                SDL_RenderSetClipRect(sdl, &r);
+            } else {
+                SDL_RenderSetClipRect(sdl, nullptr);
+            }
+            clipOn = e.clipped;
+            clipNow = e.clip;
+        }
+        context.setCamera(screen ? nullptr : camera);
+        const glm::mat4 m = screen ? flip * e.toWorld : e.toWorld;
+        if (e.graphic) world->guarded(e.graphic, "draw", [&] { e.graphic->drawUi(context, m); });
+        if (e.label) world->guarded(e.label, "draw", [&] { drawLabel(context, e, m); });
+    }
+    if (clipOn) SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+void UiSystem::drawLabel(RenderContext& context, const Element& e, const glm::mat4& toTarget) {
+    Label& label = *e.label;
+    if (label.text.empty() || label.color().a <= 0) return;
+    const float ppu = label.pixelScale;
+    const Rect r = e.rect->rect();
+    const Rect text = label.textRect();
+    const auto& tex = label.block().texture();
+    if (!tex) return;
+    const glm::vec2 lo{r.x + (text.x - label.screenPosition.x) / ppu, r.y + (text.y - label.screenPosition.y) / ppu};
+    const glm::vec2 hi = lo + glm::vec2(text.width, text.height) / ppu;
+    context.drawTexture(*tex, {}, lo, hi, toTarget, Color{1, 1, 1, label.color().a});
+}
+
+} // namespace engine

@@ -1,0 +1,128 @@
+#pragma once
+// The UI service: lays out every canvas, turns the frame's touches and the mouse into
+// pointer events (pointer_events.h), answers UI ray casts and draws the canvases.
+//
+// Frame: in the input phase (after the InputSystem has read this frame's touches, before
+// any component's start or update) the layout is brought up to date and every pointer's
+// events are sent; in the render phase, after the world's cameras and before the GUI pass,
+// every canvas is drawn, in increasing sortingOrder. Labels (engine/text) on objects with
+// a RectTransform under a canvas are placed and drawn with their canvas, in tree order; a
+// Label elsewhere keeps drawing itself on the GUI pass.
+//
+// One pointer per finger (its finger id) and one for the primary mouse button
+// (PointerEventData::mouseId), each with its own pressed, hovered and dragged objects.
+
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/object.h"
+#include "engine/core/system.h"
+#include "engine/input/touch.h"
+#include "engine/render/rect.h"
+#include "engine/ui/pointer_events.h"
+
+namespace engine {
+
+class Canvas;
+class GameObject;
+class Graphic;
+class Label;
+class RectTransform;
+class RenderContext;
+class World;
+
+class UiSystem : public System {
+public:
+    UiSystem();
+    ~UiSystem() override;
+
+    /// The service of a world (nullptr when it has none), or of the current world.
+    static UiSystem* of(World& world);
+    static UiSystem* current();
+
+    /// Pixels a pressed pointer must move before it drags (and stops being a click).
+    float dragThreshold = 10.0f;
+
+    void beginFrame() override;
+    void render() override;
+
+    /// One element hit by a UI ray cast.
+    struct Hit {
+        GameObject* object = nullptr;
+        Graphic* graphic = nullptr;
+        Canvas* canvas = nullptr;
+    };
+    /// Every ray-cast target (an enabled Graphic with raycastTarget, active, on an enabled
+    /// canvas, inside every mask above it) whose rectangle holds the screen point (pixels,
+    /// origin bottom-left), topmost first. `out` is cleared first.
+    void raycastAll(glm::vec2 screenPoint, std::vector<Hit>& out);
+    /// Whether any ray-cast target lies under the screen point.
+    bool isPointerOverUi(glm::vec2 screenPoint);
+    /// The topmost object under a screen point: a UI ray-cast target, or else the object
+    /// of the 2D collider there (through the main camera); nullptr when neither.
+    GameObject* objectAt(glm::vec2 screenPoint);
+
+    /// The element's screen rectangle (pixels, origin bottom-left; the box around its
+    /// corners), or nothing when it is not below an enabled, active canvas.
+    std::optional<Rect> screenRect(const RectTransform& element);
+    /// A screen point in the element's own units (relative to its pivot).
+    glm::vec2 screenToLocal(const RectTransform& element, glm::vec2 screenPoint);
+
+    /// Lays out every canvas whose rectangles, settings or screen changed since its last
+    /// layout; costs a few comparisons when nothing did.
+    void layoutIfNeeded();
+    /// Layouts done so far (every canvas counts once per layout).
+    unsigned long long layoutCount() const { return layouts_; }
+
+    /// The state of a pointer that is down (nullptr when it is not).
+    const PointerEventData* pointer(int pointerId) const;
+
+    void addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
+
+private:
+    struct Element {
+        GameObject* object;
+        RectTransform* rect;
+        Graphic* graphic;
+        Label* label;
+        Canvas* canvas;
+        glm::mat4 toWorld;
+        glm::mat4 toLocal;
+        Rect clip;
+        bool clipped;
+    };
+    struct PointerState {
+        PointerEventData data;
+        Ref<GameObject> dragCandidate;
+        std::vector<Ref<GameObject>> hovered; // the element under it and its ancestors
+        bool active = false;
+    };
+
+    void sortCanvases();
+    void layout(Canvas& canvas);
+    void buildElements();
+    void collect(Canvas& canvas, GameObject& object, const Rect* clip, bool drawable);
+    bool hits(const Element& e, glm::vec2 screenPoint) const;
+    void placeLabel(Canvas& canvas, Label& label, const RectTransform& rect);
+    void drawLabel(RenderContext& context, const Element& e, const glm::mat4& toTarget);
+    GameObject* topmost(glm::vec2 screenPoint);
+
+    void processPointers();
+    PointerState& state(int id);
+    void pointerDown(PointerState& p, glm::vec2 position);
+    void pointerMove(PointerState& p, glm::vec2 position);
+    void pointerUp(PointerState& p, glm::vec2 position, bool canceled);
+    void hover(PointerState& p, GameObject* over);
+
+    std::vector<Canvas*> canvases_;
+    bool canvasesSorted_ = false;
+    std::vector<Element> elements_;
+    std::vector<PointerState> pointers_;
+    std::vector<Ref<GameObject>> chainScratch_;
+    unsigned long long layouts_ = 0;
+};
+
+} // namespace engine

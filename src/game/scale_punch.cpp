@@ -1,0 +1,19 @@
+#include "src/game/scale_punch.h"
+
+#include "engine/core/type_registry.h"
+#include "engine/tween/tweens.h"
+
+void ScalePunch::registerType() {
+    engine::registerType<ScalePunch>("ScalePunch")
+        .field("scale", &ScalePunch::scale)
+        .method("punch", &ScalePunch::punch);
+}
+
+void ScalePunch::awake() { originalScale_ = transform().localScale(); }
+
+void ScalePunch::punch() {
+    engine::Transform& t = transform();
+    engine::tween::killTweensOf(t);
+    t.setLocalScale(originalScale_);
+    engine::tween::scaleTo(t, glm::vec3(scale), kLeg).setLoops(2, engine::LoopKind::Yoyo).setEase(engine::Ease::InOutSine);
+}
