@@ -167,9 +167,12 @@ TEST(HeadlessRun, TheDemoWritesTraceDumpScreenshotAndAudio) {
     for (auto& rec : trace) {
         EXPECT_TRUE(rec.contains("frame") && rec.contains("t") && rec.contains("event")) << rec.dump();
     }
-    EXPECT_EQ(trace.front()["event"], "scene.loaded");
-    EXPECT_EQ(trace.front()["name"], "demo");
-    EXPECT_EQ(trace.front()["frame"], 1);
+    // The scene's app model starts the languages while the scene is built, so their events
+    // come first.
+    const json* loaded = findEvent(trace, "scene.loaded");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ((*loaded)["name"], "demo");
+    EXPECT_EQ((*loaded)["frame"], 1);
     const json* play = findEvent(trace, "audio.play");
     ASSERT_NE(play, nullptr) << "the tap on the button plays the beep";
     EXPECT_EQ((*play)["frame"], 20);
