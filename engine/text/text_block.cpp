@@ -132,8 +132,13 @@ void TextBlock::render(Font& fontResource) {
     TTF_Font* font = fontResource.atSize(last_.fontSize);
     if (!font) return;
     ++renders_;
-    const std::vector<TextRun> runs =
-        last_.richText ? parseRichText(last_.text) : std::vector<TextRun>{TextRun{last_.text}};
+    std::vector<TextRun> runs;
+    if (last_.richText) {
+        runs = parseRichText(last_.text);
+    } else {
+        runs.emplace_back();
+        runs.back().text = last_.text;
+    }
     std::vector<Word> words = splitWords(runs);
     for (Word& w : words) {
         w.width = measure(font, runs, w.parts, last_.fontSize);

@@ -44,6 +44,10 @@ std::vector<BadStart> badStarts() {
         {"NegativeSeed", {}, {"--headless", "--seed", "-1"}, "--seed -1: expects an integer"},
         {"ScreenshotWithoutFrame", {}, {"--headless", "--screenshot", "shot.png"}, "--screenshot shot.png: expects FRAME:FILE"},
         {"MissingValue", {}, {"--headless", "--frames"}, "--frames needs a value"},
+        {"UnknownDeviceLanguage", {}, {"--headless", "--device-language", "en!"},
+         "--device-language en!: expects en, es, pt or a platform language code"},
+        {"PolicyHostNotHttp", {}, {"--headless", "--policy-host", "file:///etc"},
+         "--policy-host file:///etc: expects an http:// or https:// address"},
         {"RecordingInAWindow", {}, {"--record-audio", "a.wav"}, "--record-audio needs --headless"},
         {"ScreenshotAfterTheEnd", {}, {"--headless", "--frames", "5", "--screenshot", "9:s.png"},
          "s.png: frame 9 is after the last frame of the run (5)"},
@@ -108,7 +112,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--headless", "--screen", "--fps", "--frames", "--seed", "--scene", "--touch-script",
                                "--record-audio", "--screenshot", "--dump-scene", "--trace", "--assets", "--settings",
-                               "--fullscreen"})
+                               "--fullscreen", "--device-language", "--policy-host", "--probe-url", "--probe-marker"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
