@@ -1,6 +1,9 @@
 #include "src/register.h"
 
+#include "src/analytics/register.h"
+#include "src/animation/register.h"
 #include "src/app/register.h"
+#include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
 #include "src/localisation/register.h"
@@ -10,5 +13,8 @@ void registerSystemTypes() {
     registerLocalisationTypes();
     registerInputTypes();
     registerAppTypes();
+    registerAnalyticsTypes();
     registerGameTypes();
+    registerCameraTypes();
+    registerAnimationTypes();
 }

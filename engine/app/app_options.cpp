@@ -47,6 +47,8 @@ Options:
                               into a buffer, step at a fixed frame time (1 / --fps).
   --screen WxH                Screen size in pixels (default: the project's design size,
                               1920x1080; window runs fit the window to the desktop).
+  --resize FRAME:WxH          Headless: the screen takes the new size just before that
+                              frame, as when a device is turned (repeatable).
   --fullscreen                Window runs: fill the screen.
   --fps N                     Frame rate of headless runs (default 60).
   --frames N                  Stop after N frames (headless default: 600).
@@ -63,7 +65,8 @@ Options:
                               Write every live scene object of that frame with the screen
                               rectangles of its renderers and colliders (repeatable).
   --trace FILE                Write engine events, one JSON object per line: scene.loaded,
-                              audio.play, audio.stop, object.active, tween.start, log.
+                              screen.size, audio.play, audio.stop, object.active,
+                              tween.start, camera.fit, log.
   --assets DIR                Look for resources in DIR first (repeatable).
   --settings FILE             Keep stored settings in FILE (default: the user's settings in
                               a window run, a fresh temporary file in a headless run).
@@ -126,6 +129,15 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (name == "--screen") {
             if (!takeValue()) return false;
             if (!parseSize(value, o.screenWidth, o.screenHeight)) return bad("WIDTHxHEIGHT, e.g. 1920x1080");
+        } else if (name == "--resize") {
+            if (!takeValue()) return false;
+            AppOptions::ScreenChange change;
+            auto colon = value.find(':');
+            if (colon == std::string::npos ||
+                !parseNumber<std::uint64_t>(std::string_view(value).substr(0, colon), change.frame, 1, 1ull << 40) ||
+                !parseSize(std::string_view(value).substr(colon + 1), change.width, change.height))
+                return bad("FRAME:WIDTHxHEIGHT, e.g. 60:1080x1920");
+            o.screenChanges.push_back(change);
         } else if (name == "--fps") {
             if (!takeValue()) return false;
             if (!parseNumber(value, o.fps, 1, 1000)) return bad("a frame rate 1..1000");
@@ -185,6 +197,10 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             error = fmt::format("unknown option \"{}\" (see --help)", args[i]);
             return false;
         }
+    }
+    if (!o.screenChanges.empty() && !o.headless) {
+        error = "--resize needs --headless (a window takes the size the desktop gives it)";
+        return false;
     }
     if (!o.recordAudio.empty() && !o.headless) {
         error = "--record-audio needs --headless (window runs play through the sound device)";

@@ -36,6 +36,13 @@ struct AppOptions {
     /// (frame, file) pairs, frames numbered from 1.
     std::vector<std::pair<std::uint64_t, std::filesystem::path>> screenshots;
     std::vector<std::pair<std::uint64_t, std::filesystem::path>> sceneDumps;
+    /// Headless: the screen takes a new size just before that frame (a turned or resized
+    /// device), frames numbered from 1.
+    struct ScreenChange {
+        std::uint64_t frame = 1;
+        int width = 0, height = 0;
+    };
+    std::vector<ScreenChange> screenChanges;
     std::filesystem::path trace;
     /// The settings store file; empty: the user's own store in a window run, a file in a
     /// fresh private temporary folder (removed at exit) in a headless run.

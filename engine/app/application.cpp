@@ -127,6 +127,10 @@ int Application::startUp() {
                 if (frame > frames)
                     return refuse(fmt::format("{}: frame {} is after the last frame of the run ({})", file.string(),
                                               frame, frames));
+        for (const AppOptions::ScreenChange& change : options_.screenChanges)
+            if (change.frame > frames)
+                return refuse(fmt::format("--resize {}:{}x{}: frame {} is after the last frame of the run ({})",
+                                          change.frame, change.width, change.height, change.frame, frames));
     }
 
     // Stored settings: a headless run never touches the user's own store.
@@ -251,6 +255,12 @@ bool Application::startScene() {
 
 void Application::beforeFrame(std::uint64_t frame) {
     trace_.setFrame(frame);
+    for (const AppOptions::ScreenChange& change : options_.screenChanges) {
+        if (change.frame != frame) continue;
+        world_->system<RenderSystem>()->display()->handleResize(change.width, change.height);
+        // Script points map to the new screen from now on.
+        if (touchScript_) touchScript_->attach(*world_->system<InputSystem>());
+    }
     if (touchScript_) touchScript_->feedMouse(*world_->system<InputSystem>(), frame);
     if (options_.frameHook) options_.frameHook(*world_, frame, true);
 }

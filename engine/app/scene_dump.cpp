@@ -51,11 +51,31 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
     ojson out;
     out["frame"] = frame;
     out["screen"] = ojson::array({Screen::width(), Screen::height()});
-    const Camera* camera = Camera::main();
+    const Camera* mainCamera = Camera::main();
+    std::vector<Camera*> cameras;
+    Camera::camerasByDepth(world, cameras);
+    ojson cameraList = ojson::array();
+    for (const Camera* c : cameras) {
+        cameraList.push_back({{"name", c->name()},
+                              {"path", pathOf(c->gameObject())},
+                              {"main", c == mainCamera},
+                              {"depth", c->depth},
+                              {"orthographicSize", std::round(static_cast<double>(c->orthographicSize) * 10000.0) / 10000.0},
+                              {"cullingMask", c->cullingMask},
+                              {"viewport", rectJson(c->pixelRect())}});
+    }
+    out["cameras"] = std::move(cameraList);
+    if (mainCamera) out["view"] = rectJson(mainCamera->pixelRect());
     UiSystem* ui = world.system<UiSystem>();
     if (ui) ui->layoutIfNeeded();
     ojson objects = ojson::array();
     for (GameObject* o : world.objects()) {
+        // Rectangles as seen by the main camera, or, for a layer it does not draw, by the
+        // camera drawn last that does.
+        const Camera* camera = mainCamera;
+        if (!camera || !camera->drawsLayer(o->layer()))
+            for (const Camera* c : cameras)
+                if (c->drawsLayer(o->layer())) camera = c;
         ojson j;
         j["name"] = o->name();
         j["path"] = pathOf(*o);

@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -73,6 +74,11 @@ void RenderSystem::render() {
     const int w = display_->width(), h = display_->height();
     // Cameras map through Screen; keep it equal to what is actually drawn.
     if (Screen::width() != w || Screen::height() != h) Screen::setSize(w, h);
+    if (w != tracedW_ || h != tracedH_) {
+        tracedW_ = w;
+        tracedH_ = h;
+        if (Trace::enabled()) Trace::emit("screen.size", {{"width", w}, {"height", h}});
+    }
 
     RasterClock::reset();
     display_->beginDraw();

@@ -77,6 +77,7 @@ private:
     unsigned long long framesDrawn_ = 0;
     bool drawing_ = false;
     bool warnedNoCamera_ = false;
+    int tracedW_ = 0, tracedH_ = 0; // the size last reported as "screen.size"
 };
 
 /// The render system of the current world, or nullptr.

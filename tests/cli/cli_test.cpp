@@ -171,8 +171,8 @@ TEST(HeadlessRun, TheDemoWritesTraceDumpScreenshotAndAudio) {
     for (auto& rec : trace) {
         EXPECT_TRUE(rec.contains("frame") && rec.contains("t") && rec.contains("event")) << rec.dump();
     }
-    // The scene's app model starts the languages while the scene is built, so their events
-    // come first.
+    // The scene's own creation steps (its camera fit, its app model starting the languages)
+    // may trace before the load is reported.
     const json* loaded = findEvent(trace, "scene.loaded");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ((*loaded)["name"], "demo");

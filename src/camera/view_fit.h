@@ -1,0 +1,47 @@
+#pragma once
+// Two helpers for composing a scene on any screen shape under a camera that fits a design
+// width (the view's height changes with the screen):
+//
+//  - KeepInView keeps an object where the scene puts it, unless that would take the box
+//    around it (extentMin..extentMax from its position, plus a margin) beyond an edge of
+//    the main camera's view; then it moves the object just far enough back in. Buttons
+//    along the top edge use it to stay on screen on wide phones.
+//  - FillView scales a background sprite up, keeping its proportions, until it covers the
+//    whole view of the main camera (never below the scale the scene gives it).
+//
+// Both run after every frame's updates and follow changes of screen size at once.
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+
+class KeepInView : public engine::Behaviour {
+public:
+    /// Registered as "KeepInView": fields "extentMin", "extentMax", "margin".
+    static void registerType();
+
+    /// The box to keep visible, relative to the object's position (world units).
+    glm::vec2 extentMin{-0.5f, -0.5f};
+    glm::vec2 extentMax{0.5f, 0.5f};
+    /// Space kept between the box and the edge of the view (world units).
+    float margin = 0.1f;
+
+    void awake() override;
+    void lateUpdate() override;
+
+private:
+    glm::vec3 design_{0.0f};
+};
+
+class FillView : public engine::Behaviour {
+public:
+    /// Registered as "FillView".
+    static void registerType();
+
+    void awake() override;
+    void lateUpdate() override;
+
+private:
+    glm::vec3 baseScale_{1.0f};
+    glm::vec2 baseSize_{0.0f};
+};

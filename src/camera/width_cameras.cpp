@@ -1,0 +1,186 @@
+#include "src/camera/width_cameras.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/trace.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tweens.h"
+
+namespace camera_fit {
+
+int nearest(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+} // namespace camera_fit
+
+namespace {
+
+using camera_fit::nearest;
+
+float screenW() { return static_cast<float>(engine::Screen::width()); }
+float screenH() { return static_cast<float>(engine::Screen::height()); }
+
+void traceFit(const engine::Camera& camera, const char* component, int height) {
+    if (!engine::Trace::enabled()) return;
+    const engine::Rect r = camera.rect();
+    engine::Trace::emit("camera.fit", {{"object", std::string_view(camera.name())},
+                                       {"component", component},
+                                       {"orthographicSize", camera.orthographicSize},
+                                       {"height", height},
+                                       {"x", r.x},
+                                       {"y", r.y},
+                                       {"width", r.width},
+                                       {"height01", r.height},
+                                       {"screenWidth", engine::Screen::width()},
+                                       {"screenHeight", engine::Screen::height()}});
+}
+
+/// A tween of an int field through float steps, truncated at each step; stops with `owner`.
+void tweenWidth(engine::Behaviour& owner, int& field, int end, float time) {
+    int* target = &field;
+    engine::tween::floatTo([target] { return static_cast<float>(*target); },
+                           [target](float v) { *target = static_cast<int>(v); }, static_cast<float>(end), time,
+                           &owner);
+}
+
+} // namespace
+
+// ScaleWidthCamera ----------------------------------------------------------------------------
+
+void ScaleWidthCamera::registerType() {
+    engine::registerType<ScaleWidthCamera>("ScaleWidthCamera")
+        .field("targetWidth", &ScaleWidthCamera::targetWidth)
+        .field("pixelsToUnits", &ScaleWidthCamera::pixelsToUnits);
+}
+
+void ScaleWidthCamera::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
+
+void ScaleWidthCamera::setTargetWidth(int newTargetWidth, float time) {
+    tweenWidth(*this, targetWidth, newTargetWidth, time);
+}
+
+void ScaleWidthCamera::update() {
+    engine::Camera* camera = camera_.get();
+    if (!camera) return;
+    height = nearest(static_cast<float>(targetWidth) / screenW() * screenH());
+    camera->orthographicSize = static_cast<float>(height) / pixelsToUnits * 0.5f;
+    if (camera->orthographicSize != traced_) {
+        traced_ = camera->orthographicSize;
+        traceFit(*camera, "ScaleWidthCamera", height);
+    }
+}
+
+// PixelDensityCamera --------------------------------------------------------------------------
+
+void PixelDensityCamera::registerType() {
+    engine::registerType<PixelDensityCamera>("PixelDensityCamera")
+        .field("pixelsToUnits", &PixelDensityCamera::pixelsToUnits);
+}
+
+void PixelDensityCamera::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
+
+void PixelDensityCamera::update() {
+    engine::Camera* camera = camera_.get();
+    if (!camera) return;
+    camera->orthographicSize = screenH() / pixelsToUnits * 0.5f;
+    if (camera->orthographicSize != traced_) {
+        traced_ = camera->orthographicSize;
+        traceFit(*camera, "PixelDensityCamera", engine::Screen::height());
+    }
+}
+
+// FixedCameraRatio ----------------------------------------------------------------------------
+
+void FixedCameraRatio::registerType() {
+    engine::registerType<FixedCameraRatio>("FixedCameraRatio").field("targetWidth", &FixedCameraRatio::targetWidth);
+}
+
+void FixedCameraRatio::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
+
+void FixedCameraRatio::setTargetWidth(int newTargetWidth, float time) {
+    tweenWidth(*this, targetWidth, newTargetWidth, time);
+}
+
+void FixedCameraRatio::update() {
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    if (w == ScreenSizeX && h == ScreenSizeY) return;
+    fit(w, h);
+}
+
+void FixedCameraRatio::fit(int w, int h) {
+    engine::Camera* camera = camera_.get();
+    const float a = (static_cast<float>(w) / static_cast<float>(h)) / 1.7777778f;
+    engine::Log::info("{}", a);
+    engine::Rect viewport{0.0f, 0.0f, 1.0f, 1.0f};
+    if (a > 1.0f) {
+        height = nearest(static_cast<float>(9 * (targetWidth / 16)));
+        engine::Log::info("Largo");
+        if (a > 1.2f) {
+            const float vw = 1.2f / a;
+            viewport = {(1.0f - vw) * 0.5f, 0.0f, vw, 1.0f};
+        }
+    } else {
+        engine::Log::info("Ancho");
+        if (a <= 0.75f) {
+            height = nearest(static_cast<float>(targetWidth) * 0.75f);
+            const float d = 0.75f - a;
+            viewport = {0.0f, d * 0.5f, 1.0f, 1.0f - d};
+        } else {
+            height = nearest(static_cast<float>(targetWidth) / static_cast<float>(w) * static_cast<float>(h));
+        }
+    }
+    if (camera) {
+        camera->orthographicSize = static_cast<float>(height) / pixelsToUnits_ * 0.5f;
+        camera->setRect(viewport);
+        traceFit(*camera, "FixedCameraRatio", height);
+    }
+    ScreenSizeX = w;
+    ScreenSizeY = h;
+}
+
+// CameraResolution ----------------------------------------------------------------------------
+
+void CameraResolution::registerType() { engine::registerType<CameraResolution>("CameraResolution"); }
+
+void CameraResolution::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
+
+void CameraResolution::onEnable() {
+    if (camera_) camera_->beforeRender += engine::Callback<engine::Camera&>(this, &CameraResolution::paintBars);
+}
+
+void CameraResolution::onDisable() {
+    if (camera_) camera_->beforeRender -= engine::Callback<engine::Camera&>(this, &CameraResolution::paintBars);
+}
+
+void CameraResolution::fitIfResized() {
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    if (w == ScreenSizeX && h == ScreenSizeY) return;
+    const float s = (static_cast<float>(w) / static_cast<float>(h)) / 1.7777778f;
+    engine::Rect viewport;
+    if (s < 1.0f) {
+        viewport = {0.0f, (1.0f - s) * 0.5f, 1.0f, s};
+    } else {
+        const float vw = 1.0f / s;
+        viewport = {(1.0f - vw) * 0.5f, 0.0f, vw, 1.0f};
+    }
+    if (engine::Camera* camera = camera_.get()) {
+        camera->setRect(viewport);
+        traceFit(*camera, "CameraResolution", 0);
+    }
+    ScreenSizeX = w;
+    ScreenSizeY = h;
+}
+
+void CameraResolution::paintBars(engine::Camera& camera) {
+    // The bars: the whole screen black, whatever the viewport of the main camera.
+    engine::Camera* main = engine::Camera::main();
+    const engine::Rect kept = main ? main->rect() : engine::Rect{};
+    if (main) main->setRect({0.0f, 0.0f, 1.0f, 1.0f});
+    if (auto* render = camera.gameObject().world().system<engine::RenderSystem>())
+        render->clearTarget(engine::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    if (main) main->setRect(kept);
+}
