@@ -10,7 +10,8 @@
 //                           engine::member("strings", &GroupStrings::strings));
 //   };
 //
-// Member names are case-sensitive; members a record does not list are ignored. Every listed
+// The text is parsed strictly (engine/data/strict_json.h: no repeated keys, nothing after the
+// document). Member names are case-sensitive; members a record does not list are ignored. Every listed
 // member must be present and of its field's type (text, integer, number, bool, array or
 // another record); the first fault is reported as "<file>: <path>: <what>", e.g.
 // "tables.json: laguages[1].stringsGroups[0].strings: expects an array, not text".
@@ -25,6 +26,8 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/data/strict_json.h"
 
 namespace engine {
 
@@ -127,12 +130,9 @@ std::optional<T> readJsonRecord(std::string_view text, std::string_view file, st
     using namespace json_record_detail;
     json j;
     try {
-        j = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        std::string_view why = e.what();
-        if (auto close = why.find("] "); close != std::string_view::npos) why.remove_prefix(close + 2);
-        error = fmt::format("{}: not valid JSON ({})", file, why);
+        j = parseStrictJson(text);
+    } catch (const StrictJsonError& e) {
+        error = fmt::format("{}: not valid JSON ({})", file, e.what());
         return std::nullopt;
     }
     T out{};
