@@ -3,10 +3,12 @@
 #include "src/analytics/register.h"
 #include "src/animation/register.h"
 #include "src/app/register.h"
+#include "src/audio/register.h"
 #include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
 #include "src/localisation/register.h"
+#include "src/scenes/register.h"
 
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
@@ -15,6 +17,8 @@ void registerSystemTypes() {
     registerAppTypes();
     registerAnalyticsTypes();
     registerGameTypes();
+    registerAudioTypes();
+    registerScenesTypes();
     registerCameraTypes();
     registerAnimationTypes();
 }
