@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/trace.h"
+#include "engine/core/world.h"
 #include "engine/net/http_request.h"
 #include "support/loopback_server.h"
 
@@ -109,6 +110,7 @@ TEST_F(HttpRequestTest, DroppingARequestInFlightCancelsIt) {
 }
 
 TEST_F(HttpRequestTest, TraceShowsTheAddressWithoutItsQuery) {
+    engine::World world; // the trace belongs to the current world
     std::vector<std::string> lines;
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         std::string line(event);
