@@ -3,6 +3,7 @@
 #include "src/camera/camera_ratio.h"
 #include "src/camera/follow_camera.h"
 #include "src/camera/parallax.h"
+#include "src/camera/scroll_zoom.h"
 #include "src/camera/view_fit.h"
 #include "src/camera/width_cameras.h"
 
@@ -16,5 +17,6 @@ void registerCameraTypes() {
     Helpers::CameraShake::registerType();
     Helpers::Parallax::registerType();
     KeepInView::registerType();
+    ScrollZoom::registerType();
     FillView::registerType();
 }
