@@ -35,7 +35,12 @@ void ScrollZoom::awake() {
     touchHandler_->onTouchMoved(TouchEventCallback(this, &ScrollZoom::touchMoved));
     panelSizes_.clear();
     for (engine::Transform* item : content_->transform().children()) panelSizes_.push_back(item->localScale());
-    // Items sit where the layout puts them; place them before measuring.
+}
+
+void ScrollZoom::start() {
+    // The first centring waits for the layout: while a scene is being built its canvases are
+    // not yet enabled, so the items are not where they will be shown.
+    if (!content_) return;
     if (auto* ui = engine::UiSystem::of(gameObject().world())) ui->layoutIfNeeded();
     defaultPosition();
 }

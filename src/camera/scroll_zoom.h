@@ -4,7 +4,8 @@
 // middle of the view grows to zoomSize times its normal scale and the others shrink back;
 // when the finger lifts, the content glides (0.15 s) so that the nearest item sits exactly
 // in the middle. The items are the content's direct children, in child order; their normal
-// scales are taken on creation. Any touch the dispatcher passes on counts, also one outside
+// scales are taken on creation, and the list first centres its nearest item just before its
+// first frame, once the layout has placed the items. Any touch the dispatcher passes on counts, also one outside
 // the list. For a clean glide give the ScrollRect no inertia and no elastic edges
 // ("inertia": false, "movementType": 0), so that only the glide moves the content once the
 // finger is up.
@@ -47,6 +48,7 @@ public:
     engine::RectTransform* getCloseItem() const;
 
     void awake() override;
+    void start() override;
     /// forceToCenterOnItem for editor-wired events (their argument is an object reference).
     void forceToCenterOnItemOf(engine::Ref<engine::GameObject> target) { forceToCenterOnItem(target.get()); }
 

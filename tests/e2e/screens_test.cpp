@@ -170,3 +170,59 @@ TEST(ScreenChange, TheDemoKeeps16By9BehindBlackBars) {
 }
 
 } // namespace
+
+namespace {
+
+struct Carousel : ::testing::TestWithParam<Size> {};
+
+glm::vec2 middleOf(const Box& b) { return {b[0] + b[2] / 2, b[1] + b[3] / 2}; }
+
+TEST_P(Carousel, TheMiddlePictureGrowsWhileDraggedAndGlidesToTheCentreOnRelease) {
+    const Size s = GetParam();
+    const fs::path dir = e2e::scratchDir("carousel-" + text(s));
+    auto layoutRun = e2e::runTinyband({"--headless", "--scene", "carousel", "--screen", text(s), "--frames", "20",
+                                       "--settings", (dir / "settings.json").string(), "--dump-scene",
+                                       "20:" + (dir / "layout.json").string()});
+    ASSERT_EQ(layoutRun.status, 0) << layoutRun.output;
+    const nlohmann::json layout = readJson(dir / "layout.json");
+    const Box view = box(e2e::findObject(layout, "Carousel").at("uiRect"));
+    const Box middle = box(e2e::findObject(layout, "item_2").at("uiRect"));
+    const Box next = box(e2e::findObject(layout, "item_3").at("uiRect"));
+    const Box screen{0, 0, static_cast<float>(s.w), static_cast<float>(s.h)};
+    EXPECT_TRUE(inside(view, screen));
+    EXPECT_NEAR(middleOf(middle).x, middleOf(view).x, 1.0f) << "starts centred on the middle picture";
+    EXPECT_GT(middle[2], next[2] * 1.3f) << "and zoomed";
+
+    // A finger drags the row left by 1.3 picture spacings, holds, then lifts.
+    const float spacing = middleOf(next).x - middleOf(middle).x;
+    const glm::vec2 from = middleOf(view);
+    std::vector<glm::vec2> points = e2e::line(from, from - glm::vec2(1.3f * spacing, 0), 40);
+    points.insert(points.end(), 10, points.back());
+    e2e::writeTouchScript(dir / "touches.json", {s.w, s.h}, {Stroke{0, 30, points}});
+    auto run = e2e::runTinyband({"--headless", "--scene", "carousel", "--screen", text(s), "--frames", "120",
+                                 "--settings", (dir / "settings.json").string(), "--touch-script",
+                                 (dir / "touches.json").string(), "--trace", (dir / "trace.jsonl").string(),
+                                 "--dump-scene", "75:" + (dir / "held.json").string(), "--dump-scene",
+                                 "120:" + (dir / "after.json").string(), "--screenshot",
+                                 "75:" + (dir / ("carousel-held-" + text(s) + ".png")).string(), "--screenshot",
+                                 "120:" + (dir / ("carousel-" + text(s) + ".png")).string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json held = readJson(dir / "held.json");
+    const Box heldNext = box(e2e::findObject(held, "item_3").at("uiRect"));
+    EXPECT_GT(heldNext[2], next[2] * 1.3f) << "the picture nearest the middle grows while the finger is down";
+    EXPECT_GT(std::abs(middleOf(heldNext).x - middleOf(view).x), 0.2f * spacing) << "not yet centred";
+    EXPECT_NEAR(box(e2e::findObject(held, "item_2").at("uiRect"))[2], next[2], 1.0f) << "the old middle shrank back";
+
+    const nlohmann::json after = readJson(dir / "after.json");
+    const Box settledNext = box(e2e::findObject(after, "item_3").at("uiRect"));
+    EXPECT_NEAR(middleOf(settledNext).x, middleOf(view).x, 1.0f) << "glided to the centre";
+    EXPECT_NEAR(middleOf(settledNext).y, middleOf(view).y, 1.0f);
+    std::vector<std::string> centred;
+    for (auto& e : e2e::events(e2e::readTrace(dir / "trace.jsonl"), "scroll.center")) centred.push_back(e.value("item", ""));
+    EXPECT_EQ(centred, (std::vector<std::string>{"item_2", "item_3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Carousel, ::testing::Values(Size{1920, 1080}, Size{1080, 1920}, Size{2436, 1125}),
+                         [](const auto& info) { return text(info.param); });
+
+} // namespace
