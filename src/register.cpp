@@ -1,5 +1,7 @@
 #include "src/register.h"
 
+#include "src/analytics/register.h"
+#include "src/animation/register.h"
 #include "src/app/register.h"
 #include "src/camera/register.h"
 #include "src/game/register.h"
@@ -8,7 +10,9 @@
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
     registerAppTypes();
+    registerAnalyticsTypes();
     registerInputTypes();
     registerGameTypes();
     registerCameraTypes();
+    registerAnimationTypes();
 }

@@ -5,6 +5,7 @@
 #include "engine/particles/register.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
+#include "engine/skeleton/register.h"
 #include "engine/text/register.h"
 #include "engine/ui/register.h"
 
@@ -18,6 +19,7 @@ void registerEngineTypes() {
     registerPhysicsTypes();
     registerAudioTypes();
     registerParticleTypes();
+    registerSkeletonTypes();
     TapTrigger::registerType();
 }
 

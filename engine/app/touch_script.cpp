@@ -1,11 +1,13 @@
 #include "engine/app/touch_script.h"
 
-#include <fstream>
-#include <sstream>
+
+#include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "engine/core/screen.h"
+#include "engine/data/input_file.h"
 #include "engine/input/input_system.h"
 #include "engine/scenefile/json_read.h"
 
@@ -20,15 +22,9 @@ bool isPositiveInt(const json& j) { return json_read::isIntIn(j, 1, (1ll << 31) 
 } // namespace
 
 std::optional<TouchScript> TouchScript::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(file, ec)) {
-        error = fmt::format("{}: cannot be read", file.string());
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string(), error);
+    auto text = readInputFile(file, InputLimits::maxDocumentBytes, error);
+    if (!text) return std::nullopt;
+    return parse(*text, file.string(), error);
 }
 
 std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::string& file, std::string& error) {
@@ -37,7 +33,8 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::
         json root = json_read::parse(text);
         if (!root.is_object()) fail("expects {\"screen\": [W, H], \"strokes\": [...]}");
         json_read::onlyKeys(root, {"screen", "strokes"}, "");
-        const json& screen = root.contains("screen") ? root["screen"] : json();
+        static const json none;
+        const json& screen = root.contains("screen") ? root["screen"] : none;
         if (!screen.is_array() || screen.size() != 2 || !isPositiveInt(screen[0]) || !isPositiveInt(screen[1]))
             fail("screen: expects [width, height] in pixels");
         script.scriptW_ = screen[0].get<int>();
@@ -73,27 +70,53 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::
             for (auto& p : s["points"]) {
                 if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
                     fail(where + ": points: expects a non-empty array of [x, y]");
+                if (!json_read::fitsFloat(p[0]) || !json_read::fitsFloat(p[1]))
+                    fail(where + ": points: a coordinate is beyond the range of a float");
                 st.points.emplace_back(p[0].get<float>(), p[1].get<float>());
-            }
-            // A finger (or the mouse) cannot be down twice at once: its strokes may not overlap,
-            // counting the frame in which a stroke ends.
-            const std::uint64_t end = st.startFrame + st.points.size();
-            for (std::size_t k = 0; k < script.strokes_.size(); ++k) {
-                const Stroke& o = script.strokes_[k];
-                if (o.mouse != st.mouse || (!st.mouse && o.id != st.id)) continue;
-                const std::uint64_t oEnd = o.startFrame + o.points.size();
-                if (st.startFrame <= oEnd && o.startFrame <= end)
-                    fail(fmt::format("{}: overlaps strokes[{}] of the same {} (frames {}..{} and {}..{})", where, k,
-                                     st.mouse ? "mouse" : fmt::format("finger {}", st.id), st.startFrame, end,
-                                     o.startFrame, oEnd));
             }
             script.strokes_.push_back(std::move(st));
         }
+        script.checkOverlaps();
     });
     if (!read) return std::nullopt;
     script.targetW_ = script.scriptW_;
     script.targetH_ = script.scriptH_;
     return script;
+}
+
+void TouchScript::checkOverlaps() const {
+    // A finger (or the mouse) cannot be down twice at once: its strokes may not overlap,
+    // counting the frame in which a stroke ends. Sorted by finger and start, a stroke
+    // overlaps an earlier one exactly when it starts before the latest end so far, so a
+    // script of many strokes is checked in n log n.
+    if (strokes_.empty()) return;
+    auto end = [](const Stroke& s) { return s.startFrame + s.points.size(); };
+    std::vector<std::size_t> order(strokes_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key = [&](std::size_t i) {
+        const Stroke& s = strokes_[i];
+        return std::make_tuple(s.mouse, s.mouse ? 0 : s.id, s.startFrame, i);
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    for (std::size_t n = 1, latest = order[0]; n < order.size(); ++n) {
+        const std::size_t i = order[n];
+        const Stroke& st = strokes_[i];
+        const Stroke& o = strokes_[latest];
+        const bool sameFinger = o.mouse == st.mouse && (st.mouse || o.id == st.id);
+        if (!sameFinger) {
+            latest = i;
+            continue;
+        }
+        if (st.startFrame <= end(o)) {
+            const std::size_t later = std::max(i, latest), earlier = std::min(i, latest);
+            const Stroke& a = strokes_[later];
+            const Stroke& b = strokes_[earlier];
+            fail(fmt::format("strokes[{}]: overlaps strokes[{}] of the same {} (frames {}..{} and {}..{})", later,
+                             earlier, a.mouse ? "mouse" : fmt::format("finger {}", a.id), a.startFrame, end(a),
+                             b.startFrame, end(b)));
+        }
+        if (end(st) > end(o)) latest = i;
+    }
 }
 
 glm::vec2 TouchScript::scaled(glm::vec2 p) const {

@@ -64,6 +64,7 @@ public:
 
 private:
     glm::vec2 scaled(glm::vec2 p) const;
+    void checkOverlaps() const;
 
     int scriptW_ = 1920, scriptH_ = 1080;
     int targetW_ = 1920, targetH_ = 1080;

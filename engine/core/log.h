@@ -1,6 +1,9 @@
 #pragma once
 // The engine's log: informational and error messages, written to stderr and to any
 // number of sinks (the trace writer, tests). Sinks are called on the calling thread.
+// Messages often carry names from files (objects, paths, keys); on stderr their control
+// characters are shown escaped ("\n", "\x1b"), so no file can move the cursor, clear or
+// recolour the terminal or forge extra log lines. Sinks get the message as it is.
 
 #include <cstddef>
 #include <fmt/format.h>
@@ -35,6 +38,10 @@ public:
     static void setEcho(bool echo);
     static void write(LogLevel level, std::string_view message);
 };
+
+/// The text with control characters (C0, DEL and the C1 range U+0080..U+009F) written as
+/// escapes: "\n", "\r", "\t", "\x1b", "\u009b". Everything else is kept.
+std::string escapeControls(std::string_view text);
 
 /// Collects every message logged during its lifetime (for tests).
 class LogCapture {

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -17,8 +18,11 @@ void Transform::setPosition(const glm::vec3& worldPosition) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition;
 }
 
+// The world values walk up the chain in a loop: a deep hierarchy costs time, never stack.
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    glm::quat q = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
 }
 
 void Transform::setRotation(const glm::quat& worldRotation) {
@@ -27,7 +31,9 @@ void Transform::setRotation(const glm::quat& worldRotation) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    glm::vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = p->localScale_ * s;
+    return s;
 }
 
 glm::mat4 Transform::localMatrix() const {
@@ -37,7 +43,28 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+    glm::mat4 m = localMatrix();
+    for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    return m;
+}
+
+int Transform::depth() const {
+    int d = 0;
+    for (const Transform* p = parent_; p; p = p->parent_) ++d;
+    return d;
+}
+
+int Transform::height() const {
+    // Breadth first, level by level, without recursion.
+    int levels = 0;
+    std::vector<const Transform*> level{this}, next;
+    while (true) {
+        next.clear();
+        for (const Transform* t : level) next.insert(next.end(), t->children_.begin(), t->children_.end());
+        if (next.empty()) return levels;
+        ++levels;
+        level.swap(next);
+    }
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
@@ -58,6 +85,11 @@ void Transform::detachFromParent() {
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent && parent->isChildOf(*this)) return; // would make a cycle
+    if (parent && parent->depth() + 1 + height() > maxDepth) {
+        Log::error("core: object \"{}\" is not put under \"{}\": the hierarchy would be deeper than {} levels",
+                   gameObject().name(), parent->gameObject().name(), maxDepth);
+        return;
+    }
     const bool wasActive = gameObject().activeInHierarchy();
     glm::vec3 worldPos{}, worldScale{};
     glm::quat worldRot{};

@@ -42,8 +42,17 @@ public:
     glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
 
     Transform* parent() const { return parent_; }
+    /// Levels of parents above an object at most (a root has depth 0). Deeper chains cost
+    /// time in everything that walks them; scene files that nest deeper are refused, and
+    /// setParent() refuses (logged) a move that would nest deeper.
+    static constexpr int maxDepth = 256;
+    /// Number of parents above this transform.
+    int depth() const;
+    /// Levels of children below this transform (0 without children).
+    int height() const;
     /// Re-parents (nullptr: to the top of the scene). With worldPositionStays the world
-    /// position, rotation and scale are kept; otherwise the local values are.
+    /// position, rotation and scale are kept; otherwise the local values are. Refused,
+    /// with a message, when it would make a cycle or nest deeper than maxDepth.
     void setParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }

@@ -9,6 +9,22 @@
 
 namespace engine {
 
+bool FieldInfo::accepts(const Value& v, std::string& error) const {
+    if (!hasRange) return true;
+    if (auto* i = v.as<int>()) {
+        if (*i >= min && *i <= max) return true;
+        error = fmt::format("{} is not in {}..{}", *i, static_cast<long long>(min), static_cast<long long>(max));
+        return false;
+    }
+    if (auto* f = v.as<float>()) {
+        if (*f >= min && *f <= max) return true; // false for NaN too
+        // Shown as floats, so a limit of 0.01 reads 0.01.
+        error = fmt::format("{} is not in {}..{}", *f, static_cast<float>(min), static_cast<float>(max));
+        return false;
+    }
+    return true; // not a number: the field's own set() says what is wrong
+}
+
 namespace {
 
 /// Every registered base of `type`, nearest first, each once (a cycle or a base that is

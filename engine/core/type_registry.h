@@ -45,6 +45,14 @@ struct FieldInfo {
     /// For resource fields (and lists of them) whose type can load on any thread: loads a
     /// path into the resource cache ahead of set(); empty otherwise.
     std::shared_ptr<void> (*preload)(std::string_view path) = nullptr;
+    /// Number fields with limits (TypeBuilder::range): values outside min..max are refused
+    /// by scene files and by set().
+    bool hasRange = false;
+    double min = 0.0, max = 0.0;
+
+    /// Whether a value is within the field's limits (always, without limits); otherwise
+    /// "<value> is not in <min>..<max>" in `error`.
+    bool accepts(const Value& v, std::string& error) const;
 };
 
 struct MethodInfo {
@@ -156,6 +164,25 @@ public:
             (dynamic_cast<C&>(c).*m)(a);
         };
         replace(info_.methods, std::move(mi));
+        return *this;
+    }
+
+    /// Limits the number field `name` (registered before) to min..max inclusive: a scene file
+    /// that gives a value outside is refused naming the field and the limits, and so is a
+    /// set through the registry (copies, editor tools). Code that assigns the member directly
+    /// is the component's own business.
+    TypeBuilder& range(std::string_view name, double min, double max) {
+        for (auto& f : info_.fields) {
+            if (f.name != name) continue;
+            f.hasRange = true;
+            f.min = min;
+            f.max = max;
+            auto set = f.set;
+            FieldInfo limits = f;
+            f.set = [set, limits](Component& c, const Value& v, std::string& error) {
+                return limits.accepts(v, error) && set(c, v, error);
+            };
+        }
         return *this;
     }
 

@@ -61,6 +61,12 @@ public:
         return reported_.emplace(key).second;
     }
 
+    /// Whether `key` was reported before (since the last clear()), without reporting it.
+    bool reported(std::string_view key) const {
+        std::lock_guard lock(mutex_);
+        return reported_.find(key) != reported_.end();
+    }
+
     /// Forgets every resource and every report (resources in use stay alive with their users).
     void clear() {
         std::lock_guard lock(mutex_);

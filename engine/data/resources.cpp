@@ -1,7 +1,7 @@
 #include "engine/data/resources.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/core/log.h"
+#include "engine/data/input_file.h"
 
 namespace engine {
 namespace {
@@ -44,11 +44,10 @@ std::optional<std::filesystem::path> Resources::findFile(std::string_view path,
 std::optional<std::string> Resources::loadText(std::string_view path) {
     auto file = findFile(path, {".txt", ".json", ".xml", ""});
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string error;
+    auto text = readInputFile(*file, InputLimits::maxDocumentBytes, error);
+    if (!text) Log::error("resources: {}", error);
+    return text;
 }
 
 std::optional<std::string> Resources::loadTextGameFirst(std::string_view path, std::string* foundPath) {

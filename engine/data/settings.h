@@ -2,8 +2,15 @@
 // The persistent settings store: integers by key, kept in one JSON file in the user's
 // preference folder. Every write replaces the file atomically (temporary file, flush to
 // disk, rename), so a crash or a kill at any moment leaves either the old or the new
-// contents. A missing, unreadable or corrupt file is logged and read as empty; a corrupt
-// file is kept aside (".corrupt") when the first new value is written, never silently lost.
+// contents; temporary copies left by a killed writer are removed by the next store on the
+// same file. A missing file reads as empty. A corrupt file (not JSON, a duplicate key,
+// larger than InputLimits::maxSettingsBytes) is logged and read as empty, and kept aside
+// when the first new value is written (".corrupt", or ".corrupt.1", ".corrupt.2" ... when
+// that exists), never silently lost. A value that is not an integer in the range of an int
+// is logged and ignored. A path that is not a regular file (a folder, a device) is never
+// read, replaced or moved: settings then last for the run only. A write that fails (a
+// read-only folder, a full disk) leaves the old file as it was and logs one line until a
+// write succeeds again.
 
 #include <filesystem>
 #include <map>
@@ -34,10 +41,17 @@ public:
 
 private:
     bool save();
+    bool failed(const std::string& message);
+    bool keepCorruptAside();
+    void removeStrayTemporaries();
+    std::string temporaryPrefix() const;
+    std::string safeName() const;
 
     std::filesystem::path file_;
     std::map<std::string, int, std::less<>> values_;
     bool corruptOnDisk_ = false;
+    bool notAFile_ = false;
+    bool writeFailureReported_ = false;
 };
 
 } // namespace engine

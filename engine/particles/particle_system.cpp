@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
@@ -18,6 +19,7 @@ void ParticleSystem::registerType() {
     engine::registerType<ParticleSystem>("ParticleSystem")
         .inherit<Renderer>()
         .field("burstCount", &ParticleSystem::burstCount)
+        .range("burstCount", 0, maxBurstCount)
         .field("lifetime", &ParticleSystem::lifetime)
         .field("speedMin", &ParticleSystem::speedMin)
         .field("speedMax", &ParticleSystem::speedMax)
@@ -36,8 +38,17 @@ void ParticleSystem::registerType() {
         .method("stop", &ParticleSystem::stop);
 }
 
+int ParticleSystem::effectiveBurstCount() {
+    if (burstCount <= maxBurstCount) return std::max(0, burstCount);
+    if (!burstClampReported_)
+        Log::error("particles: object \"{}\": burstCount {} is above the limit; throwing {}", name(), burstCount,
+                   maxBurstCount);
+    burstClampReported_ = true;
+    return maxBurstCount;
+}
+
 void ParticleSystem::reservePool() {
-    const auto wanted = static_cast<std::size_t>(std::max(0, burstCount));
+    const auto wanted = static_cast<std::size_t>(effectiveBurstCount());
     if (particles_.capacity() < wanted) particles_.reserve(wanted);
 }
 
@@ -56,7 +67,7 @@ void ParticleSystem::play() {
     justPlayed_ = true;
     const glm::vec3 at = transform().position();
     z_ = at.z;
-    const int count = lifetime > 0.0f ? std::max(0, burstCount) : 0;
+    const int count = lifetime > 0.0f ? effectiveBurstCount() : 0;
     const float lo = std::min(speedMin, speedMax), hi = std::max(speedMin, speedMax);
     const float halfSpread = std::clamp(spread, 0.0f, 360.0f) * 0.5f;
     for (int i = 0; i < count; ++i) {

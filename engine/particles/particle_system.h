@@ -30,8 +30,10 @@ public:
     /// Registered as "ParticleSystem" with the fields below and those of "Renderer".
     static void registerType();
 
-    /// Particles thrown by each play().
+    /// Particles thrown by each play(), 0..maxBurstCount (scene files are refused outside
+    /// that; a larger value set in code throws maxBurstCount, logged once).
     int burstCount = 20;
+    static constexpr int maxBurstCount = 10000;
     /// Seconds each particle lives.
     float lifetime = 1.0f;
     /// Initial speed range, world units per second (drawn uniformly per particle).
@@ -82,10 +84,12 @@ protected:
 
 private:
     void reservePool();
+    int effectiveBurstCount();
 
     std::vector<Particle> particles_;
     float z_ = 0.0f;
     bool justPlayed_ = false;
+    bool burstClampReported_ = false;
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
@@ -47,15 +48,26 @@ glm::mat4 Camera::cameraToWorldMatrix() const {
 
 glm::mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
 
+float Camera::viewSize() const {
+    const float size = orthographicSize;
+    if (size >= minOrthographicSize && size <= maxOrthographicSize) return size; // false for NaN
+    const float used = size > maxOrthographicSize ? maxOrthographicSize : minOrthographicSize;
+    if (!sizeReported_)
+        Log::error("render: camera \"{}\": orthographicSize {} is not in {}..{}; using {}", name(), size,
+                   minOrthographicSize, maxOrthographicSize, used);
+    sizeReported_ = true;
+    return used;
+}
+
 glm::vec3 Camera::worldToViewportPoint(const glm::vec3& world) const {
     glm::vec3 local = glm::vec3(worldToCameraMatrix() * glm::vec4(world, 1.0f));
-    const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    const float halfH = viewSize(), halfW = halfH * aspect();
     return {halfW != 0 ? local.x / halfW * 0.5f + 0.5f : 0.5f, halfH != 0 ? local.y / halfH * 0.5f + 0.5f : 0.5f,
             local.z};
 }
 
 glm::vec3 Camera::viewportToWorldPoint(const glm::vec3& v) const {
-    const float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    const float halfH = viewSize(), halfW = halfH * aspect();
     glm::vec4 local((v.x - 0.5f) * 2.0f * halfW, (v.y - 0.5f) * 2.0f * halfH, v.z, 1.0f);
     return glm::vec3(cameraToWorldMatrix() * local);
 }
@@ -93,6 +105,7 @@ void Camera::camerasByDepth(const World& world, std::vector<Camera*>& out) {
 void Camera::registerType() {
     engine::registerType<Camera>("Camera")
         .field("orthographicSize", &Camera::orthographicSize)
+        .range("orthographicSize", minOrthographicSize, maxOrthographicSize)
         .field("depth", &Camera::depth)
         .field("clearFlags", &Camera::clearFlags)
         .field("backgroundColor", &Camera::backgroundColor)

@@ -31,8 +31,13 @@ public:
     ~Camera() override;
 
     // Editor-set fields ------------------------------------------------------------------
-    /// Half the visible height in world units.
+    /// Half the visible height in world units, minOrthographicSize..maxOrthographicSize
+    /// (scene files are refused outside that; a value set in code outside it is drawn and
+    /// converted at the nearest limit, logged once).
     float orthographicSize = 5.0f;
+    static constexpr float minOrthographicSize = 0.01f, maxOrthographicSize = 1.0e6f;
+    /// The orthographic size in use: orthographicSize within its limits.
+    float viewSize() const;
     /// Cameras draw in increasing depth; a later camera draws over an earlier one.
     float depth = 0.0f;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
@@ -82,6 +87,7 @@ public:
 
 private:
     unsigned long long serial_ = 0;
+    mutable bool sizeReported_ = false;
 };
 
 } // namespace engine

@@ -18,6 +18,33 @@ class Camera;
 class Sprite;
 class Texture;
 
+/// A convex outline of up to eight points with their texture coordinates: a quad after it
+/// was clipped to the render target.
+struct ClippedPolygon {
+    static constexpr int maxPoints = 8;
+    glm::vec2 points[maxPoints];
+    glm::vec2 uv[maxPoints];
+    int count = 0;
+};
+
+/// Clips a quad (corners in target pixels, in order around it, and their texture
+/// coordinates) to the rectangle left..right x top..bottom. False when nothing of it is
+/// inside or a corner is not finite. Every draw clips to its target, so what a picture
+/// costs follows the part of it on the screen, however large it is drawn, and the
+/// rasteriser never sees coordinates far outside the target.
+bool clipQuadToTarget(const glm::vec2 corners[4], const glm::vec2 uv[4], float left, float top, float right,
+                      float bottom, ClippedPolygon& out);
+/// The same for a convex outline.
+bool clipPolygon(const ClippedPolygon& in, float left, float top, float right, float bottom, ClippedPolygon& out);
+/// An upright quad (top-left, top-right, bottom-right, bottom-left) clipped to the target
+/// as a rectangle of four points (none when it is off the target); false when the quad is
+/// not upright.
+bool clipAxisAlignedQuad(const glm::vec2 corners[4], const glm::vec2 uv[4], float width, float height,
+                         ClippedPolygon& out);
+/// The largest side, in screen pixels, of the cells that a turned picture of a texture of
+/// this size (its larger side, pixels) is drawn in.
+float maxTrianglePixels(int textureSize);
+
 class RenderContext {
 public:
     /// `targetWidth`/`targetHeight`: size of the render target in pixels.

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
+#include "engine/data/strict_json.h"
 
 namespace engine {
 namespace {
@@ -40,7 +41,7 @@ Sidecar readSidecar(std::string_view path) {
     if (!file) return s;
     auto text = Resources::loadText(std::string(path) + ".sprite.json");
     try {
-        auto j = nlohmann::json::parse(text ? *text : std::string());
+        auto j = parseStrictJson(text ? *text : std::string());
         if (!j.is_object()) throw std::runtime_error("not an object");
         if (auto it = j.find("pixelsPerUnit"); it != j.end()) {
             float ppu = it->get<float>();

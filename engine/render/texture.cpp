@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -39,6 +43,48 @@ SDL_Surface* toRgba(SDL_Surface* s) {
     return converted;
 }
 
+// Paths whose file exists but did not decode (guarded by the set's own lock).
+struct BrokenFiles {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> keys;
+    bool contains(std::string_view k) {
+        std::lock_guard lock(mutex);
+        return keys.find(k) != keys.end();
+    }
+    void insert(const std::string& k) {
+        std::lock_guard lock(mutex);
+        keys.insert(k);
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        keys.clear();
+    }
+};
+BrokenFiles& brokenFiles() {
+    static BrokenFiles b;
+    return b;
+}
+
+bool withinLimit(int w, int h) { return w > 0 && h > 0 && w <= Texture::maxSize && h <= Texture::maxSize; }
+
+// Width and height from a PNG's header; false when the file is not a PNG (the decoder
+// then says what it is).
+bool pngSize(const std::filesystem::path& file, int& w, int& h) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+               std::uint32_t{head[at + 3]};
+    };
+    const std::uint32_t pw = be32(16), ph = be32(20);
+    w = pw > 1u << 30 ? 1 << 30 : static_cast<int>(pw);
+    h = ph > 1u << 30 ? 1 << 30 : static_cast<int>(ph);
+    return true;
+}
+
 } // namespace
 
 Texture::Texture(SDL_Surface* surface, std::string path)
@@ -61,14 +107,32 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     auto reportOnce = [&](const std::string& message) {
         if (c.firstReport(key)) Log::error("render: {}", message);
     };
+    // A picture that could not be decoded is not decoded again at every use (until the
+    // cache is cleared); a missing one is looked for again, it may have been added.
+    if (c.reported(key) && brokenFiles().contains(key)) return nullptr;
     auto file = Resources::findFile(path, {".png"});
     if (!file) {
         reportOnce(fmt::format("no texture \"{}\" (looked for {}.png under the resource roots)", key, key));
         return nullptr;
     }
+    // The size is checked before decoding, so a small file that claims a huge picture never
+    // costs its memory.
+    int w = 0, h = 0;
+    if (pngSize(*file, w, h) && !withinLimit(w, h)) {
+        reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
+                               file->string(), w, h, maxSize, maxSize));
+        return nullptr;
+    }
     SDL_Surface* s = toRgba(IMG_Load(file->string().c_str()));
     if (!s) {
+        brokenFiles().insert(key);
         reportOnce(fmt::format("cannot read texture \"{}\" ({}): {}", key, file->string(), IMG_GetError()));
+        return nullptr;
+    }
+    if (!withinLimit(s->w, s->h)) {
+        reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
+                               file->string(), s->w, s->h, maxSize, maxSize));
+        SDL_FreeSurface(s);
         return nullptr;
     }
     std::shared_ptr<Texture> t(new Texture(s, key));
@@ -105,7 +169,10 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
 }
 
-void Texture::clearCache() { cache().clear(); }
+void Texture::clearCache() {
+    cache().clear();
+    brokenFiles().clear();
+}
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId) {
     if (gpu_ && gpuRenderer_ == rendererId) return gpu_;

@@ -23,8 +23,13 @@ public:
     /// load() is safe on any thread (scene loads decode in parallel).
     static constexpr bool concurrentLoad = true;
 
+    /// Largest width and height of a texture loaded from a file, in pixels. A larger picture
+    /// is refused before it is decoded (a small file may claim a huge picture).
+    static constexpr int maxSize = 4096;
+
     /// The texture of `<path>.png` under the resource roots, shared with every other user of
-    /// the same path; nullptr (logged once per path) when missing or unreadable. Thread-safe.
+    /// the same path; nullptr (logged once per path) when missing, unreadable or larger than
+    /// maxSize. Thread-safe.
     static std::shared_ptr<Texture> load(std::string_view path);
     /// A texture made in code from RGBA pixels (rows top to bottom, 4 bytes per pixel,
     /// `width * height * 4` bytes). Not cached; `name` is what resourcePath() reports.

@@ -1,7 +1,11 @@
 #include "engine/scenefile/json_read.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+
+#include "engine/data/strict_json.h"
 
 namespace engine::json_read {
 
@@ -9,13 +13,9 @@ void fail(std::string message) { throw Error{std::move(message)}; }
 
 json parse(std::string_view text) {
     try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto pos = what.find("] "); what.starts_with("[json.") && pos != std::string::npos)
-            what = what.substr(pos + 2);
-        fail(fmt::format("not valid JSON: {}", what));
+        return parseStrictJson(text);
+    } catch (const StrictJsonError& e) {
+        fail(fmt::format("not valid JSON: {}", e.what()));
     }
 }
 
@@ -67,8 +67,14 @@ int readInt(const json& j, std::string_view what) {
     return static_cast<int>(v);
 }
 
+bool fitsFloat(const json& j) {
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 float readFloat(const json& j, std::string_view what) {
     if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, typeOf(j)));
+    if (!fitsFloat(j)) fail(fmt::format("{}: {} is beyond the range of a float", what, j.dump()));
     return j.get<float>();
 }
 
@@ -79,6 +85,7 @@ glm::vec3 readVector(const json& j, std::size_t minSize, std::size_t maxSize, st
     glm::vec3 v(0.0f);
     for (std::size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) fail(fmt::format("{}: expects {} of numbers", what, shape));
+        if (!fitsFloat(j[i])) fail(fmt::format("{}: {} is beyond the range of a float", what, j[i].dump()));
         v[static_cast<int>(i)] = j[i].get<float>();
     }
     return v;

@@ -41,7 +41,8 @@ bool readJsonFile(std::string_view file, std::string& error, Read&& read) {
     return false;
 }
 
-/// The document in `text`; fails with "not valid JSON: <the parser's reason>".
+/// The document in `text` (parseStrictJson: no duplicate keys, nothing after the document,
+/// at most StrictJson::maxNesting levels); fails with "not valid JSON: <the reason>".
 json parse(std::string_view text);
 
 /// Fails with "<where>: unknown key \"k\"" (just "unknown key \"k\"" when `where` is empty)
@@ -59,7 +60,11 @@ bool isIntIn(const json& j, long long lo, long long hi);
 /// "<what>: <n> is out of range".
 int readInt(const json& j, std::string_view what);
 
-/// Any number; fails with "<what>: expects a number, not <type>".
+/// Whether a number is finite and within the range of a float.
+bool fitsFloat(const json& j);
+
+/// Any number within the range of a float; fails with "<what>: expects a number, not
+/// <type>" or "<what>: 1e+39 is beyond the range of a float".
 float readFloat(const json& j, std::string_view what);
 
 /// An array of minSize..maxSize numbers (2 or 3), missing components 0; fails with

@@ -1,12 +1,11 @@
 #include "engine/scenefile/project_settings.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 
+#include "engine/data/input_file.h"
 #include "engine/data/resources.h"
 #include "engine/scenefile/json_read.h"
 
@@ -103,14 +102,13 @@ std::optional<ProjectSettings> loadProjectSettings(const std::string& path, std:
         error = fmt::format("{}: no such file in the resource folders", path);
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", path);
+    std::string why;
+    auto text = readInputFile(file, InputLimits::maxDocumentBytes, why);
+    if (!text) {
+        error = path + why.substr(file.string().size());
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseProjectSettings(ss.str(), path, error);
+    return parseProjectSettings(*text, path, error);
 }
 
 } // namespace engine

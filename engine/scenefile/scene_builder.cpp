@@ -105,8 +105,12 @@ bool sceneBuildInProgress() { return buildDepth > 0; }
 
 std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& doc, Transform* parent,
                                             std::string& error) {
-    // The first fault goes back to the caller, who reports it; later ones are logged here.
-    auto fault = [&](std::string message) {
+    // The first fault goes back to the caller, who reports it; later ones are logged here,
+    // except those with the same reason as one before (a broken picture used by twenty
+    // objects is one fault).
+    std::set<std::string> reasons;
+    auto fault = [&](std::string message, const std::string& reason = {}) {
+        if (!reason.empty() && reason != "no such field" && !reasons.insert(reason).second) return;
         message = fmt::format("{}: {}", doc.file, message);
         if (error.empty())
             error = std::move(message);
@@ -170,7 +174,7 @@ std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& d
                     why = "no such field";
                 else if (field->set(*c, resolve(f.value, built), why))
                     continue;
-                fault(fmt::format("object \"{}\": {}.{}: {}", doc.objects[i].name, comps[k].type, f.name, why));
+                fault(fmt::format("object \"{}\": {}.{}: {}", doc.objects[i].name, comps[k].type, f.name, why), why);
             }
         }
     }

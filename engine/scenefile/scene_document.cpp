@@ -1,12 +1,12 @@
 #include "engine/scenefile/scene_document.h"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/data/input_file.h"
 #include "engine/data/resources.h"
 #include "engine/scenefile/json_read.h"
 #include "engine/scenefile/resource_kinds.h"
@@ -108,6 +108,9 @@ private:
                 fail(fmt::format("{}: parent {}: no object with that id", where, parentId));
             }
             o.parent = static_cast<int>(it->second);
+            o.depth = doc_->objects[it->second].depth + 1;
+            if (o.depth > Transform::maxDepth)
+                fail(fmt::format("{}: is nested {} levels deep (the limit is {})", where, o.depth, Transform::maxDepth));
         }
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) fail(fmt::format("{}: active: expects a boolean", where));
@@ -191,6 +194,7 @@ private:
                 FileField ff;
                 ff.name = name;
                 ff.value = convert(value, field->kind, field->elementKind, field->refType, where);
+                if (std::string why; !field->accepts(ff.value.plain, why)) fail(fmt::format("{}: {}", where, why));
                 fc.fields.push_back(std::move(ff));
             }
         }
@@ -383,15 +387,14 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
                                             : fmt::format("{}: not a resource path (relative, no \"..\")", path);
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(file, ec)) {
-        error = fmt::format("{}: cannot be read", path);
+    std::string why;
+    auto text = readInputFile(file, InputLimits::maxDocumentBytes, why);
+    if (!text) {
+        // The message names the file as the caller gave it, not where it was found.
+        error = path + why.substr(file.string().size());
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseSceneDocument(ss.str(), path, templateFile, error, rules);
+    return parseSceneDocument(*text, path, templateFile, error, rules);
 }
 
 } // namespace engine

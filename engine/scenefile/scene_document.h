@@ -58,6 +58,7 @@ struct FileObject {
     int id = 0;
     std::string name = "GameObject";
     int parent = -1; // position in SceneDocument::objects; always before this object
+    int depth = 0;   // parents above it in the file
     bool active = true;
     std::string tag = "Untagged";
     int layer = 0;

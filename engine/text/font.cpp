@@ -44,7 +44,7 @@ Font::~Font() {
 }
 
 TTF_Font* Font::atSize(int pixels) {
-    pixels = std::clamp(pixels, 1, 512);
+    pixels = std::clamp(pixels, 1, maxSize);
     if (auto it = sizes_.find(pixels); it != sizes_.end()) return it->second;
     if (failed_ || !ttfReady()) return nullptr;
     TTF_Font* f = TTF_OpenFont(file_.c_str(), pixels);

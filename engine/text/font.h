@@ -31,7 +31,10 @@ public:
     Font& operator=(const Font&) = delete;
 
     const std::string& resourcePath() const { return path_; }
-    /// The font at a size in pixels (clamped to 1..512), owned by this Font; nullptr
+    /// Largest font size in pixels; scene files that ask for more are refused.
+    static constexpr int maxSize = 512;
+
+    /// The font at a size in pixels (clamped to 1..maxSize), owned by this Font; nullptr
     /// (logged once) when the file cannot be opened. Main thread only.
     TTF_Font* atSize(int pixels);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/log.h"
 #include "engine/text/font.h"
@@ -16,7 +17,7 @@ namespace {
 struct Piece {
     std::string text;
     int run;
-    int width = 0;
+    std::int64_t width = 0;
 };
 
 // A word and the spaces after it; a line is only broken between words.
@@ -24,12 +25,12 @@ struct Word {
     std::vector<Piece> parts;
     std::vector<Piece> spaces;
     bool breakAfter = false; // "\n" follows
-    int width = 0, spaceWidth = 0;
+    std::int64_t width = 0, spaceWidth = 0;
 };
 
 struct Line {
     std::vector<std::size_t> words;
-    int width = 0;
+    std::int64_t width = 0;
 };
 
 void addChar(std::vector<Piece>& pieces, char c, int run) {
@@ -65,8 +66,8 @@ void useStyle(TTF_Font* font, const TextRun& run, int fontSize) {
     if (TTF_GetFontOutline(font) != outline) TTF_SetFontOutline(font, outline);
 }
 
-int measure(TTF_Font* font, const std::vector<TextRun>& runs, std::vector<Piece>& pieces, int fontSize) {
-    int total = 0;
+std::int64_t measure(TTF_Font* font, const std::vector<TextRun>& runs, std::vector<Piece>& pieces, int fontSize) {
+    std::int64_t total = 0;
     for (Piece& p : pieces) {
         useStyle(font, runs[static_cast<std::size_t>(p.run)], fontSize);
         int w = 0, h = 0;
@@ -75,6 +76,18 @@ int measure(TTF_Font* font, const std::vector<TextRun>& runs, std::vector<Piece>
         total += w;
     }
     return total;
+}
+
+// The longest start of `text` (whole UTF-8 characters) that is at most `pixels` wide.
+std::string fittingPrefix(TTF_Font* font, const std::string& text, int pixels) {
+    int extent = 0, count = 0;
+    if (TTF_MeasureUTF8(font, text.c_str(), std::max(0, pixels), &extent, &count) != 0) return {};
+    std::size_t at = 0;
+    for (int n = 0; n < count && at < text.size(); ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return text.substr(0, at);
 }
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -132,7 +145,15 @@ void TextBlock::render(Font& fontResource) {
     TTF_Font* font = fontResource.atSize(last_.fontSize);
     if (!font) return;
     ++renders_;
-    const std::vector<TextRun> runs = parseRichText(last_.text);
+    std::string_view text = last_.text;
+    if (text.size() > maxTextBytes) {
+        // Cut at a character boundary; more text than this cannot show in one picture anyway.
+        std::size_t cut = maxTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        Log::error("text: a text of {} bytes is longer than the limit of {}; cut to it", text.size(), maxTextBytes);
+        text = text.substr(0, cut);
+    }
+    const std::vector<TextRun> runs = parseRichText(text);
     std::vector<Word> words = splitWords(runs);
     for (Word& w : words) {
         w.width = measure(font, runs, w.parts, last_.fontSize);
@@ -140,7 +161,7 @@ void TextBlock::render(Font& fontResource) {
     }
 
     std::vector<Line> lines(1);
-    int x = 0;
+    std::int64_t x = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const Word& w = words[i];
         if (last_.wrapWidth > 0 && !lines.back().words.empty() && x + w.width > last_.wrapWidth) {
@@ -155,13 +176,21 @@ void TextBlock::render(Font& fontResource) {
             x = 0;
         }
     }
-    int width = 0;
-    for (const Line& l : lines) width = std::max(width, l.width);
+    std::int64_t fullWidth = 0;
+    for (const Line& l : lines) fullWidth = std::max(fullWidth, l.width);
     useStyle(font, TextRun{}, last_.fontSize); // line metrics of the plain face
     const int lineSkip = std::max(1, TTF_FontLineSkip(font));
-    const int height = lineSkip * static_cast<int>(lines.size() - 1) + std::max(1, TTF_FontHeight(font));
+    const std::int64_t fullHeight =
+        static_cast<std::int64_t>(lineSkip) * static_cast<std::int64_t>(lines.size() - 1) + std::max(1, TTF_FontHeight(font));
     lines_ = static_cast<int>(lines.size());
-    if (width <= 0) return; // only spaces and line breaks: nothing to see
+    if (fullWidth <= 0) return; // only spaces and line breaks: nothing to see
+    // The picture is cut to the limit: what lies beyond is not drawn (and costs nothing).
+    const int width = static_cast<int>(std::min<std::int64_t>(fullWidth, maxPictureSize));
+    const int height = static_cast<int>(std::min<std::int64_t>(fullHeight, maxPictureSize));
+    if (width < fullWidth || height < fullHeight) {
+        Log::error("text: a {}x{} pixel text picture is larger than the limit of {}x{}; cut to it", fullWidth, fullHeight,
+                   maxPictureSize, maxPictureSize);
+    }
 
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!canvas) {
@@ -172,14 +201,26 @@ void TextBlock::render(Font& fontResource) {
     const Color base = last_.color;
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
-        int px = 0;
+        std::int64_t px = 0;
         if (last_.alignment == TextAlignment::Center) px = (width - line.width) / 2;
         if (last_.alignment == TextAlignment::Right) px = width - line.width;
-        const int py = static_cast<int>(li) * lineSkip;
-        for (std::size_t k = 0; k < line.words.size(); ++k) {
+        const std::int64_t py = static_cast<std::int64_t>(li) * lineSkip;
+        if (py >= height) break;
+        for (std::size_t k = 0; k < line.words.size() && px < width; ++k) {
             const Word& w = words[line.words[k]];
-            for (const Piece& p : w.parts) {
+            for (const Piece& whole : w.parts) {
+                if (px >= width) break;
+                if (px + whole.width <= 0) {
+                    px += whole.width;
+                    continue;
+                }
+                Piece p = whole;
                 const TextRun& run = runs[static_cast<std::size_t>(p.run)];
+                if (px + p.width > width) {
+                    // Only the characters that start inside the picture are rendered.
+                    useStyle(font, run, last_.fontSize);
+                    p.text = fittingPrefix(font, p.text, static_cast<int>(width - std::max<std::int64_t>(px, 0)) + last_.fontSize);
+                }
                 const Color c = run.hasColor ? run.color : base;
                 useStyle(font, run, last_.fontSize);
                 const SDL_Color sc{toByte(c.r), toByte(c.g), toByte(c.b), 255};
@@ -187,12 +228,13 @@ void TextBlock::render(Font& fontResource) {
                 const int outline = TTF_GetFontOutline(font);
                 // A bold piece: the outline ring, grown by `outline` on every side, then the
                 // plain glyphs inside it, which together make thicker strokes.
-                drawGlyphs(canvas, font, p.text, sc, px, py - outline, alpha);
+                const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
+                drawGlyphs(canvas, font, p.text, sc, x0, y0 - outline, alpha);
                 if (outline > 0) {
                     TTF_SetFontOutline(font, 0);
-                    drawGlyphs(canvas, font, p.text, sc, px + outline, py, alpha);
+                    drawGlyphs(canvas, font, p.text, sc, x0 + outline, y0, alpha);
                 }
-                px += p.width;
+                px += whole.width;
             }
             px += w.spaceWidth;
         }

@@ -32,6 +32,12 @@ struct TextSettings {
 
 class TextBlock {
 public:
+    /// Largest width and height of the rendered picture, pixels; text beyond it is cut
+    /// (logged), so no text, however long or large, costs more than one such picture.
+    static constexpr int maxPictureSize = 4096;
+    /// Longest text laid out, bytes; longer text is cut (logged).
+    static constexpr std::size_t maxTextBytes = 65536;
+
     /// Lays out and renders `settings` with `font` if they differ from the last call.
     /// Returns the texture (nullptr for empty text or without a usable font). The texture
     /// is as wide as the longest line and as high as the lines; lines are aligned within it.

@@ -55,3 +55,24 @@ TEST(LogTest, CaptureSeesLevelsAndText) {
     EXPECT_EQ(log.count(LogLevel::Info), 1u);
     EXPECT_EQ(log.errors("bad thing"), 1u);
 }
+
+TEST(LogTest, ControlCharactersAreEscapedOnTheTerminalAndKeptForSinks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"two\nlines", "two\\nlines"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"cr\rtab\tdel\x7f", "cr\\rtab\\tdel\\x7f"},
+        {"c1 \xc2\x9b" "31m", "c1 \\u009b31m"},
+        {"caf\xc3\xa9 \xe2\x99\xaa", "caf\xc3\xa9 \xe2\x99\xaa"}, // printable UTF-8 stays
+        {std::string("nul\0x", 5), "nul\\x00x"},
+    };
+    for (const auto& [raw, shown] : cases) EXPECT_EQ(escapeControls(raw), shown);
+
+    // What reaches stderr is the escaped form; a sink sees the message as logged.
+    LogCapture log(true);
+    ::testing::internal::CaptureStderr();
+    Log::error("object \"a\nb\x1b[31m\"");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[error] object \"a\\nb\\x1b[31m\"\n");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, "object \"a\nb\x1b[31m\"");
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -79,6 +82,34 @@ TEST(TransformTest, ChildrenKeepTheirOrderAndCyclesAreRefused) {
     EXPECT_EQ(&z.root(), &root);
     root.setParent(&z); // would make a cycle
     EXPECT_EQ(root.parent(), nullptr);
+}
+
+TEST(TransformTest, AChainAsDeepAsTheLimitComposesAndDeeperIsRefused) {
+    World world;
+    Transform* t = &world.createObject("root")->transform();
+    for (int i = 0; i < Transform::maxDepth; ++i) {
+        Transform* child = &world.createObject("level", t)->transform();
+        child->setLocalPosition({1, 0, 0});
+        child->setLocalEulerAngles({0, 0, 1});
+        t = child;
+    }
+    ASSERT_EQ(t->depth(), Transform::maxDepth);
+    EXPECT_EQ(t->root().height(), Transform::maxDepth);
+    // Each level turns one more degree: the world angle is the sum, the matrix is finite.
+    expectNear(t->eulerAngles(), {0, 0, static_cast<float>(Transform::maxDepth % 360)}, 1e-2f);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(t->position()[i]));
+
+    LogCapture log;
+    Transform& deeper = world.createObject("too deep", t)->transform();
+    EXPECT_EQ(deeper.parent(), nullptr) << "refused";
+    EXPECT_EQ(log.errors("deeper than 256 levels"), 1u);
+    // Moving a subtree under a chain counts the subtree's own levels.
+    Transform& top = world.createObject("top")->transform();
+    world.createObject("below", &top);
+    top.setParent(t->parent());
+    EXPECT_EQ(top.parent(), nullptr);
+    top.setParent(t->parent()->parent());
+    EXPECT_EQ(top.parent(), t->parent()->parent());
 }
 
 } // namespace

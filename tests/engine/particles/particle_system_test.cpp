@@ -4,6 +4,7 @@
 
 #include "tests/support/allocation_counter.h"
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -180,6 +181,29 @@ TEST_F(Particles, PlayOnAwakeAndDegenerateSettings) {
         EXPECT_FALSE(q->isPlaying()) << c.burst << " " << c.lifetime;
         world.stepFrames(1);
     }
+}
+
+TEST_F(Particles, BurstCountIsLimited) {
+    registerParticleTypes();
+    const FieldInfo* field = TypeRegistry::instance().find("ParticleSystem")->field("burstCount");
+    auto* p = make(5);
+    for (int refused : {-1, ParticleSystem::maxBurstCount + 1, 2147483647}) {
+        std::string error;
+        EXPECT_FALSE(field->set(*p, Value(refused), error)) << refused;
+        EXPECT_EQ(error, fmt::format("{} is not in 0..{}", refused, ParticleSystem::maxBurstCount));
+    }
+    EXPECT_EQ(p->burstCount, 5) << "left as it was";
+
+    // Set in code: the burst is thrown at the limit, with one message however often it plays.
+    LogCapture log;
+    p->burstCount = 2147483647;
+    for (int i = 0; i < 3; ++i) {
+        p->play();
+        world.stepFrames(1);
+        EXPECT_EQ(p->particles().size(), static_cast<std::size_t>(ParticleSystem::maxBurstCount));
+    }
+    EXPECT_EQ(log.errors("above the limit"), 1u);
+    EXPECT_EQ(log.errors(), 1u);
 }
 
 TEST_F(Particles, BoundsCoverTheBurst) {

@@ -4,6 +4,12 @@
 
 #include "render_fixture.h"
 
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/render/register.h"
+
 namespace {
 
 using tbtest::RenderFixture;
@@ -67,6 +73,34 @@ TEST_F(RenderFixture, EmptyViewportDoesNotDivideByZero) {
     glm::vec3 p = cam->screenToWorldPoint({10, 10, 0});
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     world.stepFrames(1); // draws nothing through it, without failing
+}
+
+TEST_F(RenderFixture, OrthographicSizeIsLimited) {
+    engine::registerRenderTypes();
+    engine::Camera* cam = addCamera();
+    const engine::FieldInfo* field = engine::TypeRegistry::instance().find("Camera")->field("orthographicSize");
+    for (float refused : {0.0f, -1.0f, 1e-6f, 2e6f, NAN}) {
+        std::string error;
+        EXPECT_FALSE(field->set(*cam, engine::Value(refused), error)) << refused;
+        EXPECT_NE(error.find("is not in 0.01..1000000"), std::string::npos) << error;
+    }
+    EXPECT_FLOAT_EQ(cam->orthographicSize, 5.0f);
+
+    // Set in code: drawn and converted at the nearest limit, with one message.
+    struct Case {
+        float size, used;
+    } cases[] = {{-1.0f, 0.01f}, {0.0f, 0.01f}, {1e-30f, 0.01f}, {1e30f, 1e6f}, {NAN, 0.01f}};
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::Camera* other = addCamera(c.size, {0, 0}, false);
+        EXPECT_FLOAT_EQ(other->viewSize(), c.used);
+        glm::vec3 p = other->screenToWorldPoint({10, 10, 0});
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        world.stepFrames(2);
+        EXPECT_EQ(log.errors("orthographicSize"), 1u) << c.size;
+        world.destroy(&other->gameObject());
+        world.stepFrames(1);
+    }
 }
 
 TEST_F(RenderFixture, MainCameraIsTheFirstEnabledActiveTaggedOne) {

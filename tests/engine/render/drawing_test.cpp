@@ -4,11 +4,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/render/gui.h"
+#include "engine/render/render_context.h"
 #include "render_fixture.h"
 
 namespace {
@@ -352,6 +354,73 @@ TEST_F(RenderFixture, ResizedHeadlessDisplayUpdatesTheScreenAndKeepsTextures) {
     engine::Screenshot shot = render->readPixels();
     EXPECT_EQ(shot.width, 80);
     EXPECT_EQ(shot.pixel(40, 30), red) << "the texture is uploaded again to the new renderer";
+}
+
+TEST(Clipping, QuadsAreCutToTheTargetWithTheirTextureCoordinates) {
+    const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    engine::ClippedPolygon out;
+    {
+        // Inside: unchanged.
+        const glm::vec2 q[4] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+        ASSERT_TRUE(engine::clipQuadToTarget(q, uv, 0, 0, 100, 100, out));
+        ASSERT_EQ(out.count, 4);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out.points[i], q[i]);
+    }
+    {
+        // Half off the left edge: cut at x = 0, where u is one half.
+        const glm::vec2 q[4] = {{-10, 10}, {10, 10}, {10, 20}, {-10, 20}};
+        ASSERT_TRUE(engine::clipQuadToTarget(q, uv, 0, 0, 100, 100, out));
+        ASSERT_EQ(out.count, 4);
+        for (int i = 0; i < out.count; ++i) {
+            EXPECT_GE(out.points[i].x, 0.0f);
+            if (out.points[i].x == 0.0f) {
+                EXPECT_FLOAT_EQ(out.uv[i].x, 0.5f);
+            }
+        }
+    }
+    {
+        // A turned square far larger than the target: at most eight points, all on it.
+        const glm::vec2 q[4] = {{50, -1e7f}, {1e7f, 50}, {50, 1e7f}, {-1e7f, 50}};
+        ASSERT_TRUE(engine::clipQuadToTarget(q, uv, 0, 0, 100, 100, out));
+        EXPECT_LE(out.count, engine::ClippedPolygon::maxPoints);
+        for (int i = 0; i < out.count; ++i) {
+            EXPECT_TRUE(out.points[i].x >= 0 && out.points[i].x <= 100 && out.points[i].y >= 0 && out.points[i].y <= 100);
+        }
+    }
+    const glm::vec2 outside[4] = {{200, 10}, {300, 10}, {300, 20}, {200, 20}};
+    EXPECT_FALSE(engine::clipQuadToTarget(outside, uv, 0, 0, 100, 100, out));
+    const glm::vec2 notFinite[4] = {{NAN, 10}, {30, 10}, {30, 20}, {10, 20}};
+    EXPECT_FALSE(engine::clipQuadToTarget(notFinite, uv, 0, 0, 100, 100, out));
+}
+
+TEST(LargeDrawing, TurnedAndHugePicturesDrawOnlyWhatIsOnTheScreen) {
+    // Pictures large on the screen and in their texture once crashed the software
+    // rasteriser when turned, and pictures far larger than the screen cost their full size.
+    engine::World world;
+    auto* render = world.addSystem<engine::RenderSystem>(engine::HeadlessDisplay::create(1280, 720));
+    auto* cam = world.createObject("Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({0, 0, -10});
+    cam->addComponent<engine::Camera>()->orthographicSize = 3.6f; // 100 pixels per unit
+    auto texture = engine::Texture::solid(2048, 2048, 255, 0, 0);
+    auto* o = world.createObject("Big");
+    auto* sprite = o->addComponent<engine::SpriteRenderer>();
+    sprite->setSprite(engine::Sprite::create(texture, {}, {0.5f, 0.5f}, 100.0f));
+    struct Case {
+        float degrees, scale;
+    } cases[] = {{20, 0.3f}, {20, 1}, {1, 1}, {45, 1000}, {0, 100000}, {30, 1e6f}, {90, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, scale " << c.scale);
+        o->transform().setLocalEulerAngles({0, 0, c.degrees});
+        o->transform().setLocalScale({c.scale, c.scale, 1});
+        world.stepFrames(1);
+        engine::Screenshot shot = render->readPixels();
+        EXPECT_EQ(shot.pixel(640, 360), red);
+        if (c.scale >= 1) {
+            EXPECT_EQ(shot.pixel(2, 2), red) << "covers the screen";
+            EXPECT_EQ(shot.pixel(1277, 717), red);
+        }
+    }
 }
 
 } // namespace

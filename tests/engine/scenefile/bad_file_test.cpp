@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/data/strict_json.h"
 #include "engine/scenefile/scene_document.h"
 #include "engine/scenefile/scene_file_loader.h"
 #include "test_types.h"
@@ -92,6 +94,17 @@ const BadCase badCases[] = {
      R"(object "a": Probe.onFire[0]: Probe.poke takes no argument)"},
     {"EventArgumentWrongKind", PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "setFlag", "argument": "yes"}]})"),
      R"(object "a": Probe.onFire[0]: argument: expects a boolean, not text)"},
+    {"DuplicateKeyHidesAType", R"({"id": 1, "name": "a", "components": [{"type": "Nope", "type": "Plain"}]})",
+     R"(not valid JSON: duplicate key "type")"},
+    {"DuplicateField", PROBE(R"({"count": 1, "count": 2})"), R"(not valid JSON: duplicate key "count")"},
+    {"BytesAfterTheDocument", R"(!{"format": 1, "objects": []} {"format": 1})",
+     "not valid JSON: parse error at line 1, column 30: syntax error while parsing value - unexpected '{'; expected end of input"},
+    {"FloatBeyondFloatRange", PROBE(R"({"speed": 1e39})"), R"(object "a": Probe.speed: 1e+39 is beyond the range of a float)"},
+    {"NumberBeyondDoubleRange", PROBE(R"({"speed": -1e400})"), "not valid JSON: a number out of range"},
+    {"PositionBeyondFloatRange", R"({"id": 1, "name": "a", "position": [0, 3.5e38, 0]})",
+     R"(object "a": position: 3.5e+38 is beyond the range of a float)"},
+    {"NumberAboveItsRange", PROBE(R"({"level": 10.5})"), R"(object "a": Probe.level: 10.5 is not in 0..10)"},
+    {"NumberBelowItsRange", PROBE(R"({"level": -1})"), R"(object "a": Probe.level: -1 is not in 0..10)"},
     {"EventObjectArgumentMissing",
      PROBE(R"({"onFire": [{"target": 1, "component": "Probe", "method": "pointAt", "argument": {"object": 8}}]})"),
      R"(object "a": Probe.onFire[0]: argument: object: no object with id 8 in the file)"},
@@ -164,6 +177,42 @@ TEST(BadSceneFileTest, TheEnabledKeyOnAComponentWithoutTheFlagIsReportedAtBuild)
     EXPECT_EQ(world.scenes().lastError(), R"(scenes/plain.json: object "p": Plain has no enabled flag; it stays enabled)");
     EXPECT_EQ(log.errors(), 1u) << "one message";
     EXPECT_EQ(world.objects().size(), 1u) << "the rest of the scene is built";
+}
+
+TEST(BadSceneFileTest, NulBytesAndDeepNestingAreRefusedWithOneMessage) {
+    registerTestTypes();
+    const std::string good = wrap(R"({"id": 1, "name": "a"})");
+    auto nest = [](std::size_t levels) {
+        return wrap((R"({"id": 1, "name": "a", "comment": )" + std::string(levels, '[') + std::string(levels, ']') + "}").c_str());
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {good + std::string("\0", 1) + "anything", "not valid JSON: a NUL byte at offset " + std::to_string(good.size())},
+        {std::string("\0", 1), "not valid JSON: a NUL byte at offset 0"},
+        // The file's object and "objects" and the object make three levels around the comment.
+        {nest(StrictJson::maxNesting - 3 + 1), "not valid JSON: nested deeper than 64 levels"},
+        {nest(200000), "not valid JSON: nested deeper than 64 levels"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_EQ(parseSceneDocument(text, "t.json", false, error), nullptr);
+        EXPECT_EQ(error, "t.json: " + message);
+    }
+    std::string error;
+    EXPECT_NE(parseSceneDocument(nest(StrictJson::maxNesting - 3), "t.json", false, error), nullptr) << error;
+}
+
+TEST(BadSceneFileTest, AParentChainDeeperThanTheLimitIsRefused) {
+    auto chain = [](int objects) {
+        std::string text = R"({"format": 1, "objects": [{"id": 0, "name": "o0"})";
+        for (int i = 1; i < objects; ++i) text += fmt::format(R"(, {{"id": {}, "name": "o{}", "parent": {}}})", i, i, i - 1);
+        return text + "]}";
+    };
+    std::string error;
+    EXPECT_NE(parseSceneDocument(chain(Transform::maxDepth + 1), "t.json", false, error), nullptr) << error;
+    for (int objects : {Transform::maxDepth + 2, 50000}) {
+        EXPECT_EQ(parseSceneDocument(chain(objects), "t.json", false, error), nullptr);
+        EXPECT_EQ(error, R"(t.json: object "o257": is nested 257 levels deep (the limit is 256))");
+    }
 }
 
 TEST(BadSceneFileTest, EveryTruncationOfAValidFileIsRefusedOrLoadedWithoutACrash) {

@@ -35,6 +35,7 @@ enum class Mode { First = 0, Second = 1, Third = 2 };
 struct Probe : engine::Behaviour {
     bool flag = false;
     int count = 0;
+    float level = 0.0f; // limited to 0..10
     float speed = 0.0f;
     std::string text = "default";
     Mode mode = Mode::First;
@@ -73,6 +74,8 @@ struct Probe : engine::Behaviour {
         engine::registerType<Probe>("Probe")
             .field("flag", &Probe::flag)
             .field("count", &Probe::count)
+            .field("level", &Probe::level)
+            .range("level", 0, 10)
             .field("speed", &Probe::speed)
             .field("text", &Probe::text)
             .field("mode", &Probe::mode)

@@ -214,6 +214,53 @@ TEST_F(Text, RendersAgainOnlyWhenTextColourOrSizeChange) {
     EXPECT_EQ(l->block().renderCount(), 4u);
 }
 
+TEST_F(Text, PicturesOfHugeTextAreCutToTheLimit) {
+    NEED_FONT();
+    const int limit = engine::TextBlock::maxPictureSize;
+    struct Case {
+        const char* what;
+        std::string text;
+        int fontSize;
+    } cases[] = {
+        // Once about 2 GiB of pixels, past an int's row offsets.
+        {"one long word", std::string(20000, 'W'), 512},
+        {"many lines", [] {
+             std::string t;
+             for (int i = 0; i < 3000; ++i) t += "line\n";
+             return t;
+         }(), 64},
+        {"long text in words", [] {
+             std::string t;
+             for (int i = 0; i < 20000; ++i) t += "la ";
+             return t;
+         }(), 36},
+        {"right-aligned long word", std::string(5000, 'M'), 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        auto* l = addLabel(c.text, {0, 0, 200, 100});
+        l->wordWrap = false;
+        l->fontSize = c.fontSize;
+        if (std::string(c.what).starts_with("right")) l->alignment = engine::TextAlignment::Right;
+        world.stepFrames(2);
+        ASSERT_NE(l->block().texture(), nullptr);
+        EXPECT_LE(l->block().texture()->width(), limit);
+        EXPECT_LE(l->block().texture()->height(), limit);
+        EXPECT_GT(find(reddish).count, 0) << "what fits still shows";
+        EXPECT_EQ(log.errors("text:"), 1u) << "one message, not one a frame";
+        world.destroy(&l->gameObject());
+        world.stepFrames(1);
+    }
+    // A file cannot ask for a font size beyond the font's limit.
+    engine::registerTextTypes();
+    const engine::FieldInfo* size = engine::TypeRegistry::instance().find("Label")->field("fontSize");
+    engine::Label probe;
+    std::string error;
+    EXPECT_FALSE(size->set(probe, engine::Value(100000), error));
+    EXPECT_EQ(error, "100000 is not in 1..512");
+}
+
 TEST_F(Text, MissingFontIsLoggedOnceAndNothingIsDrawn) {
     engine::LogCapture log;
     auto* l = addLabel("Hola", {0, 0, 200, 100});

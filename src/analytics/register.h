@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers the analytics folder's component types (AnalyticsStep).
+void registerAnalyticsTypes();

@@ -1,0 +1,16 @@
+#include "src/animation/register.h"
+
+#include "src/animation/animate_game_object.h"
+#include "src/animation/eye_constraint.h"
+#include "src/animation/procedural_motion.h"
+#include "src/animation/scene_tools.h"
+
+void registerAnimationTypes() {
+    AnimateGameObject::registerType();
+    SenoidalAnimation::registerType();
+    FollowPoints::registerType();
+    Helpers::FixedSkeletonUtilityEyeConstraint::registerType();
+    SetSortingLayer::registerType();
+    TakeOutGameObject::registerType();
+    TouchFollower::registerType();
+}

@@ -1,0 +1,67 @@
+#include "src/animation/scene_tools.h"
+
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+
+void SetSortingLayer::registerType() {
+    engine::registerType<SetSortingLayer>("SetSortingLayer")
+        .field("MyRenderer", &SetSortingLayer::MyRenderer)
+        .field("MySortingLayer", &SetSortingLayer::MySortingLayer)
+        .field("MySortingOrderInLayer", &SetSortingLayer::MySortingOrderInLayer)
+        .method("SetLayer", &SetSortingLayer::SetLayer);
+}
+
+void SetSortingLayer::start() { SetLayer(); }
+
+void SetSortingLayer::SetLayer() {
+    if (!MyRenderer) MyRenderer = getComponent<engine::Renderer>();
+    engine::Renderer* r = MyRenderer.get();
+    if (!r) {
+        engine::Log::error("{}: SetSortingLayer has no renderer to configure", name());
+        return;
+    }
+    r->sortingLayerName = MySortingLayer;
+    r->sortingOrder = MySortingOrderInLayer;
+}
+
+void TakeOutGameObject::registerType() {
+    engine::registerType<TakeOutGameObject>("TakeOutGameObject").method("Right", &TakeOutGameObject::right);
+}
+
+void TakeOutGameObject::Right(engine::GameObject* obj) {
+    if (!obj) return;
+    auto* renderer = obj->getComponent<engine::Renderer>();
+    engine::Camera* camera = engine::Camera::main();
+    if (!renderer || !camera) {
+        engine::Log::error("{}: TakeOutGameObject.Right needs a renderer on it and a main camera", obj->name());
+        return;
+    }
+    const float w = renderer->worldBounds().size().x;
+    const float r = camera->screenToWorldPoint(
+                              {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()), 0.0f})
+                        .x;
+    const glm::vec3 p = obj->transform().position();
+    obj->transform().setPosition({r + w, p.y, p.z});
+}
+
+void TouchFollower::registerType() { engine::registerType<TouchFollower>("TouchFollower"); }
+
+void TouchFollower::update() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    glm::vec2 screen;
+    const auto& touches = engine::Input::touches();
+    if (!touches.empty())
+        screen = touches.back().position; // touches come in the order they began
+    else if (engine::Input::getMouseButton(0))
+        screen = glm::vec2(engine::Input::mousePosition());
+    else
+        return;
+    const float z = transform().position().z;
+    glm::vec3 world = camera->screenToWorldPoint({screen, 0.0f});
+    transform().setPosition({world.x, world.y, z});
+}

@@ -1,0 +1,180 @@
+// The funnel reporter (each step once, in order, resumed across launches), the local sink
+// (a JSON line per event, switched off by a setting, nothing else written) and the scene
+// component that reports a step.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/analytics/analytics.h"
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
+#include "engine/data/settings.h"
+#include "src/analytics/analytics_sequence.h"
+#include "src/analytics/first_visit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sent {
+    std::string name;
+    engine::AnalyticsParameters parameters;
+};
+
+class Recorder : public engine::AnalyticsSink {
+public:
+    explicit Recorder(std::vector<Sent>& out) : out_(out) {}
+    void customEvent(std::string_view name, const engine::AnalyticsParameters& p) override {
+        out_.push_back({std::string(name), p});
+    }
+
+private:
+    std::vector<Sent>& out_;
+};
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tb_analytics_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::Settings::useFile(dir / "settings.json");
+        engine::Analytics::setSink(std::make_unique<Recorder>(sent));
+    }
+    void TearDown() override {
+        engine::Analytics::setSink(nullptr);
+        engine::Settings::useFile(fs::temp_directory_path() / "tb_analytics_unused.json");
+        fs::remove_all(dir);
+    }
+    /// The steps sent so far, as the values of the one parameter `key`.
+    std::vector<std::string> steps(const std::string& key = "funnel") const {
+        std::vector<std::string> out;
+        for (const Sent& s : sent) {
+            EXPECT_EQ(s.parameters.size(), 1u);
+            out.push_back(s.parameters.at(key));
+        }
+        return out;
+    }
+    static AnalyticsSequence funnel(std::vector<std::string> events) {
+        AnalyticsSequence s("visit", "funnel");
+        s.setEvents(std::move(events));
+        return s;
+    }
+
+    fs::path dir;
+    std::vector<Sent> sent;
+};
+
+using Steps = std::vector<std::string>;
+
+TEST_F(AnalyticsTest, StepsAreSentOnceAndOnlyInOrderAndResumedByTheNextLaunch) {
+    {
+        AnalyticsSequence s = funnel({"A", "B", "C"});
+        EXPECT_EQ(s.state(), -1);
+        s.saveNextEvent(std::string("B"));
+        EXPECT_TRUE(sent.empty());
+        s.saveNextEvent(std::string("A"));
+        EXPECT_EQ(engine::Settings::instance().getInt("funnel", -9), 0);
+        s.saveNextEvent(std::string("A"));
+        s.saveNextEvent(std::string("Z"));
+        s.saveNextEvent(std::string("B"));
+        EXPECT_EQ(steps(), (Steps{"A", "B"}));
+        EXPECT_EQ(sent[0].name, "visit");
+        EXPECT_EQ(s.state(), 1);
+    }
+    // The next launch reads the progress back: only C can follow.
+    AnalyticsSequence again = funnel({"A", "B", "C"});
+    EXPECT_EQ(again.state(), 1);
+    again.saveNextEvent(std::string("A"));
+    again.saveNextEvent(std::string("B"));
+    again.saveNextEvent(static_cast<short>(2));
+    EXPECT_EQ(steps(), (Steps{"A", "B", "C"}));
+    EXPECT_EQ(engine::Settings::instance().getInt("funnel"), 2);
+}
+
+TEST_F(AnalyticsTest, RepeatedNamesIndexesBeyondTheListAndStoredOddities) {
+    AnalyticsSequence twice = funnel({"A", "A"});
+    twice.saveNextEvent(std::string("A"));
+    EXPECT_EQ(steps(), (Steps{"A", "A"}));
+    EXPECT_EQ(engine::Settings::instance().getInt("funnel"), 1);
+
+    sent.clear();
+    struct Case {
+        int stored;
+        short report;
+    } cases[] = {{4, 5}, {2, 3}, {-3, -2}, {70000, 1}};
+    for (const Case& c : cases) {
+        engine::Settings::instance().setInt("funnel", c.stored);
+        AnalyticsSequence s = funnel({"A", "B", "C"});
+        s.saveNextEvent(c.report);
+        s.saveNextEvent(std::string("A"));
+        EXPECT_TRUE(sent.empty()) << "stored " << c.stored << ", reported " << c.report;
+    }
+}
+
+TEST_F(AnalyticsTest, TheLocalSinkWritesOneLinePerEventUnlessSwitchedOff) {
+    const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
+    engine::Analytics::setSink(nullptr); // the shipped sink, beside the settings file
+    std::vector<std::string> traced;
+    engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+        if (event != "analytics.event") return;
+        std::string line;
+        for (const auto& f : fields)
+            std::visit([&](const auto& v) { line += std::string(f.key) + "=" + fmt::format("{}", v) + " "; }, f.value);
+        traced.push_back(line);
+    });
+    engine::Analytics::customEvent("first_visit", {{"first_visit_step", "intro_seen"}});
+    engine::Analytics::customEvent("first_visit", {{"first_visit_step", "first_note"}});
+    engine::Settings::instance().setInt(engine::LocalAnalyticsSink::enabledKey, 0);
+    engine::Analytics::customEvent("first_visit", {{"first_visit_step", "first_song"}});
+    engine::Trace::setSink({});
+
+    std::ifstream in(file);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "first_visit");
+    EXPECT_EQ(lines[1]["parameters"], nlohmann::json({{"first_visit_step", "first_note"}}));
+    EXPECT_EQ(lines[0].size(), 3u) << lines[0].dump(); // time, event, parameters: nothing else
+    EXPECT_EQ(lines[0]["time"].get<std::string>().size(), 20u);
+    ASSERT_EQ(traced.size(), 3u);
+    EXPECT_EQ(traced[0], "name=first_visit parameters={\"first_visit_step\":\"intro_seen\"} stored=true ");
+    EXPECT_NE(traced[2].find("stored=false"), std::string::npos);
+    // Nothing but the settings and the event file in the user's folder.
+    std::vector<std::string> files;
+    for (auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Steps{"analytics.jsonl", "settings.json"}));
+}
+
+TEST_F(AnalyticsTest, TheSceneComponentReportsAtItsNextUpdateOrAtTheStart) {
+    engine::World world;
+    auto* intro = world.createObject("intro")->addComponent<AnalyticsStep>();
+    intro->step = FirstVisit::introSeen;
+    intro->reportOnStart = true;
+    auto* note = world.createObject("note")->addComponent<AnalyticsStep>();
+    note->step = FirstVisit::firstNote;
+    note->report(); // too early: the intro has not been reported yet ... until this frame's updates
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(steps(FirstVisit::key), (Steps{"intro_seen", "first_note"}));
+    EXPECT_EQ(sent[0].name, FirstVisit::eventName);
+    note->report();
+    FirstVisit::report(FirstVisit::grownUpsCorner); // out of order
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(sent.size(), 2u);
+    note->report(); // marks only: nothing is sent within the call
+    FirstVisit::report(FirstVisit::firstSong);
+    EXPECT_EQ(steps(FirstVisit::key), (Steps{"intro_seen", "first_note", "first_song"}));
+}
+
+} // namespace
