@@ -19,4 +19,5 @@ void registerCameraTypes() {
     KeepInView::registerType();
     ScrollZoom::registerType();
     FillView::registerType();
+    CanvasFitInside::registerType();
 }

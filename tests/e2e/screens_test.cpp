@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "e2e_support.h"
@@ -224,5 +225,75 @@ TEST_P(Carousel, TheMiddlePictureGrowsWhileDraggedAndGlidesToTheCentreOnRelease)
 
 INSTANTIATE_TEST_SUITE_P(Screens, Carousel, ::testing::Values(Size{1920, 1080}, Size{1080, 1920}, Size{2436, 1125}),
                          [](const auto& info) { return text(info.param); });
+
+} // namespace
+
+namespace {
+
+// Every scene of the toy, at every listed screen shape: whatever a child can touch is
+// inside the view, and every UI element that is not inside a scrolled list is on screen.
+struct SceneAtSize {
+    const char* scene;
+    Size size;
+};
+
+struct EveryScene : ::testing::TestWithParam<SceneAtSize> {};
+
+bool isTouchable(const nlohmann::json& o) {
+    for (auto& c : o.at("components")) {
+        const std::string t = c.get<std::string>();
+        if (t == "InstrumentKey" || t == "TouchEvent" || t == "TouchGameObject" || t == "ButtonWorld" ||
+            t == "DragGameObject" || t == "TapTrigger")
+            return true;
+    }
+    return false;
+}
+
+TEST_P(EveryScene, WhatAChildCanTouchIsOnScreen) {
+    const SceneAtSize c = GetParam();
+    const fs::path dir = e2e::scratchDir(std::string("fit-") + c.scene + "-" + text(c.size));
+    auto run = e2e::runTinyband({"--headless", "--scene", c.scene, "--screen", text(c.size), "--frames",
+                                 std::to_string(settled), "--settings", (dir / "settings.json").string(),
+                                 "--dump-scene", std::to_string(settled) + ":" + (dir / "dump.json").string(),
+                                 "--screenshot",
+                                 std::to_string(settled) + ":" + (dir / (std::string(c.scene) + "-" + text(c.size) + ".png")).string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json dump = readJson(dir / "dump.json");
+    const Box screen{0, 0, static_cast<float>(c.size.w), static_cast<float>(c.size.h)};
+    const Box view = box(dump.at("view"));
+    EXPECT_TRUE(inside(view, screen));
+    int touchables = 0;
+    std::vector<std::string> masked; // "path/" of every masking UI element
+    for (auto& o : dump.at("objects"))
+        for (auto& t : o.at("components"))
+            if (t == "RectMask") masked.push_back(o.at("path").get<std::string>() + "/");
+    for (auto& o : dump.at("objects")) {
+        if (!o.at("active").get<bool>()) continue;
+        const std::string path = o.at("path");
+        const bool clipped = std::any_of(masked.begin(), masked.end(), [&](const std::string& m) { return path.rfind(m, 0) == 0; });
+        if (isTouchable(o)) {
+            ++touchables;
+            for (auto& r : o.at("colliders")) EXPECT_TRUE(inside(box(r), view)) << path;
+        }
+        // UI elements, except what a scrolled list's mask clips.
+        if (o.contains("uiRect") && !clipped) {
+            EXPECT_TRUE(inside(box(o.at("uiRect")), screen)) << path;
+            for (auto& t : o.at("components")) touchables += t == "Button" || t == "ScrollRect";
+        }
+    }
+    EXPECT_GT(touchables, 0);
+}
+
+std::vector<SceneAtSize> everySceneAtEverySize() {
+    std::vector<SceneAtSize> out;
+    for (const char* scene : {"game", "demo", "widgets", "carousel", "parade"})
+        for (Size s : {Size{1920, 1080}, Size{2340, 1080}, Size{2436, 1125}, Size{2560, 1600}, Size{1024, 768},
+                       Size{1080, 1920}, Size{768, 1024}})
+            out.push_back({scene, s});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScene, ::testing::ValuesIn(everySceneAtEverySize()),
+                         [](const auto& info) { return std::string(info.param.scene) + "_" + text(info.param.size); });
 
 } // namespace
