@@ -258,8 +258,9 @@ bool UiSystem::isPointerOverUi(glm::vec2 p) {
 }
 
 GameObject* UiSystem::topmost(glm::vec2 p) {
+    // Handlers may destroy elements between two pointers of a frame: those no longer count.
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
-        if (it->graphic && it->graphic->raycastTarget && hits(*it, p)) return it->object;
+        if (it->graphic && it->graphic->alive() && it->graphic->raycastTarget && hits(*it, p)) return it->object;
     if (const Camera* cam = Camera::main()) {
         const glm::vec3 w = cam->screenToWorldPoint({p, 0.0f});
         RaycastHit2D hit = Physics2D::raycast(glm::vec2(w), glm::vec2(0.0f));

@@ -39,11 +39,12 @@ struct Result {
 };
 
 Result play(const std::string& name, const std::vector<Stroke>& strokes, int frames, const std::vector<int>& dumpFrames = {},
-            const std::vector<int>& screenshotFrames = {}) {
+            const std::vector<int>& screenshotFrames = {}, glm::ivec2 screen = {W, H}) {
     Result r;
     r.dir = e2e::scratchDir("widgets-" + name);
-    e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
-    std::vector<std::string> args = {"--headless", "--scene", "widgets", "--screen", std::to_string(W) + "x" + std::to_string(H),
+    e2e::writeTouchScript(r.dir / "touches.json", screen, strokes);
+    std::vector<std::string> args = {"--headless", "--scene", "widgets", "--screen",
+                                     std::to_string(screen.x) + "x" + std::to_string(screen.y),
                                      "--frames", std::to_string(frames), "--seed", "1",
                                      "--settings", (r.dir / "settings.json").string(),
                                      "--touch-script", (r.dir / "touches.json").string(),
@@ -159,6 +160,34 @@ TEST(WidgetsE2E, TheScrollListScrollsUnderTheFingerAndKeepsMovingAfterRelease) {
     EXPECT_LT(x(90), x(81) - 20) << "it glides on after the finger lifts";
     EXPECT_LE(x(110), x(90));
     EXPECT_TRUE(clicks(r).empty()) << "a drag across the pictures clicks none";
+}
+
+TEST(WidgetsE2E, OnWideAndSquarishScreensEveryThingIsOnScreenAndTheUiCoversNoToy) {
+    const char* ui[] = {"Title", "Sun picture", "Picture list", "Pop button", "Bell button", "Drum button"};
+    const char* toys[] = {"Lamp", "Flower", "Ball", "Bell", "Drum"};
+    for (glm::ivec2 screen : {glm::ivec2(1920, 1080), glm::ivec2(1024, 768)}) {
+        auto r = play("screen-" + std::to_string(screen.x), {}, settled, {settled}, {settled}, screen);
+        ASSERT_EQ(r.run.status, 0) << r.run.output;
+        const auto& dump = r.dumps.at(settled);
+        const Box whole{0, 0, float(screen.x), float(screen.y)};
+        auto inside = [&](const Box& b) {
+            return b.x >= whole.x && b.y >= whole.y && b.x + b.w <= whole.w && b.y + b.h <= whole.h;
+        };
+        auto overlap = [](const Box& a, const Box& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        for (const char* name : ui) EXPECT_TRUE(inside(boxOf(dump, name, "uiRect"))) << name << " on " << screen.x;
+        for (const char* toy : toys) {
+            const Box t = boxOf(dump, toy, "renderers");
+            EXPECT_TRUE(inside(t)) << toy << " on " << screen.x;
+            for (const char* name : ui)
+                EXPECT_FALSE(overlap(t, boxOf(dump, name, "uiRect"))) << name << " covers " << toy << " on " << screen.x;
+        }
+        // The lamp's speech bubble reaches over its edge on purpose, but leaves its middle free.
+        const Box lamp = boxOf(dump, "Lamp", "colliders");
+        EXPECT_TRUE(overlap(lamp, boxOf(dump, "Bubble", "uiRect")));
+        EXPECT_FALSE(boxOf(dump, "Bubble", "uiRect").contains(lamp.centre()));
+    }
 }
 
 } // namespace
