@@ -116,8 +116,12 @@ TEST_P(ParadeScreens, TheMeadowRowsScrollWithoutAGapOrASeamAtAnyFrame) {
             }
         }
         // Black bars outside the 16:9 view.
-        if (view[0] >= 1) EXPECT_EQ(img.at(0, size.y / 2), glm::u8vec4(0, 0, 0, 255));
-        if (view[1] >= 1) EXPECT_EQ(img.at(size.x / 2, 0), glm::u8vec4(0, 0, 0, 255));
+        if (view[0] >= 1) {
+            EXPECT_EQ(img.at(0, size.y / 2), glm::u8vec4(0, 0, 0, 255));
+        }
+        if (view[1] >= 1) {
+            EXPECT_EQ(img.at(size.x / 2, 0), glm::u8vec4(0, 0, 0, 255));
+        }
     }
     const auto starts = e2e::events(p.trace, "parallax.start");
     ASSERT_EQ(starts.size(), 3u);
