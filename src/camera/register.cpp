@@ -9,6 +9,7 @@
 
 void registerCameraTypes() {
     CameraRatio::registerType();
+    RefitOnScreenChange::registerType();
     ScaleWidthCamera::registerType();
     PixelDensityCamera::registerType();
     FixedCameraRatio::registerType();

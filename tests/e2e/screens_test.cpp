@@ -153,6 +153,25 @@ TEST(ScreenChange, TurningTheDeviceMidRunRefitsTheGameScreen) {
         EXPECT_TRUE(inside(box(e2e::findObject(dump, name)["colliders"][0]), view)) << name;
 }
 
+TEST(ScreenChange, LetterboxedScenesFitAgainWhenTheScreenTurns) {
+    for (const char* scene : {"demo", "widgets", "parade"}) {
+        SCOPED_TRACE(scene);
+        const fs::path dir = e2e::scratchDir(std::string("turn-") + scene);
+        auto run = e2e::runTinyband({"--headless", "--scene", scene, "--screen", "1920x1080", "--resize",
+                                     "20:1080x1920", "--frames", "30", "--settings", (dir / "settings.json").string(),
+                                     "--dump-scene", "30:" + (dir / "dump.json").string(), "--screenshot",
+                                     "30:" + (dir / (std::string(scene) + "-turned.png")).string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const nlohmann::json dump = readJson(dir / "dump.json");
+        EXPECT_EQ(dump.at("view"), nlohmann::json::array({0, 656.25, 1080, 607.5}));
+        for (auto& c : dump.at("cameras")) {
+            if (c.at("cullingMask") != 0) {
+                EXPECT_EQ(c.at("viewport"), dump.at("view")) << c.at("name");
+            }
+        }
+    }
+}
+
 TEST(ScreenChange, TheDemoKeeps16By9BehindBlackBars) {
     const fs::path dir = e2e::scratchDir("screen-demo");
     auto run = e2e::runTinyband({"--headless", "--scene", "demo", "--screen", "1024x768", "--frames", "10",
