@@ -154,7 +154,7 @@ TEST(ScreenChange, TurningTheDeviceMidRunRefitsTheGameScreen) {
 }
 
 TEST(ScreenChange, LetterboxedScenesFitAgainWhenTheScreenTurns) {
-    for (const char* scene : {"demo", "widgets", "parade"}) {
+    for (const char* scene : {"intro", "loading", "logo", "demo", "widgets", "parade"}) {
         SCOPED_TRACE(scene);
         const fs::path dir = e2e::scratchDir(std::string("turn-") + scene);
         auto run = e2e::runTinyband({"--headless", "--scene", scene, "--screen", "1920x1080", "--resize",
@@ -300,12 +300,16 @@ TEST_P(EveryScene, WhatAChildCanTouchIsOnScreen) {
             for (auto& t : o.at("components")) touchables += t == "Button" || t == "ScrollRect";
         }
     }
-    EXPECT_GT(touchables, 0);
+    // The start-up scenes only show pictures; every other scene has something to touch.
+    const std::string scene = c.scene;
+    if (scene != "intro" && scene != "loading" && scene != "logo") {
+        EXPECT_GT(touchables, 0);
+    }
 }
 
 std::vector<SceneAtSize> everySceneAtEverySize() {
     std::vector<SceneAtSize> out;
-    for (const char* scene : {"game", "demo", "widgets", "carousel", "parade"})
+    for (const char* scene : {"intro", "loading", "logo", "game", "demo", "widgets", "carousel", "parade"})
         for (Size s : {Size{1920, 1080}, Size{2340, 1080}, Size{2436, 1125}, Size{2560, 1600}, Size{1024, 768},
                        Size{1080, 1920}, Size{768, 1024}})
             out.push_back({scene, s});
