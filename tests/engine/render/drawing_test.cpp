@@ -428,3 +428,24 @@ TEST(LargeDrawing, TurnedAndHugePicturesDrawOnlyWhatIsOnTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderFixture, SpritesMeetingEdgeToEdgeLeaveNoGapAtAnySubPixelOffset) {
+    // Two 3.33-unit tiles side by side (as a scrolling row places them), moved across a
+    // pixel in small steps: every column between them is covered.
+    addCamera();
+    auto* a = addSprite(solidSprite(0, 255, 0, 333));
+    auto* b = addSprite(solidSprite(0, 255, 0, 333));
+    for (int step = 0; step < 40; ++step) {
+        const float x = -1.7f + step * 0.0137f;
+        a->transform().setPosition({x, 0, 0});
+        b->transform().setPosition({x + 3.33f, 0, 0});
+        world.stepFrames(1);
+        engine::Screenshot shot = render->readPixels();
+        const int seam = static_cast<int>((x + 1.665f) * 10 + 100);
+        for (int px = seam - 3; px <= seam + 3; ++px) ASSERT_EQ(shot.pixel(px, 50), green) << "step " << step << ", column " << px;
+    }
+}
+
+} // namespace
