@@ -141,7 +141,7 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
     // the loader's changes (no gap, no restart, no click).
     const e2e::Wav music = clip("sounds/music/lullaby");
     ASSERT_GT(music.frames(), 0u);
-    const double volume = 0.4; // the music source's volume in the scenes
+    const double volume = 0.18; // the music source's volume in the scenes
     const auto sampleAt = [&](double t) { return static_cast<std::size_t>(t * c.audio.rate); };
     const std::size_t until = sampleAt(c.timeOf("fade.begin"));
     double worst = 0;
@@ -238,7 +238,7 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
     const auto from = static_cast<std::size_t>(1.35 * rate), to = static_cast<std::size_t>(1.6 * rate);
     double residual = 0, expected = 0;
     for (std::size_t i = from; i < to; ++i) {
-        const double r = c.audio.at(at + i) - 0.4 * music.at((at + i - start) % music.frames());
+        const double r = c.audio.at(at + i) - 0.18 * music.at((at + i - start) % music.frames());
         residual += r * r;
         expected += double(go.at(i)) * go.at(i);
     }
