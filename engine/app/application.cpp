@@ -87,8 +87,13 @@ int Application::run() {
         return status;
     }
     status = options_.headless ? runHeadless() : runWindow();
+    if (auto* audio = world_->system<AudioSystem>(); audio && audio->recordingFailed()) outputFailed_ = true;
     world_.reset();
     trace_.close();
+    if (trace_.failed()) {
+        Log::error("--trace {}: cannot be written (is the disk full?); the trace is cut", options_.trace.string());
+        outputFailed_ = true;
+    }
     if (status == exitOk && outputFailed_) status = exitRunFailed;
     return status;
 }
@@ -228,8 +233,9 @@ bool Application::startScene() {
         std::filesystem::path file(which);
         info.name = file.stem().string();
         std::error_code ec;
-        // A file on disk (as given, from the working folder) or else a resource path.
-        if (std::filesystem::is_regular_file(file, ec))
+        // A file on disk (as given, from the working folder) or else a resource path. Anything
+        // on disk counts, so a FIFO or a folder is refused as such rather than looked up.
+        if (std::filesystem::exists(file, ec))
             info.path = std::filesystem::absolute(file, ec).lexically_normal().string();
         else
             info.path = which;

@@ -80,6 +80,8 @@ public:
     bool startRecording(const std::filesystem::path& file, WavSampleFormat format = WavSampleFormat::Float32);
     void stopRecording();
     bool isRecording() const { return recorder_.isOpen(); }
+    /// Whether writing the recording failed (the file is cut; the run should say so).
+    bool recordingFailed() const { return recorder_.failed(); }
 
     /// Applies every source's volume, pitch, loop and mute (so values written straight to
     /// the fields, e.g. by tweens, reach the mixer), then, for the loopback, mixes the
