@@ -61,10 +61,11 @@ Options:
   --screenshot FRAME:FILE.png Save that frame after it is drawn (repeatable).
   --dump-scene FRAME:FILE.json
                               Write every live scene object of that frame with the screen
-                              rectangles of its renderers and colliders (repeatable).
+                              rectangles of its renderers, colliders and UI element, and
+                              the text of its label (repeatable).
   --trace FILE                Write engine events, one JSON object per line: scene.loaded,
                               screen.size, audio.play, audio.stop, object.active,
-                              tween.start, camera.fit, log.
+                              tween.start, camera.fit, ui.click, log.
   --assets DIR                Look for resources in DIR first (repeatable).
   --settings FILE             Keep stored settings in FILE (default: the user's settings in
                               a window run, a fresh temporary file in a headless run).

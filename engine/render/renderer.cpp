@@ -18,7 +18,8 @@ void Renderer::registerType() {
     engine::registerType<Renderer>("Renderer")
         .field("sortingLayerName", &Renderer::sortingLayerName)
         .field("sortingOrder", &Renderer::sortingOrder)
-        .property<bool>("enabled", &Renderer::enabled, &Renderer::setEnabled);
+        .property<bool>("enabled", &Renderer::enabled, &Renderer::setEnabled)
+        .method("setEnabled", static_cast<void (Renderer::*)(bool)>(&Renderer::setEnabled));
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // Text labels in two variants:
 //  - Label: screen space, inside a rectangle of screen pixels (origin bottom-left), drawn
-//    on the GUI pass (so above every camera) at its GUI depth.
+//    on the GUI pass (so above every camera) at its GUI depth; on an element of a UI
+//    canvas (engine/ui), the canvas sets that rectangle from the element's and draws the
+//    label in its tree order instead.
 //  - WorldLabel: a renderer in world space, placed by its transform and sorted with the
 //    sprites by sorting layer and order.
 // Both show rich text (see rich_text.h) in the font "fonts/main" unless another is set;

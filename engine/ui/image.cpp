@@ -1,6 +1,7 @@
 #include "engine/ui/image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
@@ -21,7 +22,8 @@ void Graphic::registerType() {
     engine::registerType<Graphic>("Graphic")
         .field("raycastTarget", &Graphic::raycastTarget)
         .property<Color>("color", &Graphic::color, &Graphic::setColor)
-        .property<bool>("enabled", &Graphic::enabled, &Graphic::setEnabled);
+        .property<bool>("enabled", &Graphic::enabled, &Graphic::setEnabled)
+        .method("setEnabled", static_cast<void (Graphic::*)(bool)>(&Graphic::setEnabled));
 }
 
 void Image::drawUi(RenderContext& context, const glm::mat4& toTarget) {
@@ -43,13 +45,22 @@ void Image::drawUi(RenderContext& context, const glm::mat4& toTarget) {
         const float bx = std::min(bs, r.width * 0.5f), by = std::min(bs, r.height * 0.5f);
         const float sx[4] = {src.x, src.x + bs, src.xMax() - bs, src.xMax()};
         const float sy[4] = {src.y, src.y + bs, src.yMax() - bs, src.yMax()}; // from the top
-        const float dx[4] = {r.x, r.x + bx, r.xMax() - bx, r.xMax()};
-        const float dy[4] = {r.yMax(), r.yMax() - by, r.y + by, r.y};       // top to bottom
+        float dx[4] = {r.x, r.x + bx, r.xMax() - bx, r.xMax()};
+        float dy[4] = {r.yMax(), r.yMax() - by, r.y + by, r.y}; // top to bottom
+        glm::mat4 m = toTarget;
+        // Without rotation the grid goes to whole target pixels, so neighbouring parts share
+        // their edges exactly (fractional edges leave hairline seams between them).
+        if (toTarget[0][1] == 0.0f && toTarget[1][0] == 0.0f) {
+            for (float& x : dx) x = std::round(toTarget[0][0] * x + toTarget[3][0]);
+            for (float& y : dy) y = std::round(toTarget[1][1] * y + toTarget[3][1]);
+            m = glm::mat4(1.0f);
+        }
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
                 const Rect part{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-                if (part.width <= 0 || part.height <= 0 || dx[col + 1] <= dx[col] || dy[row] <= dy[row + 1]) continue;
-                context.drawTexture(tex, part, {dx[col], dy[row + 1]}, {dx[col + 1], dy[row]}, toTarget, c);
+                if (part.width <= 0 || part.height <= 0 || dx[col + 1] == dx[col] || dy[row] == dy[row + 1]) continue;
+                // Corners as the matrix sees them: the part's top edge at dy[row].
+                context.drawTexture(tex, part, {dx[col], dy[row + 1]}, {dx[col + 1], dy[row]}, m, c);
             }
         return;
     }

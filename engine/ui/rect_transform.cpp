@@ -3,7 +3,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/text/label.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 
 namespace engine {
 
@@ -33,6 +36,24 @@ void RectTransform::setAnchoredPosition(const glm::vec2& v) {
     }
     Transform& t = transform();
     t.setLocalPosition({reference_ + v, t.localPosition().z});
+}
+
+const RectTransform::Parts& RectTransform::parts() const {
+    // Components are only ever appended, and destroyed ones leave the list at the end of
+    // the frame: the count and the last one tell whether the list changed.
+    const auto& list = gameObject().components();
+    const Component* last = list.empty() ? nullptr : list.back().get();
+    if (list.size() != parts_.count || last != parts_.last) {
+        parts_ = Parts{};
+        for (auto& c : list) {
+            if (!parts_.graphic) parts_.graphic = dynamic_cast<Graphic*>(c.get());
+            if (!parts_.label) parts_.label = dynamic_cast<Label*>(c.get());
+            if (!parts_.mask) parts_.mask = dynamic_cast<RectMask*>(c.get());
+        }
+        parts_.count = list.size();
+        parts_.last = last;
+    }
+    return parts_;
 }
 
 RectTransform* RectTransform::parentRect() const {

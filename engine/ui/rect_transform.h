@@ -15,6 +15,7 @@
 // the transform so that anchoredPosition stays what it was. The layout runs only when a
 // rectangle, a canvas setting or the screen size changed.
 
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -25,6 +26,9 @@
 namespace engine {
 
 class Canvas;
+class Graphic;
+class Label;
+class RectMask;
 
 class RectTransform : public Component {
 public:
@@ -64,6 +68,16 @@ public:
 
 private:
     friend class UiSystem;
+    /// The UI pieces on the same object, looked up again only when its components change.
+    struct Parts {
+        Graphic* graphic = nullptr;
+        Label* label = nullptr;
+        RectMask* mask = nullptr;
+        std::size_t count = 0;
+        const Component* last = nullptr;
+    };
+    const Parts& parts() const;
+    mutable Parts parts_;
     friend class Canvas;
     /// Places the element in its parent's rectangle of `parentSize` with `parentPivot`.
     void place(glm::vec2 parentSize, glm::vec2 parentPivot);

@@ -195,16 +195,16 @@ void UiSystem::collect(Canvas& canvas, GameObject& object, const Rect* clip, boo
     if (!object.alive() || !object.activeInHierarchy()) return;
     auto* rt = object.getComponent<RectTransform>();
     if (!rt) return;
-    Graphic* graphic = object.getComponent<Graphic>();
-    Label* label = object.getComponent<Label>();
+    const RectTransform::Parts& parts = rt->parts();
+    Graphic* graphic = parts.graphic;
+    Label* label = parts.label;
     if (label) placeLabel(canvas, *label, *rt);
-    const glm::mat4 toWorld = object.transform().localToWorldMatrix();
     if (drawable && (usable(graphic) || usable(label)))
         elements_.push_back({&object, rt, usable(graphic) ? graphic : nullptr, usable(label) ? label : nullptr,
-                             &canvas, toWorld, glm::inverse(toWorld), clip ? *clip : Rect{}, clip != nullptr});
+                             &canvas, object.transform().localToWorldMatrix(), clip ? *clip : Rect{}, clip != nullptr});
     Rect childClip;
     const Rect* below = clip;
-    if (auto* mask = object.getComponent<RectMask>(); usable(mask)) {
+    if (RectMask* mask = parts.mask; usable(mask)) {
         glm::vec3 corners[4];
         rt->worldCorners(corners);
         glm::vec2 screen[4];
@@ -233,6 +233,10 @@ void UiSystem::placeLabel(Canvas& canvas, Label& label, const RectTransform& rec
 
 bool UiSystem::hits(const Element& e, glm::vec2 p) const {
     if (e.clipped && !e.clip.contains(p)) return false;
+    if (!e.haveLocal) {
+        e.toLocal = glm::inverse(e.toWorld);
+        e.haveLocal = true;
+    }
     const glm::vec3 world = toWorld(*e.canvas, p);
     const glm::vec2 local(e.toLocal * glm::vec4(world, 1.0f));
     const Rect r = e.rect->rect();
@@ -254,8 +258,9 @@ bool UiSystem::isPointerOverUi(glm::vec2 p) {
 }
 
 GameObject* UiSystem::topmost(glm::vec2 p) {
+    // Handlers may destroy elements between two pointers of a frame: those no longer count.
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
-        if (it->graphic && it->graphic->raycastTarget && hits(*it, p)) return it->object;
+        if (it->graphic && it->graphic->alive() && it->graphic->raycastTarget && hits(*it, p)) return it->object;
     if (const Camera* cam = Camera::main()) {
         const glm::vec3 w = cam->screenToWorldPoint({p, 0.0f});
         RaycastHit2D hit = Physics2D::raycast(glm::vec2(w), glm::vec2(0.0f));

@@ -90,9 +90,10 @@ private:
         Label* label;
         Canvas* canvas;
         glm::mat4 toWorld;
-        glm::mat4 toLocal;
         Rect clip;
         bool clipped;
+        mutable bool haveLocal = false; // toLocal is worked out on the first hit test
+        mutable glm::mat4 toLocal{1.0f};
     };
     struct PointerState {
         PointerEventData data;

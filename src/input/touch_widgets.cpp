@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -126,15 +127,11 @@ bool ButtonWorld::IsPointerOverUIObject() const {
 }
 
 bool ButtonWorld::setSkeletonAnimation(const std::string& animation) {
-    for (auto& c : gameObject().components()) {
-        if (!c->alive()) continue;
-        const engine::TypeInfo* info = engine::TypeRegistry::instance().find(*c);
-        const engine::FieldInfo* field = info ? info->field("animationName") : nullptr;
-        if (!field || field->kind != engine::FieldKind::String) continue;
-        std::string error;
-        return field->set(*c, engine::Value(animation), error);
+    if (auto* skeleton = getComponent<engine::SkeletonAnimation>()) {
+        skeleton->setAnimationName(animation);
+        return true;
     }
-    engine::Log::error("{}: ButtonWorld of style AnimatedSkeleton has no skeletal animation to play \"{}\"", name(),
+    engine::Log::error("{}: ButtonWorld of style AnimatedSkeleton has no SkeletonAnimation to play \"{}\"", name(),
                        animation);
     return false;
 }

@@ -106,8 +106,7 @@ public:
 
 private:
     bool IsPointerOverUIObject() const;
-    /// Sets the animation of the skeletal-animation component on the object (the component
-    /// registered with an "animationName" field); false when there is none.
+    /// Plays an animation on the object's SkeletonAnimation; false (logged) without one.
     bool setSkeletonAnimation(const std::string& animation);
     bool holdsLock_ = false; // this button cleared the lock and has not yet set it again
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/ui/register.h"
 #include "ui_world.h"
 
 namespace {
@@ -100,6 +101,42 @@ TEST(RectTransformLayout, TheTransformMovesTheElementAndKeepsItsAnchoredPosition
     expectRect(w.ui->screenRect(*b), {600, 450, 100, 50}, "resized");
     b->setAnchoredPosition({-10, -10});
     EXPECT_FLOAT_EQ(b->transform().position().x, 790);
+}
+
+TEST(RectTransformLayout, ACopyOfAnElementLandsAtTheSameAnchoredPlace) {
+    engine::registerUiTypes(); // copies go through the type registry
+    UiWorld w(1000, 500);
+    engine::Canvas* c = w.canvas();
+    Placement corner;
+    corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
+    corner.position = {-20, -20};
+    corner.size = {100, 50};
+    auto* b = w.element("corner", *c, corner);
+    w.frame();
+    b->setAnchoredPosition({-40, -30});
+    engine::GameObject* copy = engine::instantiate(b->gameObject(), &c->transform());
+    w.frame();
+    expectRect(w.ui->screenRect(*copy->getComponent<engine::RectTransform>()), {860, 420, 100, 50}, "copy");
+}
+
+TEST(WorldSpaceCanvas, PlacedByItsTransformAndSeenThroughTheCamera) {
+    UiWorld w(400, 200); // the camera shows one world unit per pixel, screen (0, 0) at world (0, 0)
+    engine::Canvas* c = w.canvas();
+    c->renderMode = engine::CanvasRenderMode::WorldSpace;
+    auto* root = c->gameObject().getComponent<engine::RectTransform>();
+    root->setSizeDelta({200, 100});
+    c->transform().setPosition({200, 100, 0});
+    c->transform().setLocalScale({0.5f, 0.5f, 1});
+    Placement p; // the canvas's top-right quarter
+    p.anchorMin = {0.5f, 0.5f};
+    p.anchorMax = {1, 1};
+    p.size = {0, 0};
+    auto* e = w.element("quarter", *c, p);
+    e->gameObject().addComponent<engine::Image>();
+    w.frame();
+    expectRect(w.ui->screenRect(*e), {200, 100, 50, 25}, "world space");
+    EXPECT_EQ(w.ui->objectAt({225, 110}), &e->gameObject());
+    EXPECT_EQ(w.ui->objectAt({190, 110}), nullptr);
 }
 
 TEST(RectTransformLayout, LaysOutOnlyWhenSomethingChanged) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/type_registry.h"
+#include "engine/core/trace.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween_system.h"
 #include "src/input/touch_handler_extended.h"
@@ -82,24 +83,25 @@ TEST(TGOScaleAnimationTest, EveryPressRestartsThePunchFromTheRestingScale) {
     EXPECT_NEAR(prop->transform().localScale().x, 2.0f, 1e-4f);
 }
 
-/// Stands in for the skeletal animation: any component registered with "animationName".
-class FakeSkeleton : public engine::Behaviour {
-public:
-    std::string animationName;
-    std::vector<std::string> played;
-    void setAnimationName(const std::string& n) {
-        animationName = n;
-        played.push_back(n);
-    }
-    const std::string& name_() const { return animationName; }
-};
+/// A skeleton of one bone with the two animations a skeleton button plays.
+std::shared_ptr<engine::SkeletonData> buttonSkeleton() {
+    std::string error;
+    auto data = engine::SkeletonData::parse(R"({"format": 1, "bones": [{"name": "root"}], "slots": [],
+        "animations": {"idle": {"bones": {}}, "button": {"bones": {}}}})",
+                                            "test skeleton", error);
+    EXPECT_TRUE(data) << error;
+    return data;
+}
 
 class ButtonWorldTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::registerType<FakeSkeleton>("FakeSkeleton")
-            .property<std::string>("animationName", &FakeSkeleton::name_, &FakeSkeleton::setAnimationName);
-        ButtonWorld::corrutineFinished = true;
+    void SetUp() override { ButtonWorld::corrutineFinished = true; }
+    engine::SkeletonAnimation* skeletonOn(ButtonWorld* b) {
+        w.world.beginBatch(); // the skeleton is set before the component wakes
+        auto* s = b->gameObject().addComponent<engine::SkeletonAnimation>();
+        s->skeletonData = buttonSkeleton();
+        w.world.endBatch();
+        return s;
     }
     ButtonWorld* button(const std::string& name, glm::vec2 at, ButtonWorld::TypeButtonWorld type, float time) {
         engine::GameObject* o = w.box(name, at, {20, 20});
@@ -141,7 +143,13 @@ TEST_F(ButtonWorldTest, ActsAFrameAfterThePressAtTheEarliestAndSwapsItsSprite) {
 
 TEST_F(ButtonWorldTest, ASkeletonButtonLocksEveryWorldButtonUntilItsActionEnds) {
     ButtonWorld* skeleton = button("skeleton", {50, 50}, ButtonWorld::TypeButtonWorld::AnimatedSkeleton, 0.5f);
-    auto* fake = skeleton->gameObject().addComponent<FakeSkeleton>();
+    auto* anim = skeletonOn(skeleton);
+    Log played;
+    engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+        if (event != "skeleton.animation") return;
+        for (auto& f : fields)
+            if (f.key == "animation") played.emplace_back(std::get<std::string_view>(f.value));
+    });
     ButtonWorld* other = button("other", {150, 50}, ButtonWorld::TypeButtonWorld::SpriteSwap, 0.0f);
     auto* otherSprite = other->getComponent<engine::SpriteRenderer>();
     w.frame();
@@ -155,7 +163,9 @@ TEST_F(ButtonWorldTest, ASkeletonButtonLocksEveryWorldButtonUntilItsActionEnds) 
     EXPECT_TRUE(ButtonWorld::corrutineFinished);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("skeleton", 0), 0u);
-    EXPECT_EQ(fake->played, (Log{"button", "idle"}));
+    engine::Trace::setSink(nullptr);
+    EXPECT_EQ(played, (Log{"button", "idle"}));
+    EXPECT_EQ(anim->animationName(), "idle");
     tap({150, 50});
     w.frame();
     EXPECT_EQ(log.size(), 2u);
@@ -163,7 +173,7 @@ TEST_F(ButtonWorldTest, ASkeletonButtonLocksEveryWorldButtonUntilItsActionEnds) 
 
 TEST_F(ButtonWorldTest, TheLockComesBackWhenTheSkeletonButtonGoesAwayAndUiBlocksPresses) {
     ButtonWorld* skeleton = button("skeleton", {50, 50}, ButtonWorld::TypeButtonWorld::AnimatedSkeleton, 1.0f);
-    skeleton->gameObject().addComponent<FakeSkeleton>();
+    skeletonOn(skeleton);
     button("other", {150, 50}, ButtonWorld::TypeButtonWorld::None, 0.0f);
     w.frame();
     tap({50, 50});

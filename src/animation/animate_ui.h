@@ -1,0 +1,71 @@
+#pragma once
+// AnimateUI: one tween of a UI element configured in the scene: an entrance that slides it in
+// from (or out to) one screen edge, a back-and-forth transition (optionally mirrored at every
+// turn), a rotation or a scale pulse. Made before the first frame; a non-repeating one that
+// has completed is made again each time the element is enabled (an entrance slides in
+// again). Its tweens carry the id "general_ui_" + the object's name.
+//
+// It works on the element's Transform, which the UI's RectTransform follows: on a
+// screen-space canvas world positions are screen pixels, so an entrance moves one screen
+// width or height.
+
+#include "engine/core/component.h"
+#include "engine/tween/tween_handle.h"
+#include "engine/tween/tween_types.h"
+
+class AnimateUI : public engine::Behaviour {
+public:
+    /// Registered as "AnimateUI" with every public field below and the methods "stop" and
+    /// "play".
+    static void registerType();
+
+    enum class TypeAnimation : int { Entrance = 0, Transition = 1, Rotation = 2, Scale = 3 };
+    enum class EntranceDirection : int { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+    enum class EntranceOrientation : int { In = 0, Out = 1 };
+    enum class OrientationType : int { X = 0, Y = 1 };
+
+    TypeAnimation typeAnimation = TypeAnimation::Entrance;
+    engine::Ease ease = engine::Ease::Unset;
+    float duration = 0.0f;
+    float delay = 0.0f;
+    bool playInit = false;
+    bool repeat = false;
+    bool infinite = false;
+    int loops = 2;
+    engine::LoopKind loopType = engine::LoopKind::Restart;
+    bool invertedInit = false;
+    EntranceDirection entranceDirection = EntranceDirection::Top;
+    EntranceOrientation entranceOrientation = EntranceOrientation::In;
+    OrientationType transitionOrientation = OrientationType::X;
+    float transitionRange = 0.0f;
+    bool transitionBackEffect = false;
+    float scale = 1.5f;
+    float rotationRange = 0.0f;
+    engine::RotateMode rotateMode = engine::RotateMode::Shortest;
+
+    /// Pauses the main tween.
+    void stop();
+    /// Plays the main tween again from its start (delay included), keeping it after it
+    /// completes so that it can be replayed.
+    void play();
+
+    const engine::TweenHandle& tweener() const { return tweener_; }
+    /// A non-repeating main tween has completed: enabling the element plays it again.
+    bool runAgain() const { return runAgain_; }
+
+    void start() override;
+    void onEnable() override;
+
+private:
+    void setUp();
+    void setCofig();
+    void continueTransitionAnimX();
+    void continueTransitionAnimY();
+    void continueTransition(bool x);
+    void invertSprite();
+    void isComplete();
+
+    engine::TweenHandle tweener_;
+    bool runAgain_ = false;
+    bool started_ = false;
+};
