@@ -54,7 +54,11 @@ engine::AppOptions baseOptions(std::uint64_t frames, const fs::path& dir) {
     o.screenHeight = screenH;
     o.frames = frames;
     o.seed = 1;
+    o.scene = "game";
+    // Background music off (as a parent can switch it): the latency figures look for the
+    // first sound of a string in the output.
     o.settingsFile = dir / "settings.json";
+    std::ofstream(o.settingsFile) << R"({"music_model_config": 0})";
     o.defaultAssetRoots = {TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR};
     return o;
 }
@@ -167,8 +171,9 @@ void touchToSound(const fs::path& dir) {
 }
 
 void coldStart(const fs::path& dir) {
-    // From exec to the exit of `tinyband --headless --frames 1` (every clip loaded, the game
-    // screen drawn once): an upper bound of the time to the first drawn frame.
+    // From exec to the exit of `tinyband --headless --scene game --frames 1` (every clip loaded,
+    // the music included, the game screen drawn once): an upper bound of the time to the
+    // first drawn frame.
     const std::string exe = TINYBAND_EXE;
     std::vector<double> ms;
     long peakKb = 0;
@@ -179,8 +184,8 @@ void coldStart(const fs::path& dir) {
             const std::string settings = (dir / "cold-settings.json").string();
             int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, 2);
-            ::execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "1", "--settings", settings.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execl(exe.c_str(), exe.c_str(), "--headless", "--scene", "game", "--frames", "1", "--settings",
+                    settings.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;

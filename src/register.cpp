@@ -3,9 +3,11 @@
 #include "src/analytics/register.h"
 #include "src/animation/register.h"
 #include "src/app/register.h"
+#include "src/audio/register.h"
 #include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
+#include "src/scenes/register.h"
 
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
@@ -13,6 +15,8 @@ void registerSystemTypes() {
     registerAnalyticsTypes();
     registerInputTypes();
     registerGameTypes();
+    registerAudioTypes();
+    registerScenesTypes();
     registerCameraTypes();
     registerAnimationTypes();
 }

@@ -208,6 +208,7 @@ int Application::startUp() {
 
     world_->scenes().setSceneList(project_.scenes);
     world_->scenes().setLoader(std::make_shared<SceneFileLoader>());
+    world_->scenes().setWaitForBackgroundLoads(options_.headless);
     // The scene manager logs a refused load itself.
     if (!startScene()) return exitBadStart;
     return exitOk;

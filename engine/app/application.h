@@ -8,7 +8,8 @@
 //    (clamped to 0.1 s), paced by the display's vertical sync; until the window is
 //    closed, quit() is called, or --frames frames have run.
 //  - Headless runs: the in-memory display and the loopback audio output; a fixed frame
-//    time of 1 / fps for --frames frames (600 when not given).
+//    time of 1 / fps for --frames frames (600 when not given); a background scene load
+//    switches at the first frame boundary after it was asked for, so runs repeat exactly.
 //
 // Exit status of run(): 0 normal end; 1 a device or an output file failed during the run;
 // 2 bad options or bad files at start-up (project settings, start scene, touch script, an

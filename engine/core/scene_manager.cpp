@@ -93,6 +93,7 @@ bool SceneManager::request(const SceneInfo& scene, int index, bool background, s
 bool SceneManager::applyPendingChange() {
     if (!pending_) return false;
     if (pending_->background.valid()) {
+        if (waitForBackground_) pending_->background.wait();
         if (pending_->background.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
         pending_->prepared = pending_->background.get();
         if (!pending_->prepared) {

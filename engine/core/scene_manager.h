@@ -76,6 +76,11 @@ public:
     /// Whether a change is waiting for the next frame boundary.
     bool changePending() const { return pending_.has_value(); }
 
+    /// Headless runs are deterministic: with this set, a background load that is still being
+    /// prepared at a frame boundary is waited for there, so it always switches at the first
+    /// frame boundary after it was asked for, however fast the machine is.
+    void setWaitForBackgroundLoads(bool wait) { waitForBackground_ = wait; }
+
     /// Called by the world at the frame boundary. Returns true when a scene was switched.
     bool applyPendingChange();
     /// Last load error (empty when none).
@@ -100,6 +105,7 @@ private:
     std::optional<SceneInfo> active_;
     int activeIndex_ = -1;
     std::string lastError_;
+    bool waitForBackground_ = false;
 };
 
 } // namespace engine

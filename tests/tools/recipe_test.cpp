@@ -130,6 +130,11 @@ TEST(Recipe, RefusesMalformedRecipesWithClearMessages)
              "accompaniment": [{"voice": "bell", "notes": "C4 D4:x"}]})", "accompaniment 1, note 2 ('D4:x'): bad duration"},
         {R"({"kind": "song", "tempo": 90, "melody": {"voice": "pluck", "notes": "C4", "volume": 1}})", "melody: unknown member 'volume'"},
         {R"({"kind": "song", "tempo": 0.001, "melody": {"voice": "pluck", "notes": "C4"}})", "longer than 600 seconds"},
+        {R"({"kind": "song", "tempo": 90, "loop": 1, "melody": {"voice": "bell", "notes": "C4"}})", "'loop' must be true or false"},
+        {R"({"kind": "song", "tempo": 90, "loop": true, "fade_ms": 10, "melody": {"voice": "bell", "notes": "C4"}})",
+         "a loop has no fade"},
+        {R"({"kind": "song", "tempo": 90, "loop": true, "limit_db": 3, "melody": {"voice": "bell", "notes": "C4"}})",
+         "a loop is not limited"},
     };
     for (const auto& c : cases) {
         try {
@@ -153,6 +158,18 @@ TEST(Recipe, SongIsFinishedLikeEverySound)
     EXPECT_GT(std::abs(clip.samples.front()), 0.02f);
     EXPECT_EQ(clip.samples.back(), 0.0f);
     EXPECT_DOUBLE_EQ(clip.finish.fadeMs, 200.0);
+}
+
+TEST(Recipe, ALoopingSongKeepsEverySampleAtItsPeakLevel)
+{
+    const auto clip = synth::renderRecipe(json::parse(R"({
+        "kind": "song", "tempo": 120, "loop": true, "peak_dbfs": -12,
+        "melody": {"voice": "bell", "notes": "-:1/2 C5 E5 G5:5/2"}
+    })"));
+    ASSERT_EQ(clip.samples.size(), synth::samplesFor(2.5)) << "exactly the song's beats: nothing trimmed";
+    EXPECT_NEAR(synth::test::toDb(synth::peakOf(clip.samples)), -12.0, 0.01);
+    EXPECT_GT(std::abs(clip.samples.back()), 1e-4f) << "no fade: the last bell rings into the start";
+    EXPECT_GT(std::abs(clip.samples.front()), 1e-4f) << "the start holds the wrapped ring-out, not silence";
 }
 
 TEST(Recipe, TestSineKeepsItsExactLevelAndLoopsCleanly)

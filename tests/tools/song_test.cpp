@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -79,6 +81,31 @@ TEST(SongRendering, SameSongSameSamples)
     song.tracks.push_back({synth::Voice::Pluck, 1.0, std::nullopt, 12.0, parseNotes("C3+E3+G3 x:1/2", 220.0)});
     song.tracks.push_back({synth::Voice::Shaker, 0.3, std::nullopt, 12.0, parseNotes("x x x", 0.0)});
     EXPECT_EQ(synth::renderSong(song), synth::renderSong(song));
+}
+
+TEST(SongRendering, ALoopWrapsItsRingOutOntoItsStartAndHasNoSeam)
+{
+    synth::Song song;
+    song.tempo = 120.0;
+    song.tailSeconds = 1.0;
+    // The last bell rings on past the end of the last beat.
+    song.tracks.push_back({synth::Voice::Bell, 1.0, std::nullopt, 12.0, parseNotes("C5 E5 G5 C6", 440.0)});
+    song.tracks.push_back({synth::Voice::Pluck, 0.5, std::nullopt, 12.0, parseNotes("C3:2 G2:2", 440.0)});
+    const auto open = synth::renderSong(song);
+    song.loop = true;
+    const auto loop = synth::renderSong(song);
+
+    const std::size_t length = synth::samplesFor(2.0);
+    ASSERT_EQ(loop.size(), length);
+    ASSERT_GT(open.size(), length);
+    for (std::size_t i : {std::size_t{0}, std::size_t{100}, std::size_t{4000}})
+        EXPECT_FLOAT_EQ(loop[i], open[i] + open[length + i]) << "the ring-out is heard at the start, sample " << i;
+    for (std::size_t i : {length / 2, length - 1}) EXPECT_FLOAT_EQ(loop[i], open[i]);
+
+    // The step across the seam is no bigger than the steps inside the clip.
+    float largestStep = 0.0f;
+    for (std::size_t i = 1; i < loop.size(); ++i) largestStep = std::max(largestStep, std::abs(loop[i] - loop[i - 1]));
+    EXPECT_LE(std::abs(loop.front() - loop.back()), largestStep);
 }
 
 } // namespace

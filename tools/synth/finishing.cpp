@@ -39,14 +39,18 @@ void finish(Samples& samples, const FinishOptions& options)
     if (peak <= 0.0f) return;
 
     const auto threshold = static_cast<float>(peak * std::pow(10.0, kOnsetThresholdDb / 20.0));
-    auto firstSound = std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) >= threshold; });
-    samples.erase(samples.begin(), firstSound);
+    if (!options.loop) {
+        auto firstSound =
+            std::find_if(samples.begin(), samples.end(), [&](float s) { return std::abs(s) >= threshold; });
+        samples.erase(samples.begin(), firstSound);
+    }
 
     if (options.limitDb > 0.0) limitPeaks(samples, static_cast<float>(peak * std::pow(10.0, -options.limitDb / 20.0)));
     const float limitedPeak = peakOf(samples);
     const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / limitedPeak);
     for (auto& s : samples) s *= gain;
 
+    if (options.loop) return;
     const std::size_t fade = std::min(samplesFor(options.fadeMs / 1000.0), samples.size());
     const std::size_t begin = samples.size() - fade;
     for (std::size_t i = 0; i < fade; ++i) {

@@ -17,6 +17,9 @@ struct FinishOptions {
     /// (0 = off). Plucks and strikes start with a spike a few milliseconds long; limiting it
     /// lets the ringing note come out louder at the same peak level.
     double limitDb = 0.0;
+    /// A loop keeps every sample: no leading silence is dropped and no fade is applied, so
+    /// its end runs straight into its start.
+    bool loop = false;
 };
 
 /// Anything quieter than this, relative to the clip's peak, counts as silence at the start.

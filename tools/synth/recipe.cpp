@@ -142,12 +142,17 @@ RenderedClip renderSound(const json& recipe)
 RenderedClip renderSongRecipe(const json& recipe)
 {
     refuseUnknown(recipe, "recipe",
-                  {"kind", "title", "tempo", "tail_seconds", "melody", "accompaniment", "peak_dbfs", "fade_ms", "limit_db"});
+                  {"kind", "title", "tempo", "tail_seconds", "loop", "melody", "accompaniment", "peak_dbfs", "fade_ms",
+                   "limit_db"});
     if (recipe.contains("title")) text(recipe["title"], "recipe", "title");
     Song song;
     song.tempo = number(member(recipe, "recipe", "tempo"), "recipe", "tempo", true);
     song.tailSeconds = optionalNumber(recipe, "recipe", "tail_seconds", 1.5, false);
     if (song.tailSeconds < 0.0) throw RecipeError("recipe: 'tail_seconds' must not be negative");
+    if (auto it = recipe.find("loop"); it != recipe.end()) {
+        if (!it->is_boolean()) throw RecipeError("recipe: 'loop' must be true or false");
+        song.loop = it->get<bool>();
+    }
     song.tracks.push_back(trackOf(member(recipe, "recipe", "melody"), "melody"));
     if (auto it = recipe.find("accompaniment"); it != recipe.end()) {
         if (!it->is_array()) throw RecipeError("recipe: 'accompaniment' must be a list of tracks");
@@ -157,6 +162,9 @@ RenderedClip renderSongRecipe(const json& recipe)
     if (songSeconds(song) + song.tailSeconds > 600.0) throw RecipeError("recipe: the song is longer than 600 seconds");
 
     RenderedClip clip{renderSong(song), finishOf(recipe, 400.0)};
+    clip.finish.loop = song.loop;
+    if (song.loop && recipe.contains("fade_ms")) throw RecipeError("recipe: a loop has no fade ('fade_ms')");
+    if (song.loop && clip.finish.limitDb > 0.0) throw RecipeError("recipe: a loop is not limited ('limit_db')");
     finish(clip.samples, clip.finish);
     return clip;
 }

@@ -145,6 +145,12 @@ Samples renderSong(const Song& song)
             onset += length;
         }
     }
+    if (song.loop) {
+        // What rings past the end is heard again at the start of the next round.
+        const std::size_t length = std::max<std::size_t>(samplesFor(songSeconds(song)), 1);
+        for (std::size_t i = length; i < mix.size(); ++i) mix[i % length] += mix[i];
+        mix.resize(std::min(mix.size(), length));
+    }
     return mix;
 }
 

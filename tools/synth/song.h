@@ -28,6 +28,10 @@ struct Track {
 struct Song {
     double tempo = 100.0;      ///< beats per minute (> 0)
     double tailSeconds = 1.5;  ///< time the last notes may ring after the longest track ends
+    /// Background music that repeats: the clip is exactly the song's length and the ring-out
+    /// of its last notes is mixed back into its start, as when the song plays again, so the
+    /// seam has no gap, jump or fade.
+    bool loop = false;
     std::vector<Track> tracks; ///< the first is the melody, the rest accompaniment
 };
 
@@ -42,7 +46,8 @@ std::vector<NoteEvent> parseNotes(std::string_view text, double defaultHz, std::
 /// Default pitch of "x" for a voice, in Hz.
 double defaultPitch(Voice voice);
 
-/// Renders the mix of every track, unnormalised; its length is the longest track plus the tail.
+/// Renders the mix of every track, unnormalised; its length is the longest track plus the tail
+/// (a loop: exactly the longest track, the tail wrapped onto the start).
 /// Every note gets its own fixed seed, so a song always renders the same.
 Samples renderSong(const Song& song);
 

@@ -1,0 +1,89 @@
+#include "src/scenes/modal_animation.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/tween/tweens.h"
+
+namespace {
+
+engine::Ref<engine::AudioSource> silentSource(engine::GameObject& object, const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!clip) return {};
+    auto* source = object.addComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    source->clip = clip;
+    return source;
+}
+
+} // namespace
+
+void ModalAnimation::registerType() {
+    engine::registerType<ModalAnimation>("ModalAnimation")
+        .field("delay", &ModalAnimation::delay)
+        .field("enterEase", &ModalAnimation::enterEase)
+        .field("enterDirection", &ModalAnimation::enterDirection)
+        .field("enterDuration", &ModalAnimation::enterDuration)
+        .field("enterSound", &ModalAnimation::enterSound)
+        .field("exitEase", &ModalAnimation::exitEase)
+        .field("exitDirection", &ModalAnimation::exitDirection)
+        .field("exitDuration", &ModalAnimation::exitDuration)
+        .field("exitSound", &ModalAnimation::exitSound)
+        .field("onCompleteExit", &ModalAnimation::onCompleteExit)
+        .method("hide", &ModalAnimation::hide);
+}
+
+glm::vec2 ModalAnimation::getNewPosition(glm::vec2 position, AnimationDirection animDirection) {
+    const auto w = static_cast<float>(engine::Screen::width());
+    const auto h = static_cast<float>(engine::Screen::height());
+    switch (animDirection) {
+    case AnimationDirection::Top: return {position.x, position.y + h};
+    case AnimationDirection::Right: return {position.x + w, position.y};
+    case AnimationDirection::Bottom: return {position.x, position.y - h};
+    case AnimationDirection::Left: return {position.x - w, position.y};
+    }
+    return position;
+}
+
+void ModalAnimation::placeAt(glm::vec2 p) { transform().setPosition({p, 0.0f}); }
+
+void ModalAnimation::start() {
+    const glm::vec3 p = transform().position();
+    transformPositionOrigin_ = {p.x, p.y};
+    enterAudio_ = silentSource(gameObject(), enterSound);
+    exitAudio_ = silentSource(gameObject(), exitSound);
+    show();
+}
+
+void ModalAnimation::onEnable() {
+    if (runAgain_) show();
+}
+
+void ModalAnimation::show() {
+    const glm::vec3 p = transform().position();
+    placeAt(getNewPosition({p.x, p.y}, enterDirection));
+    tweener_ = engine::tween::moveTo(transform(), {transformPositionOrigin_, 0.0f}, enterDuration, false)
+                   .setEase(enterEase)
+                   .onComplete(engine::Callback<>(this, &ModalAnimation::isEntranceComplete));
+    if (delay > 0.0f) tweener_.setDelay(delay);
+    if (auto* a = enterAudio_.get()) a->play();
+}
+
+void ModalAnimation::isEntranceComplete() { runAgain_ = true; }
+
+void ModalAnimation::hide() {
+    const glm::vec3 p = transform().position();
+    const glm::vec2 target = getNewPosition({p.x, p.y}, exitDirection);
+    if (auto* a = exitAudio_.get()) a->play();
+    placeAt(transformPositionOrigin_);
+    tweener_ = engine::tween::moveTo(transform(), {target, 0.0f}, exitDuration, false)
+                   .onComplete(engine::Callback<>(this, &ModalAnimation::forceHide))
+                   .setEase(kExitEase);
+}
+
+void ModalAnimation::forceHide() {
+    runAgain_ = true;
+    onCompleteExit.invoke();
+    gameObject().setActive(false);
+    placeAt(transformPositionOrigin_);
+}

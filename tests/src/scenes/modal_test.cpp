@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "src/scenes/modal_animation.h"
+#include "support/scene_world.h"
+
+namespace {
+
+using Dir = ModalAnimation::AnimationDirection;
+using testing_support::tone;
+
+class ModalTest : public testing_support::SceneWorld {
+protected:
+    void SetUp() override {
+        SceneWorld::SetUp();
+        engine::Screen::setSize(200, 100);
+    }
+    void TearDown() override {
+        engine::Screen::setSize(1920, 1080);
+        SceneWorld::TearDown();
+    }
+    ModalAnimation* panel(Dir enter, Dir exit, float delay = 0.0f) {
+        world->beginBatch();
+        engine::GameObject* o = world->createObject("Panel");
+        o->transform().setPosition({50, 40, 7});
+        auto* m = o->addComponent<ModalAnimation>();
+        m->enterDirection = enter;
+        m->exitDirection = exit;
+        m->enterDuration = 0.5f;
+        m->exitDuration = 0.5f;
+        m->enterEase = engine::Ease::Linear;
+        m->exitEase = engine::Ease::Linear; // the exit ignores it
+        m->delay = delay;
+        m->enterSound = tone("whoosh_in", 0.3f);
+        m->exitSound = tone("whoosh_out", 0.3f);
+        m->onCompleteExit.addListener(engine::Callback<>([this] { ++exits; }));
+        world->endBatch();
+        return m;
+    }
+    glm::vec3 at(ModalAnimation* m) { return m->transform().position(); }
+    int exits = 0;
+};
+
+TEST_F(ModalTest, OffScreenPositionsPerSide) {
+    struct Case {
+        Dir dir;
+        glm::vec2 expected;
+    };
+    for (Case c : {Case{Dir::Top, {50, 140}}, Case{Dir::Right, {250, 40}}, Case{Dir::Bottom, {50, -60}},
+                   Case{Dir::Left, {-150, 40}}})
+        EXPECT_EQ(ModalAnimation::getNewPosition({50, 40}, c.dir), c.expected) << static_cast<int>(c.dir);
+}
+
+TEST_F(ModalTest, EntersFromItsSideOnceAndRestsInPlace) {
+    ModalAnimation* m = panel(Dir::Left, Dir::Top);
+    step();
+    EXPECT_EQ(m->restingPosition(), glm::vec2(50, 40));
+    EXPECT_EQ(at(m), glm::vec3(-150, 40, 0)) << "one screen width to the left, z 0";
+    run(0.25);
+    EXPECT_NEAR(at(m).x, -50.0f, 4.0f) << "linear: half-way after half the time";
+    EXPECT_GT(at(m).x, -150.0f);
+    run(0.3);
+    EXPECT_EQ(at(m), glm::vec3(50, 40, 0));
+    EXPECT_TRUE(m->runAgain());
+    auto sources = m->gameObject().getComponents<engine::AudioSource>();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_FALSE(sources[0]->playOnAwake);
+    EXPECT_FALSE(sources[1]->playOnAwake);
+}
+
+TEST_F(ModalTest, ADelayHoldsTheMoveButNotTheSound) {
+    ModalAnimation* m = panel(Dir::Bottom, Dir::Bottom, 0.5f);
+    step();
+    auto* enter = m->gameObject().getComponents<engine::AudioSource>()[0];
+    EXPECT_TRUE(enter->isPlaying()) << "the enter sound plays at once";
+    run(0.45);
+    EXPECT_EQ(at(m), glm::vec3(50, -60, 0)) << "held during the delay";
+    run(0.3);
+    EXPECT_GT(at(m).y, -60.0f);
+    run(0.3);
+    EXPECT_EQ(at(m), glm::vec3(50, 40, 0));
+}
+
+TEST_F(ModalTest, HideLeavesWithFlashInThenRestsHiddenAndComesBack) {
+    ModalAnimation* m = panel(Dir::Right, Dir::Top);
+    run(0.6);
+    auto* exitSound = m->gameObject().getComponents<engine::AudioSource>()[1];
+    m->hide();
+    EXPECT_TRUE(exitSound->isPlaying());
+    run(0.25);
+    // Flash in with the default settings is τ²: a quarter of the way at half the time,
+    // whatever exitEase says (linear would be half-way).
+    EXPECT_NEAR(at(m).y, 40.0f + 100.0f * 0.25f, 3.0f);
+    run(0.3);
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(m->gameObject().activeSelf());
+    EXPECT_EQ(at(m), glm::vec3(50, 40, 0)) << "rests in place while hidden";
+
+    m->gameObject().setActive(true); // as OpenPanel does
+    EXPECT_EQ(at(m), glm::vec3(250, 40, 0)) << "the entrance replays from its side";
+    run(0.6);
+    EXPECT_EQ(at(m), glm::vec3(50, 40, 0));
+}
+
+TEST_F(ModalTest, HideDuringTheEntranceAimsOneScreenFromWhereItWas) {
+    ModalAnimation* m = panel(Dir::Left, Dir::Bottom);
+    run(0.25);
+    m->hide();
+    EXPECT_EQ(glm::vec2(at(m)), glm::vec2(50, 40)) << "put back at its resting place first";
+    run(0.6);
+    EXPECT_FALSE(m->gameObject().activeSelf());
+    EXPECT_EQ(exits, 1);
+}
+
+} // namespace
