@@ -18,6 +18,7 @@ struct KindTable {
         {"template", {".json"}},
         {"text", {".txt", ".json", ".xml"}},
     };
+    std::map<std::string, ResourceKinds::Check, std::less<>> checks;
 };
 
 KindTable& table() {
@@ -37,6 +38,20 @@ void ResourceKinds::add(std::string kind, std::vector<std::string> extensions) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     t.kinds[std::move(kind)] = std::move(extensions);
+}
+
+void ResourceKinds::add(std::string kind, std::vector<std::string> extensions, Check check) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    t.checks[kind] = check;
+    t.kinds[std::move(kind)] = std::move(extensions);
+}
+
+ResourceKinds::Check ResourceKinds::check(std::string_view kind) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.checks.find(kind);
+    return it == t.checks.end() ? nullptr : it->second;
 }
 
 std::optional<std::vector<std::string>> ResourceKinds::extensions(std::string_view kind) {

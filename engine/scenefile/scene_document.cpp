@@ -255,6 +255,9 @@ private:
             if (!Template::load(path, error)) fail(fmt::format("{}: {}", where, error));
         } else if (!ResourceKinds::exists(kind, path)) {
             fail(fmt::format("{}: no {} \"{}\"", where, kind.empty() ? "resource" : kind, path));
+        } else if (ResourceKinds::Check check = ResourceKinds::check(kind)) {
+            std::string error;
+            if (!check(path, error)) fail(fmt::format("{}: {}", where, error));
         }
         return Value(ResourcePath{path});
     }

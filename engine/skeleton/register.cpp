@@ -7,7 +7,11 @@
 namespace engine {
 
 void registerSkeletonTypes() {
-    ResourceKinds::add(SkeletonData::resourceKind, {".json"});
+    // Scene files read every skeleton they name, so a broken one refuses the scene with the
+    // skeleton's own message (file and field).
+    ResourceKinds::add(SkeletonData::resourceKind, {".json"}, [](std::string_view path, std::string& error) {
+        return SkeletonData::load(path, error) != nullptr;
+    });
     SkeletonAnimation::registerType();
     SkeletonUtility::registerType();
     SkeletonUtilityBone::registerType();

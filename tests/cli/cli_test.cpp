@@ -72,6 +72,11 @@ std::vector<BadStart> badStarts() {
         {"TouchScriptNotJson", {{"touch.json", "[1, 2"}}, {"--headless", "--touch-script", "touch.json"},
          "touch.json: not valid JSON"},
         {"MissingTouchScript", {}, {"--headless", "--touch-script", "gone.json"}, "gone.json: cannot be read"},
+        {"BrokenSkeleton",
+         {{"more/skeletons/critter.json", R"({"format": 1, "bones": [{"name": "root"}, {"name": "arm", "parent": "leg"}]})"},
+          {"s.json", sceneWith(R"({"id": 1, "name": "critter", "components": [{"type": "SkeletonAnimation", "fields": {"skeletonData": "skeletons/critter"}}]})")}},
+         {"--headless", "--assets", "more", "--scene", "s.json"},
+         R"(s.json: object "critter": SkeletonAnimation.skeletonData: skeletons/critter.json: bones[1].parent: no bone "leg")"},
         // A resource that exists but does not load is found only when the scene is built,
         // in the first frame: still a bad file at start-up.
         {"CorruptSprite",

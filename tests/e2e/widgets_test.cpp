@@ -177,6 +177,9 @@ TEST(WidgetsE2E, OnWideAndSquarishScreensEveryThingIsOnScreenAndTheUiCoversNoToy
             return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
         };
         for (const char* name : ui) EXPECT_TRUE(inside(boxOf(dump, name, "uiRect"))) << name << " on " << screen.x;
+        // Labels are found by their text, inside their buttons.
+        EXPECT_EQ(e2e::findObject(dump, "Bell label").value("text", ""), "Bell");
+        EXPECT_TRUE(boxOf(dump, "Bell button", "uiRect").contains(boxOf(dump, "Bell label", "uiRect").centre()));
         for (const char* toy : toys) {
             const Box t = boxOf(dump, toy, "renderers");
             EXPECT_TRUE(inside(t)) << toy << " on " << screen.x;
