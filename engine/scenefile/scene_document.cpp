@@ -164,6 +164,14 @@ private:
         return false;
     }
 
+    void checkSortingLayer(const Value& v, const std::string& where) const {
+        const std::string* name = v.as<std::string>();
+        if (!name || rules_.sortingLayers.empty()) return;
+        for (const auto& l : rules_.sortingLayers)
+            if (l == *name) return;
+        fail(fmt::format("{}: sorting layer \"{}\" is not in the project's sorting layers", where, *name));
+    }
+
     int readLayer(const json& j, const std::string& where) {
         if (j.is_string()) {
             auto name = j.get<std::string>();
@@ -195,6 +203,7 @@ private:
                 ff.name = name;
                 ff.value = convert(value, field->kind, field->elementKind, field->refType, where);
                 if (std::string why; !field->accepts(ff.value.plain, why)) fail(fmt::format("{}: {}", where, why));
+                if (field->nameKind == "sorting layer") checkSortingLayer(ff.value.plain, where);
                 fc.fields.push_back(std::move(ff));
             }
         }

@@ -96,3 +96,59 @@ TEST(Messages, ShowControlCharactersOfNamesEscaped) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<fs::path> headlessFolders(pid_t pid) {
+    std::vector<fs::path> out;
+    const std::string prefix = "tinyband-headless-" + std::to_string(pid) + "-";
+    for (auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
+    return out;
+}
+
+TEST(Signals, EndARunWithStatusOneAndRemoveItsTemporaryFolder) {
+    WorkDir dir;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open((dir.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl(TB_TINYBAND, TB_TINYBAND, "--headless", "--frames", "100000000", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Running once its settings folder exists.
+    for (int i = 0; i < 1000 && headlessFolders(pid).empty(); ++i) ::usleep(10000);
+    ASSERT_EQ(headlessFolders(pid).size(), 1u);
+    ::usleep(200000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 1000 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    ASSERT_TRUE(WIFEXITED(status)) << "it ends within ten seconds";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(headlessFolders(pid).empty());
+    EXPECT_NE(dir.read("stderr.txt").find("stopped by signal 15"), std::string::npos) << dir.read("stderr.txt");
+}
+
+TEST(Signals, FoldersLeftByCrashedRunsAreRemovedByTheNext) {
+    // A process that is gone: a child that has exited and been reaped.
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path stale = fs::temp_directory_path() / ("tinyband-headless-" + std::to_string(gone) + "-AbC123");
+    const fs::path alive = fs::temp_directory_path() / ("tinyband-headless-" + std::to_string(::getpid()) + "-AbC123");
+    for (const fs::path& p : {stale, alive}) {
+        fs::create_directories(p);
+        std::ofstream(p / "settings.json") << "{}";
+    }
+    WorkDir dir;
+    RunResult r = runTinyband({"--headless", "--frames", "2"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(alive)) << "a running process keeps its folder";
+    fs::remove_all(alive);
+}
+
+} // namespace
