@@ -13,6 +13,7 @@
 
 #include <tweeny/tweeny.h>
 
+#include "engine/app/services.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
 
@@ -45,7 +46,9 @@ volatile float sink; // keeps the compiler from dropping results nobody reads
 
 int main() {
     engine::World world;
-    engine::TweenSystem* system = world.addSystem<engine::TweenSystem>();
+    engine::ServiceOptions services;
+    services.input = services.physics = services.ui = false;
+    engine::TweenSystem* system = engine::addDefaultServices(world, std::move(services)).tweens;
     system->reserve(kTweens);
 
     std::vector<engine::GameObject*> owners;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/services.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
@@ -61,15 +62,16 @@ struct Figures {
 
 int main() {
     engine::Resources::setRoots({TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR});
-    engine::Screen::setSize(W, H);
     engine::World world;
     std::vector<engine::Touch> touches;
-    auto* input = world.addSystem<engine::InputSystem>();
+    engine::ServiceOptions options;
+    options.tweens = false;
+    options.display = engine::HeadlessDisplay::create(W, H);
+    engine::Services services = engine::addDefaultServices(world, std::move(options));
+    auto* input = services.input;
     input->setDesktopDevelopmentRun(false);
     input->setTouchProvider([&](std::uint64_t, std::vector<engine::Touch>& out) { out = touches; });
-    world.addSystem<engine::PhysicsSystem>();
-    world.addSystem<engine::RenderSystem>(engine::HeadlessDisplay::create(W, H));
-    auto* ui = world.addSystem<engine::UiSystem>();
+    auto* ui = services.ui;
     auto* cam = world.createObject("Main Camera");
     cam->setTag("MainCamera");
     cam->transform().setPosition({0, 0, -10});

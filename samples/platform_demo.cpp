@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/services.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -142,12 +143,15 @@ int main(int argc, char** argv) {
     }
     if (!display) return 1;
     engine::Display* shown = display.get();
-    auto* input = args.headless ? nullptr : world.addSystem<engine::InputSystem>();
+    engine::ServiceOptions services;
+    services.input = !args.headless;
+    services.display = std::move(display);
+    services.audio = args.headless ? engine::AudioOutput::Loopback : engine::AudioOutput::Device;
+    engine::Services made = engine::addDefaultServices(world, std::move(services));
+    auto* input = made.input;
     if (input) input->setResizeHandler([shown](int w, int h) { shown->handleResize(w, h); });
-    world.addSystem<engine::PhysicsSystem>();
-    auto* render = world.addSystem<engine::RenderSystem>(std::move(display));
-    auto* audio = world.addSystem<engine::AudioSystem>(args.headless ? engine::AudioOutput::Loopback
-                                                                     : engine::AudioOutput::Device);
+    auto* render = made.render;
+    auto* audio = made.audio;
     if (!args.recordAudio.empty() && !audio->startRecording(args.recordAudio)) return 1;
     if (args.headless) audio->setKeepSamples(true);
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/app/scene_dump.h"
+#include "engine/app/services.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -228,7 +229,6 @@ int Application::startUp() {
     auto project = loadProjectSettings(options_.projectFile, error);
     if (!project) return refuse(error);
     project_ = std::move(*project);
-    SortingLayers::set(project_.sortingLayers);
     SceneRules rules;
     rules.tags = project_.tags;
     rules.layers = project_.layers;
@@ -267,15 +267,15 @@ int Application::startUp() {
     }
 
     world_ = std::make_unique<World>();
-    auto* input = world_->addSystem<InputSystem>();
-    world_->addSystem<PhysicsSystem>();
-    world_->addSystem<TweenSystem>();
-    world_->addSystem<RenderSystem>(std::move(display));
-    world_->addSystem<UiSystem>();
-    auto* audioSystem =
-        world_->addSystem<AudioSystem>(options_.headless ? AudioOutput::Loopback : AudioOutput::Device, audio);
-    Screen::setSize(world_->system<RenderSystem>()->display()->width(),
-                    world_->system<RenderSystem>()->display()->height());
+    ServiceOptions services;
+    services.display = std::move(display);
+    services.audio = options_.headless ? AudioOutput::Loopback : AudioOutput::Device;
+    services.audioSettings = audio;
+    services.sortingLayers = project_.sortingLayers;
+    Services made = addDefaultServices(*world_, std::move(services));
+    auto* input = made.input;
+    auto* audioSystem = made.audio;
+    trace_.attach(*world_);
     if (touchScript_) touchScript_->attach(*input);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
         return refuse("--record-audio " + options_.recordAudio.string() + ": cannot record (see the message above)");

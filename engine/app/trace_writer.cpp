@@ -21,22 +21,33 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
         error = "--trace " + file.string() + ": cannot be created";
         return false;
     }
-    Trace::setSink([this](std::string_view event, std::initializer_list<TraceField> fields) {
-        // Objects made inactive by the file they are loaded from do not change: leave them out.
-        if (event == "object.active" && sceneBuildInProgress()) return;
-        write(event, fields);
-    });
+    writing_ = std::make_shared<std::atomic<bool>>(true);
+    if (World* world = World::currentOrNull()) attach(*world);
     logSink_ = Log::addSink([this](LogLevel level, std::string_view message) {
         write("log", {{"level", level == LogLevel::Error ? "error" : "info"}, {"message", message}});
     });
     return true;
 }
 
+void TraceWriter::attach(World& world) {
+    if (!writing_) return;
+    attached_ = &world;
+    world.setTraceSink([this, writing = writing_](std::string_view event, std::initializer_list<TraceField> fields) {
+        if (!*writing) return;
+        // Objects made inactive by the file they are loaded from do not change: leave them out.
+        if (event == "object.active" && sceneBuildInProgress()) return;
+        write(event, fields);
+    });
+}
+
 void TraceWriter::close() {
     if (logSink_) Log::removeSink(logSink_);
     logSink_ = 0;
+    if (writing_) *writing_ = false;
+    writing_.reset();
+    if (attached_ && World::currentOrNull() == attached_) attached_->setTraceSink({});
+    attached_ = nullptr;
     if (out_.is_open()) {
-        Trace::setSink({});
         std::lock_guard lock(mutex_);
         out_.close();
         if (!out_) failed_ = true;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 
 namespace engine {
 
+class World;
+
 class TraceWriter {
 public:
     TraceWriter() = default;
@@ -26,10 +29,13 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    /// Creates (replaces) the file and installs the sinks; false with a message when the
-    /// file cannot be created.
+    /// Creates (replaces) the file and installs the sinks (the trace sink in the current
+    /// world, if there is one); false with a message when the file cannot be created.
     bool open(const std::filesystem::path& file, std::string& error);
-    /// Uninstalls the sinks and closes the file.
+    /// Makes the writer the trace sink of `world` (a world made after open()).
+    void attach(World& world);
+    /// Uninstalls the sinks and closes the file. A world it was attached to that is still
+    /// current loses the sink; any other keeps a sink that writes nothing.
     void close();
     bool isOpen() const { return out_.is_open(); }
     /// Whether a line could not be written (a full disk): the file is cut from there on.
@@ -47,6 +53,8 @@ private:
     std::atomic<std::uint64_t> frame_{0};
     std::atomic<bool> failed_{false};
     int logSink_ = 0;
+    World* attached_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> writing_; // shared with the installed trace sinks
 };
 
 } // namespace engine

@@ -36,11 +36,8 @@ void AudioSource::registerType() {
 AudioSystem* AudioSource::findSystem() const {
     if (!system_) {
         system_ = gameObject().world().system<AudioSystem>();
-        static bool told = false;
-        if (!system_ && !told) {
-            told = true;
+        if (!system_ && gameObject().world().firstTime("audio: no AudioSystem"))
             Log::info("audio: no AudioSystem in this world; audio sources are silent");
-        }
     }
     return system_;
 }
@@ -54,9 +51,7 @@ bool AudioSource::ensureVoice() {
     ALuint v = 0;
     alGenSources(1, &v);
     if (alGetError() != AL_NO_ERROR || v == 0) {
-        static bool told = false;
-        if (!told) {
-            told = true;
+        if (gameObject().world().firstTime("audio: no free voice")) {
             Log::error("audio: the mixer has no free voice for \"{}\"; it and any further sources stay silent",
                        name());
         }

@@ -29,6 +29,8 @@ public:
     virtual bool enabled() const { return true; }
     /// Enabled and on a scene object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// Position in the world's creation order (larger: created later).
+    unsigned long long worldOrder() const { return order_; }
 
     // Lifecycle moments. The engine calls each only at the moment its name gives.
     virtual void awake() {}
@@ -46,6 +48,9 @@ public:
 
 protected:
     Component() = default;
+    /// Engine-internal: called once, when the component joins its world (before any call
+    /// moment), for components that list themselves in a world service (renderers).
+    virtual void joinedWorld() {}
 
 private:
     friend class GameObject;

@@ -1,6 +1,6 @@
 #pragma once
 // Engine events for the --trace file: one record per event with named fields. Emitting
-// costs one branch while no trace is being written.
+// costs a call and a branch while no trace is being written.
 
 #include <functional>
 #include <initializer_list>
@@ -21,21 +21,17 @@ struct TraceField {
     TraceField(std::string_view k, bool v) : key(k), value(v) {}
 };
 
+/// The current world's trace (World::traceSink): the static calls read and set the sink of
+/// the world that is current, so each world (the app's, a test's) traces on its own.
 class Trace {
 public:
     using Sink = std::function<void(std::string_view event, std::initializer_list<TraceField>)>;
-    static bool enabled() { return static_cast<bool>(sink()); }
-    static void emit(std::string_view event, std::initializer_list<TraceField> fields) {
-        if (auto& s = sink()) s(event, fields);
-    }
-    /// One sink at a time (the app's trace writer); an empty sink switches tracing off.
-    static void setSink(Sink s) { sink() = std::move(s); }
-
-private:
-    static Sink& sink() {
-        static Sink s;
-        return s;
-    }
+    /// Whether the current world has a sink.
+    static bool enabled();
+    static void emit(std::string_view event, std::initializer_list<TraceField> fields);
+    /// One sink per world (the app's trace writer); an empty sink switches tracing off.
+    /// Without a current world there is nothing to trace and the call does nothing.
+    static void setSink(Sink s);
 };
 
 } // namespace engine

@@ -48,6 +48,7 @@ World::~World() {
     objects_.clear();
     components_.clear();
     systems_.clear();
+    services_.clear();
     scenes_.reset();
     currentWorld = previous_;
 }
@@ -58,6 +59,17 @@ World& World::current() {
 }
 
 World* World::currentOrNull() { return currentWorld; }
+
+std::string World::missingService(std::string_view serviceName) {
+    return fmt::format("this world has no {}: assemble it with engine::addDefaultServices (engine/app/services.h)",
+                       serviceName);
+}
+
+bool World::firstTime(std::string_view what) {
+    if (told_.find(what) != told_.end()) return false;
+    told_.emplace(what);
+    return true;
+}
 
 // Scene objects ---------------------------------------------------------------------------
 
@@ -83,6 +95,7 @@ void World::registerComponent(Component* c) {
     c->order_ = nextOrder_++;
     c->registered_ = true;
     components_.push_back(c);
+    guarded(c, "joinedWorld", [c] { c->joinedWorld(); });
     if (c->gameObject().activeInHierarchy()) {
         if (batchDepth_ > 0)
             pendingAwake_.push_back(c);

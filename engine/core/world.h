@@ -21,10 +21,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
+
+#include "engine/core/assert.h"
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -32,6 +36,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/system.h"
+#include "engine/core/trace.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -101,21 +106,71 @@ public:
     SceneManager& scenes() { return *scenes_; }
 
     // Services ----------------------------------------------------------------------------
+    //
+    // Everything a world's components share lives in the world, never in the process: the
+    // frame services (systems: input, physics, tweens, rendering, audio), plain services
+    // (the render module's cameras, renderers and sorting layers ...), the screen size,
+    // the trace sink and the "told once" flags of log messages. engine::addDefaultServices
+    // (engine/app/services.h) assembles the usual set; the app, the samples, the
+    // benchmarks and the test fixtures all build their worlds with it.
 
+    /// Adds a frame service; services are called in the order they were added. One of each
+    /// type (a second one is a bug: asserted).
     template <class T, class... A>
     T* addSystem(A&&... args) {
+        TB_ASSERT(system<T>() == nullptr, "a world has one service of each type");
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = s.get();
         systems_.push_back({std::type_index(typeid(T)), std::move(s)});
         return raw;
     }
-    /// The service of exactly this type, or nullptr.
+    /// The frame service of exactly this type, or nullptr.
     template <class T>
     T* system() const {
         for (auto& [type, s] : systems_)
             if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
         return nullptr;
     }
+    /// Adds a plain service (state without a part in the frame). One of each type.
+    template <class T, class... A>
+    T* addService(A&&... args) {
+        TB_ASSERT(service<T>() == nullptr, "a world has one service of each type");
+        auto s = std::make_shared<T>(std::forward<A>(args)...);
+        T* raw = s.get();
+        services_.push_back({std::type_index(typeid(T)), std::move(s)});
+        return raw;
+    }
+    /// The plain service of exactly this type, or nullptr.
+    template <class T>
+    T* service() const {
+        for (auto& [type, s] : services_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+        return nullptr;
+    }
+    /// The plain service, or a std::logic_error that names it and says how a world gets it
+    /// (a component that needs it then fails its call moment with that message, logged).
+    template <class T>
+    T& require(std::string_view serviceName) const {
+        if (T* s = service<T>()) return *s;
+        throw std::logic_error(missingService(serviceName));
+    }
+    static std::string missingService(std::string_view serviceName);
+
+    /// The screen (window or headless surface) size in pixels; the display sets it.
+    struct ScreenSize {
+        int width = 1920, height = 1080;
+    };
+    const ScreenSize& screen() const { return screen_; }
+    void setScreenSize(int width, int height) { screen_ = {width, height}; }
+
+    /// Where this world's trace events go (see Trace); empty: tracing is off.
+    const Trace::Sink& traceSink() const { return traceSink_; }
+    void setTraceSink(Trace::Sink sink) { traceSink_ = std::move(sink); }
+
+    /// True the first time it is asked with `what` in this world, false after: for log
+    /// messages that are worth telling once ("no audio output ..."), per world rather than
+    /// per process, so a second world (a test, a restart) is told again.
+    bool firstTime(std::string_view what);
 
     /// Runs `fn`, logging (not propagating) an exception that escapes it as
     /// "<object>: <Type>.<what>: <message>" (see engine/core/guard.h).
@@ -157,7 +212,11 @@ private:
     std::vector<Component*> pendingAwake_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::unique_ptr<SceneManager> scenes_;
+    ScreenSize screen_;
+    Trace::Sink traceSink_;
+    std::set<std::string, std::less<>> told_;
     TimeState time_;
     int batchDepth_ = 0;
     unsigned long long nextOrder_ = 1;

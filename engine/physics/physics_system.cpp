@@ -34,10 +34,9 @@ bool sane(glm::vec2 v) { return sane(v.x) && sane(v.y); }
 bool sane(const Affine2D& a) { return sane(a.x) && sane(a.y) && sane(a.t); }
 float drag(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
 
-void logOnce(bool& logged, std::string_view what, const Component& c) {
-    if (logged) return;
-    logged = true;
-    Log::error("{}: {}", c.name(), what);
+/// Told once per world, naming the first component it happened to.
+void logOnce(std::string_view what, const Component& c) {
+    if (c.gameObject().world().firstTime(what)) Log::error("{}: {}", c.name(), what);
 }
 
 b2Vec2 toB2(glm::vec2 v) { return {v.x, v.y}; }
@@ -122,11 +121,8 @@ PhysicsSystem::~PhysicsSystem() {
 PhysicsSystem* PhysicsSystem::of(const Component& component) {
     auto* s = component.gameObject().world().system<PhysicsSystem>();
     if (!s) {
-        static bool logged = false;
-        if (!logged) {
-            logged = true;
+        if (component.gameObject().world().firstTime("physics: no service"))
             Log::info("physics: this world has no physics service; colliders and rigid bodies do nothing");
-        }
     }
     return s;
 }
@@ -226,8 +222,7 @@ void PhysicsSystem::add(Rigidbody2D& rb) {
         def.position = toB2(pose.t);
         def.angle = pose.angle();
     } else {
-        static bool logged = false;
-        logOnce(logged, "Rigidbody2D on a transform with an unusable position; the body starts at the origin", rb);
+        logOnce("Rigidbody2D on a transform with an unusable position; the body starts at the origin", rb);
     }
     if (sane(rb.pendingVelocity_)) def.linearVelocity = toB2(rb.pendingVelocity_);
     if (!rb.freezeRotation && sane(rb.pendingAngularVelocity_))
@@ -341,8 +336,7 @@ void PhysicsSystem::syncBody(Rigidbody2D& rb) {
     const Affine2D pose = detail::worldPose(rb.transform());
     if (pose.near(rb.syncedPose_)) return;
     if (!sane(pose)) {
-        static bool logged = false;
-        logOnce(logged, "Rigidbody2D moved to an unusable position; the body stays where it was", rb);
+        logOnce("Rigidbody2D moved to an unusable position; the body stays where it was", rb);
         return;
     }
     rb.body_->SetTransform(toB2(pose.t), pose.angle());

@@ -70,7 +70,7 @@ public:
     /// instead: every receiver of one touch may cast its own ray and the frame pays for one.
     std::uint64_t pointQueriesRun() const { return pointQueriesRun_; }
 
-    /// The service of the component's world, or nullptr (logged once per process).
+    /// The service of the component's world, or nullptr (logged once per world).
     static PhysicsSystem* of(const Component& component);
 
 private:

@@ -10,25 +10,21 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/render/render_lists.h"
 
 namespace engine {
-namespace {
-// Cameras that have run their creation step, in that order. A camera is only looked up
-// once it is active, and by then it has woken, so this list is all that main() needs.
-std::vector<Camera*>& liveCameras() {
-    static std::vector<Camera*> list;
-    return list;
-}
-unsigned long long nextSerial = 1;
-} // namespace
+// The world's RenderLists holds its cameras in the order they ran their creation step. A
+// camera is only looked up once it is active, and by then it has woken, so that list is
+// all that main() needs.
 
-Camera::~Camera() { std::erase(liveCameras(), this); }
+Camera::~Camera() {
+    if (lists_) lists_->removeCamera(*this);
+}
 
 void Camera::awake() {
-    if (serial_ == 0) {
-        serial_ = nextSerial++;
-        liveCameras().push_back(this);
-    }
+    if (lists_) return;
+    lists_ = &RenderLists::of(gameObject().world()); // no lists: a clear error, logged with the camera
+    lists_->addCamera(*this);
 }
 
 Rect Camera::pixelRect() const {
@@ -86,19 +82,19 @@ glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
 }
 
 Camera* Camera::main() {
-    World* world = World::currentOrNull();
-    if (!world) return nullptr;
-    for (Camera* c : liveCameras())
-        if (c->alive() && &c->gameObject().world() == world && c->isActiveAndEnabled() &&
-            c->gameObject().compareTag("MainCamera"))
-            return c;
+    const RenderLists* lists = RenderLists::current();
+    if (!lists) return nullptr;
+    for (Camera* c : lists->cameras())
+        if (c->alive() && c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return c;
     return nullptr;
 }
 
 void Camera::camerasByDepth(const World& world, std::vector<Camera*>& out) {
     out.clear();
-    for (Camera* c : liveCameras())
-        if (c->alive() && &c->gameObject().world() == &world && c->isActiveAndEnabled()) out.push_back(c);
+    const RenderLists* lists = world.service<RenderLists>();
+    if (!lists) return;
+    for (Camera* c : lists->cameras())
+        if (c->alive() && c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 

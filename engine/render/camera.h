@@ -20,6 +20,7 @@
 
 namespace engine {
 
+class RenderLists;
 class World;
 
 /// What a camera does to its viewport before drawing (stored in scene files as the number).
@@ -86,7 +87,7 @@ public:
     void awake() override;
 
 private:
-    unsigned long long serial_ = 0;
+    RenderLists* lists_ = nullptr; // the world's, from the creation step on
     mutable bool sizeReported_ = false;
 };
 

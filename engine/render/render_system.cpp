@@ -1,5 +1,7 @@
 #include "engine/render/render_system.h"
 
+#include "engine/render/render_lists.h"
+
 #include "engine/render/raster_clock.h"
 
 #include <SDL.h>
@@ -91,6 +93,12 @@ void RenderSystem::render() {
         SDL_RenderClear(sdl);
     }
 
+    RenderLists* lists = world->service<RenderLists>();
+    if (!lists) {
+        if (world->firstTime("render: no render lists"))
+            Log::error("render: {}; nothing is drawn", World::missingService("render lists (RenderLists)"));
+        return;
+    }
     Camera::camerasByDepth(*world, cameras_);
     if (cameras_.empty()) {
         if (!warnedNoCamera_) Log::error("render: no enabled camera in the scene; the screen stays black");
@@ -101,9 +109,8 @@ void RenderSystem::render() {
 
     // One sorted list for every camera; each camera skips the layers it does not draw.
     items_.clear();
-    for (Component* c : world->allComponents()) {
-        auto* r = dynamic_cast<Renderer*>(c);
-        if (!r || !r->alive() || !r->isActiveAndEnabled()) continue;
+    for (Renderer* r : lists->renderers()) {
+        if (!r->alive() || !r->isActiveAndEnabled()) continue;
         items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z});
     }
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {

@@ -4,6 +4,7 @@
 // culling mask takes the object's layer, ordered by sorting layer (SortingLayers), then
 // sortingOrder, then distance from the camera (further first), then creation order.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/bounds.h"
@@ -12,6 +13,7 @@
 namespace engine {
 
 class RenderContext;
+class RenderLists;
 
 class Renderer : public Behaviour {
 public:
@@ -35,10 +37,17 @@ public:
     /// changes).
     int sortingLayerIndex() const;
 
+    ~Renderer() override;
+
+protected:
+    /// Enters the world's RenderLists, which the render system draws from.
+    void joinedWorld() final;
+
 private:
+    RenderLists* lists_ = nullptr;
     mutable std::string cachedLayerName_;
     mutable int cachedLayerIndex_ = 0;
-    mutable unsigned long long cachedGeneration_ = 0;
+    mutable std::uint64_t cachedGeneration_ = ~std::uint64_t(0);
 };
 
 } // namespace engine

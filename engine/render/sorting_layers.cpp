@@ -1,51 +1,38 @@
 #include "engine/render/sorting_layers.h"
 
-#include <algorithm>
-#include <set>
-
-#include "engine/core/log.h"
+#include "engine/core/assert.h"
+#include "engine/render/render_lists.h"
 
 namespace engine {
+
 namespace {
-struct State {
-    std::vector<std::string> names{"Default"};
-    std::set<std::string, std::less<>> reported;
-    std::uint64_t generation = 1;
-};
-State& state() {
-    static State s;
-    return s;
+const std::vector<std::string> onlyDefault{"Default"};
 }
-} // namespace
 
 void SortingLayers::set(std::vector<std::string> names) {
-    auto& s = state();
-    s.names.clear();
-    for (auto& n : names)
-        if (!n.empty() && std::find(s.names.begin(), s.names.end(), n) == s.names.end()) s.names.push_back(std::move(n));
-    if (s.names.empty()) s.names.push_back("Default");
-    s.reported.clear();
-    ++s.generation;
+    RenderLists* lists = RenderLists::current();
+    TB_ASSERT(lists != nullptr, "sorting layers are set on a world assembled with addDefaultServices");
+    if (lists) lists->setSortingLayers(std::move(names));
 }
 
-const std::vector<std::string>& SortingLayers::names() { return state().names; }
+const std::vector<std::string>& SortingLayers::names() {
+    const RenderLists* lists = RenderLists::current();
+    return lists ? lists->sortingLayers() : onlyDefault;
+}
 
 bool SortingLayers::contains(std::string_view name) {
-    auto& n = state().names;
-    return std::find(n.begin(), n.end(), name) != n.end();
+    const RenderLists* lists = RenderLists::current();
+    return lists ? lists->hasSortingLayer(name) : name == "Default";
 }
 
 int SortingLayers::indexOf(std::string_view name) {
-    auto& s = state();
-    for (std::size_t i = 0; i < s.names.size(); ++i)
-        if (s.names[i] == name) return static_cast<int>(i);
-    if (s.reported.insert(std::string(name)).second)
-        Log::error("render: no sorting layer \"{}\"; drawing it in \"Default\"", name);
-    for (std::size_t i = 0; i < s.names.size(); ++i)
-        if (s.names[i] == "Default") return static_cast<int>(i);
-    return 0;
+    RenderLists* lists = RenderLists::current();
+    return lists ? lists->sortingLayerIndex(name) : 0;
 }
 
-std::uint64_t SortingLayers::generation() { return state().generation; }
+std::uint64_t SortingLayers::generation() {
+    const RenderLists* lists = RenderLists::current();
+    return lists ? lists->sortingLayerGeneration() : 0;
+}
 
 } // namespace engine

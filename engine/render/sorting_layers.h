@@ -2,7 +2,10 @@
 // The project's sorting layers: an ordered list of names; renderers in an earlier layer
 // are drawn first (further back). Set once at start-up from the project settings;
 // by default there is only "Default". A renderer naming a layer that is not in the list is
-// drawn in "Default" (logged once per name).
+// drawn in "Default" (logged once per name and world).
+//
+// The list belongs to the current world (its RenderLists service); a world without one
+// reads as only "Default".
 
 #include <cstdint>
 #include <string>

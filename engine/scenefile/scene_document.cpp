@@ -87,8 +87,30 @@ private:
             o.name = j["name"].get<std::string>();
         }
         const std::string where = fmt::format("object \"{}\"", o.name);
-        onlyKeys(j, {"id", "name", "parent", "active", "tag", "layer", "position", "rotation", "scale", "components"},
+        onlyKeys(j,
+                 {"id", "name", "parent", "active", "tag", "layer", "position", "rotation", "scale", "components",
+                  "template"},
                  where);
+        // A copy of a template: its objects come first, then this entry's keys and
+        // components change the copy's root (see docs/scene-format.md).
+        std::shared_ptr<Template> from;
+        if (j.contains("template")) {
+            if (!j["template"].is_string()) fail(fmt::format("{}: template: expects a template path", where));
+            const std::string path = j["template"].get<std::string>();
+            if (!Resources::isSafePath(path))
+                fail(fmt::format("{}: template: \"{}\" is not a resource path (relative, no \"..\")", where, path));
+            std::string error;
+            from = Template::load(path, error);
+            if (!from) fail(fmt::format("{}: template: {}", where, error));
+            const FileObject& root = from->document().objects.front();
+            const std::string name = o.name;
+            o = root;
+            o.parent = -1;
+            if (j.contains("name")) o.name = name;
+            const int base = static_cast<int>(doc_->objects.size());
+            for (FileComponent& c : o.components)
+                for (FileField& f : c.fields) offsetReferences(f.value, base);
+        }
         if (!j.contains("id")) fail(fmt::format("{}: no \"id\"", where));
         o.id = readInt(j["id"], where + ": id");
         if (auto it = idToIndex_.find(o.id); it != idToIndex_.end())
@@ -126,9 +148,11 @@ private:
         if (j.contains("rotation")) o.rotation = readVector(j["rotation"], 3, 3, where + ": rotation");
         if (j.contains("scale")) o.scale = readVector(j["scale"], 3, 3, where + ": scale");
 
+        std::vector<std::size_t> componentSlots; // per entry of "components": its place in o.components
         if (j.contains("components")) {
             const json& comps = j["components"];
             if (!comps.is_array()) fail(fmt::format("{}: components: expects an array", where));
+            const std::size_t fromTemplate = o.components.size();
             for (std::size_t c = 0; c < comps.size(); ++c) {
                 const json& cj = comps[c];
                 if (!cj.is_object()) fail(fmt::format("{}: components[{}]: expects an object", where, c));
@@ -146,12 +170,53 @@ private:
                 }
                 if (cj.contains("fields") && !cj["fields"].is_object())
                     fail(fmt::format("{}: {}: fields: expects an object", where, fc.type));
+                // On a template's copy, a component of a type the template has changes it.
+                std::size_t slot = o.components.size();
+                for (std::size_t k = 0; k < fromTemplate; ++k)
+                    if (o.components[k].type == fc.type) {
+                        slot = k;
+                        break;
+                    }
+                componentSlots.push_back(slot);
+                if (slot < o.components.size()) {
+                    if (fc.enabled) o.components[slot].enabled = fc.enabled;
+                    continue;
+                }
                 o.components.push_back(std::move(fc));
             }
         }
+        const int base = static_cast<int>(doc_->objects.size());
         idToIndex_[o.id] = doc_->objects.size();
         doc_->objects.push_back(std::move(o));
         sources_.push_back(&j);
+        slots_.push_back(std::move(componentSlots));
+        if (!from) return;
+        // The template's other objects follow its root, their references moved along.
+        const auto& objects = from->document().objects;
+        const int rootDepth = doc_->objects[static_cast<std::size_t>(base)].depth;
+        for (std::size_t k = 1; k < objects.size(); ++k) {
+            FileObject child = objects[k];
+            child.parent += base;
+            child.depth += rootDepth;
+            if (child.depth > Transform::maxDepth)
+                fail(fmt::format("{}: its template's object \"{}\" is nested {} levels deep (the limit is {})", where,
+                                 child.name, child.depth, Transform::maxDepth));
+            for (FileComponent& c : child.components)
+                for (FileField& f : c.fields) offsetReferences(f.value, base);
+            doc_->objects.push_back(std::move(child));
+            sources_.push_back(nullptr);
+            slots_.emplace_back();
+        }
+    }
+
+    /// Moves references of a template's document to where its objects sit in this one.
+    static void offsetReferences(FileValue& v, int base) {
+        if (v.kind == FileValue::Kind::Reference && v.object >= 0) v.object += base;
+        for (FileValue& item : v.items) offsetReferences(item, base);
+        for (FileCall& call : v.calls) {
+            if (call.target >= 0) call.target += base;
+            for (FileValue& a : call.argument) offsetReferences(a, base);
+        }
     }
 
     // The raw object list, for telling "comes later" from "missing" in parent errors.
@@ -185,12 +250,13 @@ private:
     }
 
     void readComponents(std::size_t index) {
+        if (!sources_[index]) return; // an object of a template: read with the template
         const json& j = *sources_[index];
         if (!j.contains("components")) return;
         const json& comps = j["components"];
         FileObject& o = doc_->objects[index];
         for (std::size_t c = 0; c < comps.size(); ++c) {
-            FileComponent& fc = o.components[c];
+            FileComponent& fc = o.components[slots_[index][c]];
             if (!comps[c].contains("fields")) continue;
             const TypeInfo* type = TypeRegistry::instance().find(fc.type);
             for (auto& [name, value] : comps[c]["fields"].items()) {
@@ -204,6 +270,8 @@ private:
                 ff.value = convert(value, field->kind, field->elementKind, field->refType, where);
                 if (std::string why; !field->accepts(ff.value.plain, why)) fail(fmt::format("{}: {}", where, why));
                 if (field->nameKind == "sorting layer") checkSortingLayer(ff.value.plain, where);
+                // A field given here replaces the template's value of it.
+                std::erase_if(fc.fields, [&](const FileField& f) { return f.name == ff.name; });
                 fc.fields.push_back(std::move(ff));
             }
         }
@@ -365,6 +433,7 @@ private:
     std::shared_ptr<SceneDocument> doc_;
     std::unordered_map<int, std::size_t> idToIndex_;
     std::vector<const json*> sources_;
+    std::vector<std::vector<std::size_t>> slots_; // per object: where its file components went
     const json* objectsJson_ = nullptr;
 };
 

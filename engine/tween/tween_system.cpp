@@ -63,10 +63,10 @@ TweenSystem* TweenSystem::current() {
         return nullptr;
     }
     if (auto* s = world->system<TweenSystem>()) return s;
-    // Component tests often build a bare world; tweens must still run there. The system is
-    // appended after the world's other services (only the after-update phase matters).
-    Log::info("tweens: the world had no TweenSystem; one was added");
-    return world->addSystem<TweenSystem>();
+    // Never made here: the world's services are assembled in one place.
+    if (world->firstTime("tweens: no service"))
+        Log::error("tweens: {}; tweens are not made", World::missingService("tween service (TweenSystem)"));
+    return nullptr;
 }
 
 void TweenSystem::afterUpdate() { advance(Time::deltaTime()); }

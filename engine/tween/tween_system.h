@@ -20,8 +20,8 @@
 // erased_fn.h).
 //
 // Component code reaches the system through TweenSystem::current() (or the functions of
-// tweens.h, which use it): the current world's TweenSystem, added to the world on first use
-// when the application did not add one.
+// tweens.h, which use it): the current world's TweenSystem, which engine::addDefaultServices
+// adds. A world without one makes no tweens and says so once.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,8 +91,8 @@ public:
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;
 
-    /// The current world's tween system; one is added to that world (and logged once) if
-    /// the world has none. nullptr only when no world exists.
+    /// The current world's tween system; nullptr (logged once per world) when there is no
+    /// world or the world has none.
     static TweenSystem* current();
 
     /// Advances by the current world's scaled frame time.

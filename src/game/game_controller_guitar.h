@@ -57,7 +57,6 @@ public:
 
     /// Shows the guitar and its panel, hides the pop-in buttons and pops them in again.
     void Init() override;
-    void Restart() override {}
     /// Hides the guitar and its panel (ending both routines); the song state is kept.
     void Exit() override;
     void start() override {}

@@ -1,6 +1,7 @@
 #pragma once
 // Base of every minigame controller: a component on one direct child of the Game object.
-// Game calls Init() when the minigame is selected and Exit() when another one is.
+// Game calls Init() when the minigame is selected and Exit() when another one is. A new
+// controller overrides Init() and Exit(); Restart() and the start step come from here.
 
 #include <memory>
 
@@ -23,8 +24,8 @@ public:
 
     /// Makes the minigame visible and starts it.
     virtual void Init() = 0;
-    /// Restarts the minigame (no controller does anything here yet).
-    virtual void Restart() = 0;
+    /// Restarts the minigame. Nothing by default (no controller does anything here yet).
+    virtual void Restart() {}
     /// Hides the minigame; deactivating its object ends its routines.
     virtual void Exit() = 0;
 
@@ -32,8 +33,9 @@ public:
     /// returns the clip's length in seconds (0 without a clip or a source, logged).
     float playAudioClip(const std::shared_ptr<engine::AudioClip>& audioClip);
 
-    /// Takes the audio source on the controller's object. Concrete controllers replace this
-    /// with their own (empty) step; playAudioClip then finds the source on first use.
+    /// Takes the audio source on the controller's object; a new controller needs no start
+    /// step of its own. (The ones below replace it with an empty step; playAudioClip then
+    /// finds the source on first use, so either way sounds play.)
     void start() override;
 
 protected:

@@ -9,7 +9,6 @@ public:
     /// Registered as "GameControllerMain" (inherits "MinigameBaseController").
     static void registerType();
     void Init() override { setShown(true); }
-    void Restart() override {}
     void Exit() override { setShown(false); }
     void start() override {}
 };
@@ -19,7 +18,6 @@ public:
     /// Registered as "GameControllerPuzzle" (inherits "MinigameBaseController").
     static void registerType();
     void Init() override { setShown(true); }
-    void Restart() override {}
     void Exit() override { setShown(false); }
     void start() override {}
 };

@@ -21,8 +21,8 @@ TouchScript parse(const char* text) {
 }
 
 TEST(TouchScriptTest, EachPhaseComesInItsFrameInStrokeOrder) {
-    Screen::setSize(960, 540);
     World world;
+    Screen::setSize(960, 540);
     auto* input = world.addSystem<InputSystem>();
     TouchScript script = parse(R"({"screen": [1920, 1080], "strokes": [
         {"id": 3, "startFrame": 2, "points": [[100, 200], [100, 200], [300, 200]]},

@@ -34,6 +34,7 @@ TEST(TraceWriterTest, WritesEventsLogsAndOnlyRealActivationChanges) {
         std::string error;
         ASSERT_TRUE(trace.open(dir / "out/trace.jsonl", error)) << error;
         World world;
+        trace.attach(world);
         world.scenes().setLoader(std::make_shared<SceneFileLoader>());
         ASSERT_TRUE(world.scenes().loadScene(SceneInfo{"t", "scenes/t.json", {}}));
         trace.setFrame(1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/services.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -85,7 +86,10 @@ protected:
         std::filesystem::remove_all(dir);
         engine::Resources::setRoots({dir});
         engine::AudioClip::clearCache();
-        audio = world.addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
+        engine::ServiceOptions services;
+        services.input = services.physics = services.tweens = services.ui = false;
+        services.audio = engine::AudioOutput::Loopback;
+        audio = engine::addDefaultServices(world, std::move(services)).audio;
         ASSERT_TRUE(audio->hasOutput()) << "the loopback output must open here";
         audio->setKeepSamples(true);
     }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/services.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -51,8 +52,11 @@ class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        engine::Screen::setSize(800, 600);
-        input = world.addSystem<engine::InputSystem>();
+        engine::ServiceOptions services;
+        services.physics = services.tweens = false;
+        services.screenWidth = 800;
+        services.screenHeight = 600;
+        input = engine::addDefaultServices(world, std::move(services)).input;
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }

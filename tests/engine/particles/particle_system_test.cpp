@@ -4,6 +4,7 @@
 
 #include "tests/support/allocation_counter.h"
 
+#include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
@@ -239,7 +240,9 @@ TEST_F(Particles, RegisteredWithTheRendererFields) {
 
 TEST(ParticleDrawing, DrawsEachParticleAsASpriteInWorldSpace) {
     World world;
-    auto* render = world.addSystem<RenderSystem>(HeadlessDisplay::create(200, 100));
+    ServiceOptions services;
+    services.display = HeadlessDisplay::create(200, 100);
+    auto* render = addDefaultServices(world, std::move(services)).render;
     ASSERT_NE(render->display(), nullptr);
     auto* cam = world.createObject("Camera");
     cam->transform().setPosition({0, 0, -10});

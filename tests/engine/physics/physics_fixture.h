@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
+#include "engine/app/services.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/physics2d.h"
@@ -33,7 +34,11 @@ protected:
     }
 
     engine::World world;
-    engine::PhysicsSystem* physics = world.addSystem<engine::PhysicsSystem>();
+    engine::PhysicsSystem* physics = engine::addDefaultServices(world, [] {
+                                         engine::ServiceOptions o;
+                                         o.input = o.tweens = o.ui = false;
+                                         return o;
+                                     }()).physics;
 };
 
 } // namespace tbtest

@@ -128,12 +128,14 @@ TEST_F(RenderFixture, MainCameraIsTheFirstEnabledActiveTaggedOne) {
 
 TEST(CameraWithoutWorld, MainIsEmptyInAnotherWorld) {
     engine::World a;
+    engine::addDefaultServices(a);
     auto* o = a.createObject("Cam");
     o->setTag("MainCamera");
     auto* cam = o->addComponent<engine::Camera>();
     EXPECT_EQ(engine::Camera::main(), cam);
     {
         engine::World b; // current while it lives
+        engine::addDefaultServices(b);
         EXPECT_EQ(engine::Camera::main(), nullptr);
     }
     EXPECT_EQ(engine::Camera::main(), cam);

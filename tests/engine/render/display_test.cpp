@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/app/services.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -40,7 +41,9 @@ TEST(WindowDisplay, DrawnFrameStaysReadableAfterItIsShown) {
     EXPECT_FALSE(display->headless());
 
     engine::World world;
-    auto* render = world.addSystem<engine::RenderSystem>(std::move(display));
+    engine::ServiceOptions services;
+    services.display = std::move(display);
+    auto* render = engine::addDefaultServices(world, std::move(services)).render;
     auto* cam = world.createObject("Camera")->addComponent<engine::Camera>();
     cam->backgroundColor = {0, 0, 1, 1};
     world.stepFrames(2);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/render/gui.h"
@@ -299,6 +300,7 @@ TEST_F(RenderFixture, NoCameraClearsToBlackAndLogsOnce) {
 TEST(RenderWithoutDisplay, NullDisplayDrawsNothingAndReadsEmpty) {
     engine::LogCapture log;
     engine::World world;
+    engine::addDefaultServices(world);
     auto* render = world.addSystem<engine::RenderSystem>(nullptr);
     world.createObject("Cam")->addComponent<engine::Camera>();
     world.stepFrames(2);
@@ -397,7 +399,9 @@ TEST(LargeDrawing, TurnedAndHugePicturesDrawOnlyWhatIsOnTheScreen) {
     // Pictures large on the screen and in their texture once crashed the software
     // rasteriser when turned, and pictures far larger than the screen cost their full size.
     engine::World world;
-    auto* render = world.addSystem<engine::RenderSystem>(engine::HeadlessDisplay::create(1280, 720));
+    engine::ServiceOptions services;
+    services.display = engine::HeadlessDisplay::create(1280, 720);
+    auto* render = engine::addDefaultServices(world, std::move(services)).render;
     auto* cam = world.createObject("Camera");
     cam->setTag("MainCamera");
     cam->transform().setPosition({0, 0, -10});

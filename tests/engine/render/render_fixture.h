@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/app/services.h"
 #include "engine/render/camera.h"
 #include "engine/render/headless_display.h"
 #include "engine/render/render_system.h"
@@ -26,8 +27,10 @@ protected:
     static constexpr int W = 200, H = 100;
 
     void SetUp() override {
-        engine::SortingLayers::set({});
-        render = world.addSystem<engine::RenderSystem>(engine::HeadlessDisplay::create(W, H));
+        engine::ServiceOptions services;
+        services.input = services.physics = services.tweens = services.ui = false;
+        services.display = engine::HeadlessDisplay::create(W, H);
+        render = engine::addDefaultServices(world, std::move(services)).render;
         ASSERT_NE(render->display(), nullptr);
     }
     void TearDown() override { engine::SortingLayers::set({}); }

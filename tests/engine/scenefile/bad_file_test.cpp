@@ -72,6 +72,13 @@ const BadCase badCases[] = {
      R"(object "a": Probe.prefab: templates/broken.json: object "x": unknown component type "Nope")"},
     {"TwoRootTemplate", PROBE(R"({"prefab": "templates/two"})"),
      R"(object "a": Probe.prefab: templates/two.json: a template holds exactly one root object, this one has 2)"},
+    {"CopyOfAMissingTemplate", R"({"id": 1, "name": "a", "template": "templates/none"})",
+     R"(object "a": template: no template "templates/none")"},
+    {"CopyOfABrokenTemplate", R"({"id": 1, "name": "a", "template": "templates/broken"})",
+     R"(object "a": template: templates/broken.json: object "x": unknown component type "Nope")"},
+    {"CopyWithAnUnknownField", R"({"id": 1, "name": "a", "template": "templates/probe", "components": [
+        {"type": "Probe", "fields": {"cuont": 1}}]})",
+     R"(object "a": Probe has no field "cuont")"},
     {"ReferenceToMissingObject", PROBE(R"({"other": {"object": 9}})"), R"(object "a": Probe.other: object: no object with id 9 in the file)"},
     {"ReferenceAsNumber", PROBE(R"({"other": 2})"), R"(object "a": Probe.other: expects {"object": id} or null, not an integer)"},
     {"ReferenceUnknownKey", PROBE(R"({"other": {"object": 2, "comp": "Plain"}})"), R"(object "a": Probe.other: unknown key "comp")"},
@@ -126,6 +133,7 @@ TEST_P(BadSceneFile, IsRefusedWithOneMessageAndTheCurrentSceneGoesOn) {
     TempAssets assets;
     assets.write("templates/broken.json", R"({"format": 1, "objects": [{"id": 1, "name": "x", "components": [{"type": "Nope"}]}]})");
     assets.write("templates/two.json", R"({"format": 1, "objects": [{"id": 1, "name": "x"}, {"id": 2, "name": "y"}]})");
+    assets.write("templates/probe.json", R"({"format": 1, "objects": [{"id": 1, "name": "p", "components": [{"type": "Probe"}]}]})");
     assets.write("scenes/good.json", R"({"format": 1, "objects": [{"id": 1, "name": "still here"}]})");
     assets.write("scenes/bad.json", wrap(GetParam().objects));
 

@@ -211,6 +211,64 @@ TEST_F(SceneFileTest, TemplatesInstantiateWithInternalReferencesAndCanBeReferenc
     EXPECT_EQ(log.errors(), 0u);
 }
 
+// An object of a scene may be a copy of a template: the template's objects with its values,
+// then what the scene gives (name, placement, fields, further components) on the copy's root.
+TEST_F(SceneFileTest, ACopyOfATemplateTakesItsObjectsAndChangesOnlyWhatTheSceneGives) {
+    assets.write("templates/lamp.json", R"({"format": 1, "objects": [
+        {"id": 1, "name": "lamp", "position": [5, 0, 0], "components": [{"type": "Probe", "fields": {
+            "count": 3, "text": "bulb", "peer": {"object": 2},
+            "onFire": [{"target": 2, "component": "Probe", "method": "poke"}]}}]},
+        {"id": 2, "name": "glow", "parent": 1, "components": [{"type": "Probe", "fields": {"speed": 2}}]}
+    ]})");
+    ASSERT_TRUE(load(R"({"format": 1, "objects": [
+        {"id": 1, "name": "room"},
+        {"id": 7, "name": "left lamp", "parent": 1, "position": [1, 2], "template": "templates/lamp",
+         "components": [{"type": "Probe", "fields": {"count": 9, "other": {"object": 8}}}, {"type": "Plain"}]},
+        {"id": 8, "name": "plain lamp", "template": "templates/lamp"},
+        {"id": 9, "name": "switch", "components": [{"type": "Probe", "fields": {
+            "peer": {"object": 7}, "onFire": [{"target": 7, "component": "Probe", "method": "poke"}]}}]}
+    ]})")) << world.scenes().lastError();
+    EXPECT_EQ(log.errors(), 0u);
+    GameObject* left = object("left lamp");
+    GameObject* plain = object("plain lamp");
+    ASSERT_TRUE(left && plain);
+    EXPECT_EQ(object("lamp"), nullptr) << "the scene names the copy";
+
+    // The scene's placement and values win; the template's stay where the scene is silent.
+    EXPECT_EQ(left->transform().parent(), &object("room")->transform());
+    EXPECT_EQ(left->transform().localPosition(), glm::vec3(1, 2, 0));
+    EXPECT_EQ(plain->transform().localPosition(), glm::vec3(5, 0, 0));
+    auto* lp = left->getComponent<Probe>();
+    auto* pp = plain->getComponent<Probe>();
+    EXPECT_EQ(left->getComponents<Probe>().size(), 1u) << "the scene's Probe changes the template's";
+    EXPECT_EQ(lp->count, 9);
+    EXPECT_EQ(lp->seenCountInAwake, 9) << "every value is in place before the creation step";
+    EXPECT_EQ(lp->text, "bulb");
+    EXPECT_EQ(lp->other.get(), plain);
+    EXPECT_NE(left->getComponent<Plain>(), nullptr);
+    EXPECT_EQ(pp->count, 3);
+    EXPECT_EQ(plain->getComponent<Plain>(), nullptr);
+
+    // Each copy has its own children, and the template's references point into its copy.
+    ASSERT_EQ(left->transform().childCount(), 1);
+    ASSERT_EQ(plain->transform().childCount(), 1);
+    GameObject* leftGlow = &left->transform().getChild(0)->gameObject();
+    GameObject* plainGlow = &plain->transform().getChild(0)->gameObject();
+    EXPECT_EQ(leftGlow->name(), "glow");
+    EXPECT_FLOAT_EQ(leftGlow->getComponent<Probe>()->speed, 2.0f);
+    EXPECT_EQ(lp->peer.get(), leftGlow->getComponent<Probe>());
+    EXPECT_EQ(pp->peer.get(), plainGlow->getComponent<Probe>());
+    lp->onFire.invoke();
+    EXPECT_EQ(leftGlow->getComponent<Probe>()->pokes, 1);
+    EXPECT_EQ(plainGlow->getComponent<Probe>()->pokes, 0);
+
+    // The rest of the scene refers to a copy by the scene's id.
+    auto* sw = object("switch")->getComponent<Probe>();
+    EXPECT_EQ(sw->peer.get(), lp);
+    sw->onFire.invoke();
+    EXPECT_EQ(lp->pokes, 1);
+}
+
 TEST_F(SceneFileTest, BackgroundLoadsPrepareOnAWorkerAndSwitchWhenReady) {
     assets.write("scenes/one.json", R"({"format": 1, "objects": [{"id": 1, "name": "first"}]})");
     assets.write("scenes/two.json", R"({"format": 1, "objects": [{"id": 1, "name": "second",

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -42,7 +43,10 @@ protected:
         previousRoots = engine::Resources::roots();
         engine::Resources::setRoots({root});
         engine::Font::clearCache();
-        render = world.addSystem<engine::RenderSystem>(engine::HeadlessDisplay::create(W, H));
+        engine::ServiceOptions services;
+        services.input = services.physics = services.tweens = services.ui = false;
+        services.display = engine::HeadlessDisplay::create(W, H);
+        render = engine::addDefaultServices(world, std::move(services)).render;
         auto* cam = world.createObject("Camera");
         cam->setTag("MainCamera");
         cam->transform().setPosition({0, 0, -10});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/services.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
 
@@ -14,7 +15,11 @@ namespace tween_test {
 class TweenFixture : public ::testing::Test {
 protected:
     engine::World world;
-    engine::TweenSystem* tweens = world.addSystem<engine::TweenSystem>();
+    engine::TweenSystem* tweens = engine::addDefaultServices(world, [] {
+                                      engine::ServiceOptions o;
+                                      o.input = o.physics = o.ui = false;
+                                      return o;
+                                  }()).tweens;
     float value = 0.0f;
     std::vector<std::string> events;
 

@@ -320,16 +320,19 @@ TEST_F(PlayTest, ScaledGameTimeDrivesTweens) {
     EXPECT_NEAR(value, 1.25f, 1e-4f);
 }
 
-TEST(TweenSystemLookup, AWorldWithoutATweenSystemGetsOneOnFirstUse) {
+// Services are assembled in one place: a tween never adds a service to its world.
+TEST(TweenSystemLookup, AWorldWithoutATweenSystemMakesNoTweenAndSaysHowToGetOne) {
     World world;
     LogCapture log;
     float v = 0.0f;
     TweenHandle h = tween::floatTo([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.5f);
-    ASSERT_NE(world.system<TweenSystem>(), nullptr);
-    EXPECT_TRUE(h.isPlaying());
+    tween::floatTo([&] { return v; }, [&](float x) { v = x; }, 2.0f, 0.5f);
+    EXPECT_EQ(world.system<TweenSystem>(), nullptr);
+    EXPECT_FALSE(h.isActive());
     world.stepFrames(60);
-    EXPECT_FLOAT_EQ(v, 1.0f);
-    EXPECT_EQ(log.count(LogLevel::Info, "no TweenSystem"), 1u);
+    EXPECT_FLOAT_EQ(v, 0.0f);
+    EXPECT_EQ(log.errors("this world has no tween service (TweenSystem): assemble it with engine::addDefaultServices"), 1u)
+        << "told once per world";
 }
 
 TEST(TweenSystemLookup, NoWorldGivesAnEmptyHandle) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/services.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -37,13 +38,19 @@ struct Placement {
 class UiWorld {
 public:
     explicit UiWorld(int w = 400, int h = 200, bool draw = false) {
-        engine::Screen::setSize(w, h);
-        input = world.addSystem<engine::InputSystem>();
+        engine::ServiceOptions options;
+        options.gravity = glm::vec2(0.0f);
+        options.tweens = false;
+        options.screenWidth = w;
+        options.screenHeight = h;
+        if (draw) options.display = engine::HeadlessDisplay::create(w, h);
+        engine::Services services = engine::addDefaultServices(world, std::move(options));
+        input = services.input;
         input->setDesktopDevelopmentRun(false);
         input->setTouchProvider([this](std::uint64_t, std::vector<Touch>& out) { out = touches; });
-        physics = world.addSystem<engine::PhysicsSystem>(glm::vec2(0.0f));
-        if (draw) render = world.addSystem<engine::RenderSystem>(engine::HeadlessDisplay::create(w, h));
-        ui = world.addSystem<engine::UiSystem>();
+        physics = services.physics;
+        render = services.render;
+        ui = services.ui;
         engine::GameObject* cam = world.createObject("Main Camera");
         cam->setTag("MainCamera");
         cam->transform().setPosition({w * 0.5f, h * 0.5f, -10.0f});

@@ -126,6 +126,7 @@ TEST_F(AnalyticsTest, TheLocalSinkWritesOneLinePerEventUnlessSwitchedOff) {
     const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
     engine::Analytics::setSink(nullptr); // the shipped sink, beside the settings file
     std::vector<std::string> traced;
+    engine::World world; // the trace sink is a world's
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         if (event != "analytics.event") return;
         std::string line;

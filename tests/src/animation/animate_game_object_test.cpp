@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/services.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
@@ -13,7 +14,11 @@ constexpr double kFrame = 1.0 / 60.0;
 
 struct Rig {
     engine::World world;
-    engine::TweenSystem* tweens = world.addSystem<engine::TweenSystem>();
+    engine::TweenSystem* tweens = engine::addDefaultServices(world, [] {
+                                      engine::ServiceOptions o;
+                                      o.input = o.physics = o.ui = false;
+                                      return o;
+                                  }()).tweens;
     engine::GameObject* object = world.createObject("cloud");
     AnimateGameObject* add(auto&& configure) {
         object->setActive(false);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/services.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -29,7 +30,10 @@ void expectAt(const engine::GameObject* o, glm::vec3 p, float eps = 0.01f) {
 
 TEST(AnimateUI, AnEntranceStartsOneScreenBeyondItsEdgeAndWaitsForPlay) {
     engine::World world;
-    engine::Screen::setSize(1080, 1920);
+    engine::ServiceOptions services;
+    services.screenWidth = 1080;
+    services.screenHeight = 1920;
+    engine::addDefaultServices(world, std::move(services));
     auto* o = world.createObject("panel");
     o->transform().setPosition({300, 500, 7});
     auto* a = addAnimator(o, [](AnimateUI& a) {
@@ -124,6 +128,7 @@ TEST(AnimateUI, ACompletedAnimationReplaysWhenReEnabledUnlessItRepeats) {
 
 TEST(AnimateUI, RotationAndValuesOutsideTheirSets) {
     engine::World world;
+    engine::addDefaultServices(world);
     auto* o = world.createObject("wheel");
     addAnimator(o, [](AnimateUI& a) {
         a.typeAnimation = AnimateUI::TypeAnimation::Rotation;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
@@ -138,7 +139,10 @@ TEST(SceneTools, SetSortingLayerConfiguresItsOwnRendererUnlessGivenOne) {
 
 TEST(SceneTools, TakeOutRightPlacesASpriteOneWidthBeyondTheRightEdge) {
     engine::World world;
-    engine::Screen::setSize(890, 500); // orthographic size 5: the right edge at x = 8.9
+    engine::ServiceOptions services;
+    services.screenWidth = 890; // orthographic size 5: the right edge at x = 8.9
+    services.screenHeight = 500;
+    engine::addDefaultServices(world, std::move(services));
     auto* cam = world.createObject("Main Camera");
     cam->setTag("MainCamera");
     cam->transform().setPosition({0, 0, -10});

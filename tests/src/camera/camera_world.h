@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/app/services.h"
 #include "engine/app/register_engine.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
@@ -31,8 +32,11 @@ inline void registerAll() {
 struct CameraWorld {
     explicit CameraWorld(int w = 1920, int h = 1080) {
         registerAll();
-        engine::Screen::setSize(w, h);
-        world.addSystem<engine::TweenSystem>();
+        engine::ServiceOptions services;
+        services.input = services.physics = services.ui = false;
+        services.screenWidth = w;
+        services.screenHeight = h;
+        engine::addDefaultServices(world, std::move(services));
         engine::GameObject* o = world.createObject("Main Camera");
         o->setTag("MainCamera");
         o->transform().setPosition({0.0f, 0.0f, -10.0f});

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "src/game/game.h"
 #include "src/game/simple_controllers.h"
@@ -119,6 +120,32 @@ TEST_F(GameTest, PlayAudioClipFindsTheSourceBeforeTheFirstFrame) {
     auto* lonely = world.createObject("NoSource")->addComponent<GameControllerPuzzle>();
     EXPECT_EQ(lonely->playAudioClip(first), 0.0f);
     EXPECT_EQ(capture.errors("AudioSource"), 1u);
+}
+
+// A new minigame writes Init and Exit only: Restart (also through a wired event) does
+// nothing and the base's start step takes the controller's audio source.
+TEST_F(GameTest, ANewControllerGetsRestartAndTheStartStepFromTheBase) {
+    struct Drum : MinigameBaseController {
+        int inits = 0, exits = 0;
+        void Init() override { ++inits; }
+        void Exit() override { ++exits; }
+        engine::AudioSource* source() const { return audioSource.get(); }
+    };
+    engine::registerType<Drum>("TestDrumController").inherit<MinigameBaseController>();
+    MinigameBaseController::registerType(); // after the controller: the order does not matter
+    engine::GameObject* o = world.createObject("Drum");
+    auto* source = o->addComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    auto* drum = o->addComponent<Drum>();
+    world.stepFrames(1);
+    EXPECT_EQ(drum->source(), source);
+
+    engine::Event restart;
+    restart.addCall({o, "TestDrumController", "Restart", false, {}});
+    engine::LogCapture capture;
+    restart.invoke();
+    EXPECT_EQ(capture.errors(), 0u);
+    EXPECT_EQ(drum->inits + drum->exits, 0);
 }
 
 } // namespace

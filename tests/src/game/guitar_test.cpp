@@ -30,7 +30,6 @@ protected:
     GuitarTest() : rig(w) {
         Game::game = -1;
         audio = w.world.addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
-        w.world.addSystem<engine::TweenSystem>();
         root = w.world.createObject("Game");
         engine::GameObject* g = w.world.createObject("Guitar", &root->transform());
         panel = w.world.createObject("GuitarPanel");

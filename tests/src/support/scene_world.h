@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "engine/app/services.h"
 #include "engine/app/register_engine.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -96,8 +97,10 @@ protected:
     void makeWorld() {
         world.reset();
         world = std::make_unique<engine::World>();
-        world->addSystem<engine::TweenSystem>();
-        audio = world->addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
+        engine::ServiceOptions services;
+        services.input = services.physics = services.ui = false;
+        services.audio = engine::AudioOutput::Loopback;
+        audio = engine::addDefaultServices(*world, std::move(services)).audio;
         engine::Settings::useFile(settingsFile);
     }
 

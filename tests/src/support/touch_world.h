@@ -10,6 +10,7 @@
 
 
 #include "engine/core/screen.h"
+#include "engine/app/services.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/box_collider2d.h"
@@ -30,12 +31,16 @@ inline Touch touchAt(int id, glm::vec2 p, TouchPhase phase) { return Touch{id, p
 class TouchWorld {
 public:
     TouchWorld() {
-        engine::Screen::setSize(200, 100);
-        input = world.addSystem<engine::InputSystem>();
+        engine::ServiceOptions options;
+        options.gravity = glm::vec2(0.0f);
+        options.screenWidth = 200;
+        options.screenHeight = 100;
+        engine::Services services = engine::addDefaultServices(world, std::move(options));
+        input = services.input;
         input->setDesktopDevelopmentRun(false);
         input->setTouchProvider([this](std::uint64_t, std::vector<Touch>& out) { out = touches; });
-        physics = world.addSystem<engine::PhysicsSystem>(glm::vec2(0.0f));
-        ui = world.addSystem<engine::UiSystem>();
+        physics = services.physics;
+        ui = services.ui;
         engine::GameObject* cam = world.createObject("Main Camera");
         cam->setTag("MainCamera");
         cam->transform().setPosition({100.0f, 50.0f, -10.0f});

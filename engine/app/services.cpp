@@ -1,0 +1,35 @@
+#include "engine/app/services.h"
+
+#include "engine/core/assert.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render_lists.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+Services addDefaultServices(World& world, ServiceOptions options) {
+    TB_ASSERT(world.service<RenderLists>() == nullptr, "a world's services are assembled once");
+    Services s;
+    if (world.service<RenderLists>()) return s;
+    s.renderLists = world.addService<RenderLists>();
+    s.renderLists->setSortingLayers(std::move(options.sortingLayers));
+    world.setScreenSize(options.screenWidth, options.screenHeight);
+    if (options.display) world.setScreenSize(options.display->width(), options.display->height());
+
+    // The order of the frame: input is read first, physics steps before the components'
+    // updates, tweens run after them, then drawing and the UI over it, then the audio.
+    if (options.input) s.input = world.addSystem<InputSystem>();
+    if (options.physics) s.physics = world.addSystem<PhysicsSystem>(options.gravity);
+    if (options.tweens) s.tweens = world.addSystem<TweenSystem>();
+    if (options.display) s.render = world.addSystem<RenderSystem>(std::move(options.display));
+    if (options.ui) s.ui = world.addSystem<UiSystem>();
+    if (options.audio)
+        s.audio = world.addSystem<AudioSystem>(*options.audio, options.audioSettings, std::move(options.audioDevice));
+    return s;
+}
+
+} // namespace engine

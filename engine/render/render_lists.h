@@ -1,0 +1,54 @@
+#pragma once
+// The render module's state in one world, a world service: the project's sorting layers,
+// the cameras (in the order they ran their creation step) and the renderers (in creation
+// order). Cameras and renderers enter the lists themselves, so nothing scans the world's
+// components to find them. engine::addDefaultServices adds it to every world it assembles;
+// a camera woken in a world without it fails its creation step with a message saying so.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Renderer;
+class World;
+
+class RenderLists {
+public:
+    /// The current world's lists, or nullptr.
+    static RenderLists* current();
+    /// The world's lists, or a std::logic_error saying how a world gets them.
+    static RenderLists& of(const World& world);
+
+    // Sorting layers (see SortingLayers) ------------------------------------------------
+    void setSortingLayers(std::vector<std::string> names);
+    const std::vector<std::string>& sortingLayers() const { return layers_; }
+    int sortingLayerIndex(std::string_view name);
+    bool hasSortingLayer(std::string_view name) const;
+    std::uint64_t sortingLayerGeneration() const { return generation_; }
+
+    // Cameras and renderers ---------------------------------------------------------------
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    /// Renderers in creation order (destroyed ones leave at the end of their frame).
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+
+private:
+    friend class Camera;
+    friend class Renderer;
+    void addCamera(Camera& c);
+    void removeCamera(Camera& c);
+    void addRenderer(Renderer& r);
+    void removeRenderer(Renderer& r);
+
+    std::vector<std::string> layers_{"Default"};
+    std::set<std::string, std::less<>> reported_;
+    std::uint64_t generation_ = 1;
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
+};
+
+} // namespace engine
