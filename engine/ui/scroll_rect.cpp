@@ -113,6 +113,8 @@ void ScrollRect::moveContent(glm::vec2 position) {
     if (!horizontal) position.x = now.x;
     if (!vertical) position.y = now.y;
     if (position != glm::vec2(now)) t.setLocalPosition({position, now.z});
+    placed_ = glm::vec2(t.localPosition());
+    havePlaced_ = true;
 }
 
 void ScrollRect::onDisable() {
@@ -171,6 +173,14 @@ void ScrollRect::lateUpdate() {
         return;
     }
     havePrevious_ = false;
+    if (havePlaced_ && position != placed_) {
+        // Moved by someone else since this view last placed it: theirs to move now.
+        stopMovement();
+        placed_ = position;
+        return;
+    }
+    placed_ = position;
+    havePlaced_ = true;
     if (dt <= 0) return;
     const glm::vec2 offset = offsetAt(position);
     glm::vec2 next = position;

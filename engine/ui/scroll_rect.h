@@ -9,7 +9,9 @@
 //  - Clamped (2): it stops at the edge.
 // The content is in bounds when it covers the view (or, if smaller, sits inside it).
 // Moving starts once the pointer has travelled the UI's drag threshold, so a tap on an
-// element of the list still clicks it, and a drag never does.
+// element of the list still clicks it, and a drag never does. When something else moves
+// the content (code, a tween that centres an item), the glide stops and the view leaves
+// the content alone for that frame.
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -71,6 +73,8 @@ private:
     glm::vec2 velocity_{0.0f};
     glm::vec2 previous_{0.0f};
     bool havePrevious_ = false;
+    glm::vec2 placed_{0.0f}; // where this view last left the content
+    bool havePlaced_ = false;
 };
 
 } // namespace engine

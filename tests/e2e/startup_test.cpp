@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -71,6 +72,12 @@ double levelDb(const e2e::Wav& w, std::size_t from, std::size_t to) {
     return 20.0 * std::log10(std::max(e2e::rms(w, from, to), 1e-9));
 }
 
+/// The first recorded sample of a frame: frame n (counting from 1) renders the samples
+/// from (n - 1) / fps seconds on, so a sound started in it begins there.
+std::size_t firstSampleOf(long frame, const e2e::Wav& w) {
+    return static_cast<std::size_t>(std::lround(double(frame - 1) * w.rate / fps));
+}
+
 std::size_t firstSound(const e2e::Wav& w) {
     for (std::size_t i = 0; i < w.frames(); ++i)
         if (std::abs(w.at(i)) > 1e-4f) return i;
@@ -130,7 +137,7 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
     // the loader's changes (no gap, no restart, no click).
     const e2e::Wav music = clip("sounds/music/lullaby");
     ASSERT_GT(music.frames(), 0u);
-    const double volume = 0.5;
+    const double volume = 0.4; // the music source's volume in the scenes
     const auto sampleAt = [&](double t) { return static_cast<std::size_t>(t * c.audio.rate); };
     const std::size_t until = sampleAt(c.timeOf("fade.begin"));
     double worst = 0;
@@ -209,11 +216,11 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
     const e2e::Wav music = clip("sounds/music/lullaby");
     const std::size_t start = firstSound(c.audio);
     const auto rate = static_cast<double>(c.audio.rate);
-    const auto at = static_cast<std::size_t>(played * rate);
+    const std::size_t at = firstSampleOf(plays[0]["frame"].get<long>(), c.audio);
     const auto from = static_cast<std::size_t>(1.35 * rate), to = static_cast<std::size_t>(1.6 * rate);
     double residual = 0, expected = 0;
     for (std::size_t i = from; i < to; ++i) {
-        const double r = c.audio.at(at + i) - 0.5 * music.at((at + i - start) % music.frames());
+        const double r = c.audio.at(at + i) - 0.4 * music.at((at + i - start) % music.frames());
         residual += r * r;
         expected += double(go.at(i)) * go.at(i);
     }
@@ -347,6 +354,34 @@ TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
     EXPECT_TRUE(e2e::events(again_trace, "music.play").empty());
     const e2e::Wav silent = e2e::readWav(dir / "again.wav");
     EXPECT_LT(levelDb(silent, 0, silent.frames()), -90.0);
+}
+
+TEST(StartupE2E, ATappedStringStandsWellAboveTheMusic) {
+    const fs::path dir = e2e::scratchDir("music-level-" + std::to_string(::getpid()));
+    auto layout = baseArgs(dir, 5);
+    layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (dir / "layout.json").string()});
+    auto run = e2e::runTinyband(layout);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const glm::vec2 string = e2e::centreOf(e2e::findObject(readDump(dir / "layout.json"), "string_2"));
+
+    // After the buttons' pop-in sounds, one tap on a string over the music.
+    constexpr int tapFrame = 150;
+    e2e::writeTouchScript(dir / "tap.json", {W, H}, {{0, tapFrame, {string, string}}});
+    auto args = baseArgs(dir, tapFrame + 40);
+    args.insert(args.end(), {"--scene", "game", "--touch-script", (dir / "tap.json").string(), "--record-audio",
+                             (dir / "audio.wav").string(), "--trace", (dir / "trace.jsonl").string()});
+    run = e2e::runTinyband(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto plays = e2e::events(e2e::readTrace(dir / "trace.jsonl"), "audio.play", "string_2");
+    ASSERT_EQ(plays.size(), 1u);
+    const e2e::Wav audio = e2e::readWav(dir / "audio.wav");
+    const auto rate = static_cast<double>(audio.rate);
+    const std::size_t at = firstSampleOf(plays[0]["frame"].get<long>(), audio);
+    const double music = levelDb(audio, at - static_cast<std::size_t>(0.5 * rate), at);
+    const double note = levelDb(audio, at, at + static_cast<std::size_t>(0.3 * rate));
+    EXPECT_GT(music, -45.0) << "the music is there";
+    EXPECT_GT(note - music, 15.0) << "music " << music << " dBFS, the tapped note " << note << " dBFS";
+    std::printf("music %.1f dBFS, tapped note %.1f dBFS\n", music, note);
 }
 
 } // namespace

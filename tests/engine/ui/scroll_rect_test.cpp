@@ -84,6 +84,19 @@ TEST_F(ScrollRectTest, AFlickKeepsItMovingAndSlowingDown) {
     EXPECT_GE(x(), start - 400);
 }
 
+TEST_F(ScrollRectTest, CodeThatMovesTheContentStopsTheGlide) {
+    const glm::vec2 at = drag({280, 100}, -15, 6);
+    w.frame({touch(0, at, TouchPhase::Ended)});
+    w.frame();
+    ASSERT_NE(scroll->velocity(), glm::vec2(0.0f));
+    // A tween or a centring component puts the content somewhere: it stays there.
+    const float placedAt = start - 150;
+    content->transform().setPosition({placedAt, content->transform().position().y, 0});
+    for (int i = 0; i < 30; ++i) w.frame();
+    EXPECT_NEAR(x(), placedAt, 0.01f);
+    EXPECT_EQ(scroll->velocity(), glm::vec2(0.0f));
+}
+
 TEST_F(ScrollRectTest, EdgesSpringBackOrHold) {
     struct Case {
         engine::ScrollMovementType type;

@@ -99,6 +99,38 @@ TEST(AnimateGameObject, RotationInvertedAndTheConfigurationOfLoopsAndDelay) {
     EXPECT_FALSE(a->tweener()); // played once and removed
 }
 
+TEST(AnimateGameObject, LoopKindsAndTheFlashInCurve) {
+    // Scale 1 -> 2 in 0.5 s, two cycles: restart ends at 2, yoyo back at 1, incremental at 3.
+    struct Case {
+        engine::LoopKind kind;
+        float end;
+    } cases[] = {{engine::LoopKind::Restart, 2}, {engine::LoopKind::Yoyo, 1}, {engine::LoopKind::Incremental, 3}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.add([&](AnimateGameObject& a) {
+            a.typeAnimation = AnimateGameObject::TypeAnimation::Scale;
+            a.scale = 2;
+            a.duration = 0.5f;
+            a.ease = engine::Ease::Linear;
+            a.repeat = true;
+            a.loops = 2;
+            a.loopType = c.kind;
+        });
+        rig.world.stepFrames(70);
+        EXPECT_NEAR(rig.object->transform().localScale().x, c.end, 1e-4) << static_cast<int>(c.kind);
+    }
+    // Curve 33, flash in, with its defaults: the square of the progress.
+    Rig rig;
+    rig.add([](AnimateGameObject& a) {
+        a.typeAnimation = AnimateGameObject::TypeAnimation::Scale;
+        a.scale = 2;
+        a.duration = 1;
+        a.ease = static_cast<engine::Ease>(33);
+    });
+    rig.world.stepFrames(31); // the first frame reads the start: half-way after 30 more
+    EXPECT_NEAR(rig.object->transform().localScale().x, 1.25f, 1e-3);
+}
+
 TEST(AnimateGameObject, ValuesOutsideTheirSetsMakeNoTween) {
     struct Case {
         int type, orientation, ease, loop, rotate;

@@ -3,6 +3,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/data/settings.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "src/audio/music_button.h"
 #include "src/audio/music_manager.h"
 #include "support/scene_world.h"
 
@@ -157,6 +161,25 @@ TEST_F(MusicManagerTest, WithoutAnAudioSourceItSaysSoAndStaysQuiet) {
     m->toggle();
     EXPECT_FALSE(m->isEnabled());
     EXPECT_EQ(MusicManager::instance.get(), m);
+}
+
+TEST_F(MusicManagerTest, TheMusicButtonSwitchesTheMusicAndShowsItsState) {
+    auto* button = world->createObject("MusicButton")->addComponent<MusicButton>();
+    auto* picture = button->gameObject().addComponent<engine::SpriteRenderer>();
+    button->spriteOn = engine::Sprite::create(engine::Texture::solid(2, 2, 0, 200, 0));
+    button->spriteOff = engine::Sprite::create(engine::Texture::solid(2, 2, 200, 0, 0));
+    step();
+    button->toggle(); // no music manager yet: nothing happens
+    EXPECT_EQ(picture->sprite(), button->spriteOff);
+
+    MusicManager* m = music();
+    step();
+    EXPECT_EQ(picture->sprite(), button->spriteOn);
+    button->toggle();
+    step();
+    EXPECT_FALSE(m->isEnabled());
+    EXPECT_EQ(picture->sprite(), button->spriteOff);
+    EXPECT_EQ(engine::Settings::instance().getInt(MusicManager::kSettingKey, 1), 0);
 }
 
 } // namespace
