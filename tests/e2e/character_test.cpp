@@ -38,10 +38,11 @@ Played play(const fs::path& dir, const std::string& scene, const std::vector<Str
     r.dir = dir;
     e2e::writeTouchScript(dir / "touches.json", {W, H}, strokes);
     std::vector<std::string> args = {"--headless", "--screen", std::to_string(W) + "x" + std::to_string(H),
-                                     "--frames", std::to_string(frames), "--scene", scene,
+                                     "--frames", std::to_string(frames),
                                      "--settings", (dir / "settings.json").string(),
                                      "--touch-script", (dir / "touches.json").string(),
                                      "--trace", (dir / "trace.jsonl").string()};
+    if (!scene.empty()) args.insert(args.end(), {"--scene", scene}); // empty: where the app starts
     for (int f : dumpFrames) {
         args.push_back("--dump-scene");
         args.push_back(std::to_string(f) + ":" + (dir / ("dump" + std::to_string(f) + ".json")).string());
@@ -164,12 +165,22 @@ TEST(FirstVisit, AFreshInstallReportsEachStepOnceAndInOrderAcrossTwoLaunches) {
         }
         return out;
     };
-    // First launch: the screen opens, a song button is pressed before any note (out of order:
-    // not reported), then two strings are played.
-    Played first = play(dir, "game", {tap(song, 100), tap(song, 130), tap(string, 160), tap(string, 190)}, 220);
+    // Each launch starts as the app does (intro, loading, logo), and the touches come once the
+    // game screen is up.
+    constexpr int touches = 780, frames = 880;
+    auto gameLoadedBeforeTheTouches = [&](const Played& run) {
+        for (auto& e : e2e::events(run.trace, "scene.loaded"))
+            if (e["name"] == "game") return e["frame"].get<int>() < touches;
+        return false;
+    };
+    // First launch: the intro, then a song button pressed before any note (out of order: not
+    // reported), then two strings played.
+    Played first = play(dir, "", {tap(song, touches), tap(string, touches + 30), tap(string, touches + 60)}, frames);
+    EXPECT_TRUE(gameLoadedBeforeTheTouches(first));
     EXPECT_EQ(steps(first), (std::vector<std::string>{"intro_seen", "first_note"}));
     // Second launch: the intro and the first note are not reported again; the song is.
-    Played second = play(dir, "game", {tap(string, 100), tap(song, 130), tap(song, 160)}, 200);
+    Played second = play(dir, "", {tap(string, touches), tap(song, touches + 30), tap(song, touches + 60)}, frames);
+    EXPECT_TRUE(gameLoadedBeforeTheTouches(second));
     EXPECT_EQ(steps(second), (std::vector<std::string>{"first_song"}));
 
     // The local file holds the three steps, in order, and nothing else.
