@@ -148,9 +148,29 @@ void AudioSystem::syncSources() {
     for (AudioSource* s : sources_) s->syncVoice();
 }
 
+void AudioSystem::loseOutput(std::string_view why) {
+    if (!device_) return;
+    Log::error("audio: {}; going on without sound", why);
+    stopRecording();
+    device_->makeCurrent();
+    for (AudioSource* s : sources_) s->systemClosing();
+    sources_.clear();
+    device_->close();
+    device_.reset();
+}
+
 void AudioSystem::endFrame() {
     if (!device_) return;
     device_->makeCurrent();
+    if (!device_->loopback) {
+        // A device that went away (headphones unplugged, a USB card pulled) reports it here.
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(device_->device, ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE) {
+            loseOutput("the sound device was disconnected");
+            return;
+        }
+    }
     syncSources();
     if (!device_->loopback) return;
     // The stepping world is the current one. Its clock is a sum of doubles; the frame time

@@ -47,6 +47,10 @@ public:
 
     /// Whether sound is being produced (a device or the loopback is open).
     bool hasOutput() const { return static_cast<bool>(device_); }
+    /// The output is gone (a sound device unplugged; the system checks its device every
+    /// frame and calls this itself): every source falls silent, the output is closed and
+    /// the world goes on without sound. Logged once. Safe to call more than once.
+    void loseOutput(std::string_view why);
     AudioOutput output() const { return output_; }
     const AudioSettings& settings() const { return settings_; }
     /// The configured mixing period in frames (one frame = one sample per channel).

@@ -62,6 +62,7 @@ TEST(Inputs, ThatAreNotRegularFilesAreRefusedWithoutWaiting) {
         {{"--touch-script", "/dev/zero"}, "/dev/zero: is not a regular file"},
         {{"--touch-script", "folder.json"}, "folder.json: is not a regular file"},
         {{"--scene", "fifo.json"}, "fifo.json: is not a regular file"},
+        {{"--assets", "stderr.txt"}, "--assets stderr.txt: no such folder"}, // an asset root that is a file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
