@@ -67,7 +67,9 @@ glm::vec2 RectTransform::size() const {
     if (sizeDriven_) return drivenSize_;
     const RectTransform* parent = parentRect();
     const glm::vec2 parentSize = parent ? parent->size() : glm::vec2(0.0f);
-    return (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
+    // A sizeDelta that takes more than the anchors give leaves an empty rectangle, not a
+    // mirrored one.
+    return glm::max((anchorMax_ - anchorMin_) * parentSize + sizeDelta_, glm::vec2(0.0f));
 }
 
 Rect RectTransform::rect() const {

@@ -47,7 +47,8 @@ public:
     glm::vec2 anchoredPosition() const;
     void setAnchoredPosition(const glm::vec2& v);
 
-    /// Size in the element's own units: the anchors' span of the parent plus sizeDelta.
+    /// Size in the element's own units: the anchors' span of the parent plus sizeDelta
+    /// (never below zero).
     glm::vec2 size() const;
     /// The rectangle in the element's own units, relative to its pivot.
     Rect rect() const;

@@ -191,7 +191,7 @@ void ScrollRect::lateUpdate() {
             if (std::abs(next[axis] - (position[axis] + offset[axis])) < 0.01f) next[axis] = position[axis] + offset[axis], v = 0;
             velocity_[axis] = v;
         } else if (inertia) {
-            velocity_[axis] *= std::pow(decelerationRate, dt);
+            velocity_[axis] *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt); // never speeds up
             if (std::abs(velocity_[axis]) < 1.0f) velocity_[axis] = 0;
             next[axis] += velocity_[axis] * dt;
         } else {

@@ -65,6 +65,9 @@ TEST(RectTransformLayout, AnchorsPivotsAndStretchOnAnyScreen) {
     auto* b = w.element("corner", *c, corner);
     auto* d = w.element("bar", *c, bar);
     auto* e = w.element("inset", *b, inset);
+    Placement overInset = inset; // takes more than its parent has: empty, not mirrored
+    overInset.size = {-300, -300};
+    auto* f = w.element("over-inset", *b, overInset);
 
     for (auto [sw, sh] : {std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{3840, 2160}}) {
         engine::Screen::setSize(sw, sh);
@@ -74,6 +77,7 @@ TEST(RectTransformLayout, AnchorsPivotsAndStretchOnAnyScreen) {
         expectRect(w.ui->screenRect(*b), {W - 120 * s, H - 70 * s, 100 * s, 50 * s}, "corner " + on);
         expectRect(w.ui->screenRect(*d), {20 * s, 10 * s, W - 40 * s, 80 * s}, "bar " + on);
         expectRect(w.ui->screenRect(*e), {W - 115 * s, H - 65 * s, 90 * s, 40 * s}, "inset " + on);
+        expectRect(w.ui->screenRect(*f), {W - 70 * s, H - 45 * s, 0, 0}, "over-inset " + on);
         // The world position of a screen-space element is its pivot in screen pixels.
         const glm::vec3 p = b->transform().position();
         EXPECT_NEAR(p.x, W - 20 * s, 0.01f) << on;

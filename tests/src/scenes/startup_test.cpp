@@ -5,6 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/text/label.h"
+#include "engine/core/transform.h"
+#include "src/scenes/intro_bounce.h"
 #include "src/scenes/startup_scenes.h"
 #include "support/scene_world.h"
 
@@ -123,6 +125,35 @@ TEST_F(StartupTest, LoadersStayWhenTheirSceneIsNotInTheList) {
     run(2.0);
     EXPECT_TRUE(l->loading());
     EXPECT_FALSE(world->scenes().lastError().empty());
+}
+
+TEST_F(StartupTest, IntroBounceArrivesFromItsOffsetAfterItsDelayThenBobs) {
+    world->beginBatch();
+    engine::GameObject* o = world->createObject("drum");
+    o->transform().setLocalPosition({2, -1, 0});
+    o->transform().setLocalScale({1.5f, 1.5f, 1});
+    auto* b = o->addComponent<IntroBounce>();
+    b->delay = 0.5f;
+    b->duration = 0.5f;
+    b->ease = engine::Ease::Linear;
+    b->fromOffset = {0, 6, 0};
+    b->fromScale = 0.0f;
+    b->bobHeight = 0.2f;
+    b->bobPeriod = 1.0f;
+    world->endBatch();
+    step();
+    EXPECT_EQ(o->transform().localPosition(), glm::vec3(2, 5, 0)) << "starts at its offset";
+    EXPECT_EQ(o->transform().localScale(), glm::vec3(0, 0, 0));
+    run(0.45);
+    EXPECT_EQ(o->transform().localPosition(), glm::vec3(2, 5, 0)) << "held during the delay";
+    run(0.3);
+    EXPECT_NEAR(o->transform().localPosition().y, 5.0f - 6.0f * 0.5f, 0.25f) << "half-way after half the time";
+    run(0.25);
+    EXPECT_NEAR(o->transform().localPosition().y, -1.0f, 0.03f) << "home, where the scene put it";
+    EXPECT_EQ(o->transform().localScale(), glm::vec3(1.5f, 1.5f, 1));
+    run(0.5);
+    EXPECT_NEAR(o->transform().localPosition().y, -0.8f, 0.03f) << "then bobs up by its height";
+    EXPECT_EQ(b->restingPosition(), glm::vec3(2, -1, 0));
 }
 
 } // namespace
