@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
 #include "engine/data/settings.h"
@@ -159,6 +161,7 @@ int Application::runAndReport() {
         if (status == exitOk) status = exitRunFailed;
     }
     if (auto* audio = world_->system<AudioSystem>(); audio && audio->recordingFailed()) outputFailed_ = true;
+    reportMix();
     world_.reset();
     trace_.close();
     if (trace_.failed()) {
@@ -353,6 +356,20 @@ void Application::afterFrame(std::uint64_t frame) {
         }
     }
     if (options_.frameHook) options_.frameHook(*world_, frame, false);
+}
+
+void Application::reportMix() {
+    auto* audio = world_ ? world_->system<AudioSystem>() : nullptr;
+    if (!audio || !audio->hasOutput()) return;
+    const MasterLimiter& limiter = audio->limiter();
+    const float peak = limiter.outputPeak();
+    const double peakDbfs = peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -200.0;
+    Trace::emit("audio.mix", {{"peakDbfs", peakDbfs},
+                              {"limiterMaxReductionDb", limiter.maxReductionDb()},
+                              {"limitedFrames", static_cast<long long>(limiter.limitedFrames())}});
+    if (limiter.maxReductionDb() > 0.0f)
+        Log::info("audio: the limiter held the output at {} dBFS for {} frames (at most {:.1f} dB of reduction)",
+                  MasterLimiter::kCeilingDb, limiter.limitedFrames(), limiter.maxReductionDb());
 }
 
 int Application::runHeadless() {

@@ -62,6 +62,9 @@ private:
     bool startScene();
     void beforeFrame(std::uint64_t frame);
     void afterFrame(std::uint64_t frame);
+    /// At the end of a run: the output's peak and what the master limiter did, as the
+    /// trace event "audio.mix" (and a log line when the limiter acted).
+    void reportMix();
     int runHeadless();
     int runWindow();
 

@@ -13,7 +13,8 @@
 // from and written to its local position, so tweens and code that move the transform move
 // the element. When the parent's rectangle changes (another screen size), the layout moves
 // the transform so that anchoredPosition stays what it was. The layout runs only when a
-// rectangle, a canvas setting or the screen size changed.
+// rectangle, a canvas setting or the screen size changed (code that moves an element to
+// another parent after it was placed calls markChanged(), so its anchor is worked out again).
 
 #include <cstddef>
 #include <cstdint>
