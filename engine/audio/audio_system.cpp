@@ -230,10 +230,15 @@ void AudioSystem::syncSources() {
 void AudioSystem::loseOutput(std::string_view why) {
     if (!device_) return;
     Log::error("audio: {}; going on without sound", why);
+    // As at the end: the device's audio thread stops before the mixer goes away.
+    if (sdlDevice_) SDL_CloseAudioDevice(sdlDevice_);
+    sdlDevice_ = 0;
     stopRecording();
     device_->makeCurrent();
-    for (AudioSource* s : sources_) s->systemClosing();
+    std::vector<AudioSource*> sources = std::move(sources_);
     sources_.clear();
+    for (AudioSource* s : sources) s->systemClosing();
+    deleteRetiredVoices(true);
     device_->close();
     device_.reset();
 }
@@ -241,14 +246,10 @@ void AudioSystem::loseOutput(std::string_view why) {
 void AudioSystem::endFrame() {
     if (!device_) return;
     device_->makeCurrent();
-    if (!device_->loopback) {
-        // A device that went away (headphones unplugged, a USB card pulled) reports it here.
-        ALCint connected = ALC_TRUE;
-        alcGetIntegerv(device_->device, ALC_CONNECTED, 1, &connected);
-        if (connected == ALC_FALSE) {
-            loseOutput("the sound device was disconnected");
-            return;
-        }
+    // A device that went away (headphones unplugged, a USB card pulled) stops here.
+    if (sdlDevice_ && SDL_GetAudioDeviceStatus(sdlDevice_) == SDL_AUDIO_STOPPED) {
+        loseOutput("the sound device was disconnected");
+        return;
     }
     syncSources();
     deleteRetiredVoices(false);
