@@ -275,16 +275,17 @@ TEST(HeadlessRun, TwoRunsWithTheSameSeedGiveTheSameSamplesAndPixels) {
 
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {
     WorkDir dir;
+    // A label too wide for one text picture: cut, with a message when it is first drawn.
     dir.write("s.json", sceneWith(R"({"id": 1, "name": "cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
-        {"id": 2, "name": "lost", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "sprites/test/white",
-         "sortingLayerName": "Nowhere"}}]})"));
+        {"id": 2, "name": "wide", "components": [{"type": "Label", "fields": {"text": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+         "fontSize": 512, "wordWrap": false}}]})"));
     RunResult r = runTinyband({"--headless", "--frames", "3", "--scene", "s.json", "--trace", "trace.jsonl"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.output;
     auto trace = readTrace(dir, "trace.jsonl");
     const json* log = findEvent(trace, "log");
     ASSERT_NE(log, nullptr) << r.output;
     EXPECT_EQ((*log)["level"], "error");
-    EXPECT_NE((*log)["message"].get<std::string>().find("Nowhere"), std::string::npos);
+    EXPECT_NE((*log)["message"].get<std::string>().find("text picture"), std::string::npos);
     EXPECT_GE((*log)["frame"].get<int>(), 1);
 }
 
