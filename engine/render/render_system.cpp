@@ -52,8 +52,9 @@ void RenderSystem::clearTarget(const Color& color) {
     SDL_RenderGetClipRect(r, &clip);
     const bool clipped = SDL_RenderIsClipEnabled(r);
     SDL_RenderSetClipRect(r, nullptr);
-    RenderContext(r, display_->rendererId(), display_->width(), display_->height())
-        .fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
+    RenderContext context(r, display_->rendererId(), display_->width(), display_->height());
+    context.setRasterising(rasterising_);
+    context.fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
     if (clipped) SDL_RenderSetClipRect(r, &clip);
 }
 
@@ -74,9 +75,11 @@ void RenderSystem::render() {
     }
 
     RasterClock::reset();
+    rasterising_ = !drawOnlyWhenAsked_ || asked_;
+    asked_ = false;
     display_->beginDraw();
     drawing_ = true;
-    {
+    if (rasterising_) {
         RasterClock::Scope raster;
         SDL_RenderSetClipRect(sdl, nullptr);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -111,6 +114,7 @@ void RenderSystem::render() {
     });
 
     RenderContext context(sdl, display_->rendererId(), w, h);
+    context.setRasterising(rasterising_);
     for (Camera* camera : cameras_) {
         if (!camera->alive() || !camera->isActiveAndEnabled()) continue;
         camera->beforeRender.invoke(*camera);
@@ -144,6 +148,7 @@ void RenderSystem::renderOverlay() {
     // Higher depths first, so the lowest depth ends up on top.
     std::stable_sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) { return a.depth > b.depth; });
     RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height());
+    context.setRasterising(rasterising_);
     SDL_RenderSetClipRect(display_->renderer(), nullptr);
     for (const GuiDraw& d : gui_) context.drawScreenTexture(*d.texture, d.rect, d.color);
     gui_.clear();
@@ -151,9 +156,10 @@ void RenderSystem::renderOverlay() {
 
 void RenderSystem::endFrame() {
     if (!display_ || !drawing_) return;
-    {
+    if (rasterising_) {
         RasterClock::Scope raster;
         display_->present();
+        ++framesRasterised_;
     }
     drawing_ = false;
     ++framesDrawn_;
@@ -161,7 +167,14 @@ void RenderSystem::endFrame() {
 
 Screenshot RenderSystem::readPixels() const {
     Screenshot s;
-    if (display_ && framesDrawn_ > 0) display_->readPixels(s);
+    if (!display_ || framesDrawn_ == 0) return s;
+    if (!rasterising_) {
+        if (!warnedNotRasterised_)
+            Log::error("render: frame {} was not rasterised (ask for it before it is drawn: askToDraw)", framesDrawn_);
+        warnedNotRasterised_ = true;
+        return s;
+    }
+    display_->readPixels(s);
     return s;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/render/gui.h"
 #include "engine/render/render_context.h"
 #include "render_fixture.h"
+#include "engine/render/raster_clock.h"
 
 namespace {
 
@@ -322,6 +323,33 @@ TEST(RenderWithoutDisplay, GuiAndCaptureWithoutRenderSystemDoNothing) {
 }
 
 // Capture -------------------------------------------------------------------------------------
+
+TEST_F(RenderFixture, DrawOnlyWhenAskedRasterisesJustTheAskedFramesAndTheyLookTheSame) {
+    engine::LogCapture log;
+    addCamera();
+    addSprite(solidSprite(255, 0, 0), {-5, 0, 0});
+    world.stepFrames(1);
+    const engine::Screenshot always = render->readPixels();
+    ASSERT_EQ(always.pixel(50, 50), rgb(255, 0, 0));
+
+    render->setDrawOnlyWhenAsked(true);
+    const auto rasterised = render->framesRasterised(), drawn = render->framesDrawn();
+    world.stepFrames(3);
+    EXPECT_EQ(render->framesDrawn(), drawn + 3) << "the frames still go through the renderers";
+    EXPECT_EQ(render->framesRasterised(), rasterised) << "no pixels for frames nobody asked for";
+    EXPECT_EQ(engine::RasterClock::seconds(), 0.0);
+    EXPECT_TRUE(render->readPixels().empty());
+    EXPECT_TRUE(render->readPixels().empty());
+    EXPECT_EQ(log.errors("was not rasterised"), 1u) << "a read of a frame that was not drawn says so, once";
+
+    render->askToDraw();
+    world.stepFrames(1);
+    EXPECT_EQ(render->framesRasterised(), rasterised + 1);
+    EXPECT_EQ(render->readPixels().rgba, always.rgba) << "an asked frame is the frame every-frame drawing makes";
+    world.stepFrames(1);
+    EXPECT_EQ(render->framesRasterised(), rasterised + 1) << "asking covers one frame";
+}
+
 
 TEST_F(RenderFixture, ScreenshotIsSavedAsPngOfTheLastFrame) {
     addCamera();
