@@ -242,7 +242,9 @@ int Application::startUp() {
     if (options_.policyHost) project_.policyHost = *options_.policyHost;
     if (options_.probeUrl) project_.probeUrl = *options_.probeUrl;
     if (options_.probeMarker) project_.probeMarker = *options_.probeMarker;
-    HttpRequest::defaults() = HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes};
+    // Headless frames go as fast as they can: a result is waited for, not raced against them.
+    HttpRequest::defaults() =
+        HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes, options_.headless};
 
     screenWidth_ = options_.screenWidth ? options_.screenWidth : project_.designWidth;
     screenHeight_ = options_.screenHeight ? options_.screenHeight : project_.designHeight;
