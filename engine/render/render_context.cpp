@@ -174,6 +174,8 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     if (indices.empty()) return;
     SDL_Texture* gpu = texture.gpuTexture(renderer_, rendererId_);
     if (!gpu || !rasterising_) return;
+    // An opaque picture drawn without a see-through tint replaces what is under it.
+    texture.setBlended(!(texture.opaque() && c.a == 255));
     RasterClock::Scope raster;
     SDL_RenderGeometry(renderer_, gpu, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));

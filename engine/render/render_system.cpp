@@ -45,8 +45,25 @@ void RenderSystem::beginFrame() {
     RendererIds::collectGarbage();
 }
 
+void RenderSystem::clearIfUncleared() {
+    if (!uncleared_) return;
+    uncleared_ = false;
+    if (!rasterising_ || !display_ || !display_->renderer()) return;
+    SDL_Renderer* sdl = display_->renderer();
+    RasterClock::Scope raster;
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(sdl, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(sdl);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    if (clipped) SDL_RenderSetClipRect(sdl, &clip);
+}
+
 void RenderSystem::clearTarget(const Color& color) {
     if (!display_ || !display_->renderer()) return;
+    uncleared_ = false; // filled whole: this is the frame's clear
     SDL_Renderer* r = display_->renderer();
     SDL_Rect clip;
     SDL_RenderGetClipRect(r, &clip);
@@ -79,13 +96,14 @@ void RenderSystem::render() {
     asked_ = false;
     display_->beginDraw();
     drawing_ = true;
-    if (rasterising_) {
-        RasterClock::Scope raster;
-        SDL_RenderSetClipRect(sdl, nullptr);
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-    }
+    // The target is cleared to black once, by the first thing that fills it whole (a hook's
+    // clearTarget, the first camera's background over the whole target) or else just before
+    // the first draw: one clear per frame at most.
+    uncleared_ = true;
+    struct ClearAtEnd {
+        RenderSystem& self;
+        ~ClearAtEnd() { self.clearIfUncleared(); }
+    } clearAtEnd{*this};
 
     RenderLists* lists = world->service<RenderLists>();
     if (!lists) {
@@ -122,6 +140,9 @@ void RenderSystem::render() {
         SDL_Rect clip = targetRect(pixels, h);
         SDL_Rect whole{0, 0, w, h}, visible;
         if (!SDL_IntersectRect(&clip, &whole, &visible)) continue;
+        const bool fillsWhole = camera->clearFlags == CameraClearFlags::SolidColor && SDL_RectEquals(&visible, &whole);
+        if (fillsWhole) uncleared_ = false;
+        clearIfUncleared();
         SDL_RenderSetClipRect(sdl, &visible);
         if (camera->clearFlags == CameraClearFlags::SolidColor)
             context.fillScreenRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, camera->backgroundColor);

@@ -3,7 +3,7 @@
 // then the GUI pass, then presents; and reads frames back (screenshots, tests).
 //
 // Frame: beginFrame publishes the display size (Screen); render clears the whole target
-// to black and draws every camera by depth into its viewport (clear flags first, then its
+// to black (once: not when a camera's background or clearTarget fills it whole) and draws every camera by depth into its viewport (clear flags first, then its
 // renderers in sorting order); renderOverlay draws the GUI pass; endFrame presents. The
 // drawn frame stays readable (readPixels, saveScreenshot) until the next frame is drawn.
 //
@@ -73,6 +73,9 @@ public:
     unsigned long long framesRasterised() const { return framesRasterised_; }
 
 private:
+    /// Clears the target to black unless something filled it whole this frame.
+    void clearIfUncleared();
+
     struct GuiDraw {
         Rect rect;
         std::shared_ptr<Texture> texture;
@@ -94,6 +97,7 @@ private:
     unsigned long long framesRasterised_ = 0;
     bool drawing_ = false;
     bool drawOnlyWhenAsked_ = false, asked_ = false, rasterising_ = true;
+    bool uncleared_ = false;
     mutable bool warnedNotRasterised_ = false;
     bool warnedNoCamera_ = false;
     int tracedW_ = 0, tracedH_ = 0; // the size last reported as "screen.size"
