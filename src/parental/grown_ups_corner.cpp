@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
+#include "engine/data/settings.h"
 #include "src/analytics/first_visit.h"
 #include "src/localisation/multilanguage_manager.h"
 #include "src/parental/parental_control.h"
@@ -25,6 +26,33 @@ void GrownUpsCorner::registerType() {
 bool GrownUpsCorner::busy() const {
     const engine::GameObject* p = panel.get();
     return (gate && gate->gameObject().activeSelf()) || (p && p->activeSelf());
+}
+
+void GrownUpsCorner::start() {
+    const engine::Settings& settings = engine::Settings::instance();
+    Model::ParentalControl* g = gate.get();
+    if (!g || !settings.hasKey(SECRET_CODE_KEY)) return;
+    const int code = settings.getInt(SECRET_CODE_KEY);
+    if (code < 0 || code > 9999999) {
+        engine::Log::error("{}: the setting {} must be seven digits (0 to 9999999), not {}; no secret code",
+                           name(), SECRET_CODE_KEY, code);
+        return;
+    }
+    Model::SecretAction action;
+    int rest = code;
+    for (int i = Model::SecretAction::SECRET_CODE_LENGTH - 1; i >= 0; --i, rest /= 10)
+        action.secretCode[static_cast<std::size_t>(i)] = rest % 10 + 1;
+    engine::Ref<GrownUpsCorner> self(this);
+    action.secretActionCallback = [self] {
+        if (GrownUpsCorner* c = self.get()) c->secretUnlocked();
+    };
+    g->addSecretAction(std::move(action));
+    engine::Log::info("{}: a secret code from the settings opens the corner", name());
+}
+
+void GrownUpsCorner::secretUnlocked() {
+    if (Model::ParentalControl* g = gate.get()) g->gameObject().setActive(false);
+    unlocked();
 }
 
 void GrownUpsCorner::tap() {
@@ -64,7 +92,11 @@ void GrownUpsCorner::unlocked() {
     FirstVisit::report(FirstVisit::grownUpsCorner);
 }
 
-void GrownUpsCorner::gateClosed() { onGateClosed.invoke(); }
+void GrownUpsCorner::gateClosed() {
+    // Once the corner is open, its own exit wakes the instruments.
+    if (engine::GameObject* p = panel.get(); p && p->activeSelf()) return;
+    onGateClosed.invoke();
+}
 
 void GrownUpsCorner::setLanguage(int lang) {
     if (Model::MultilanguageManager* manager = Model::MultilanguageManager::instance.get())

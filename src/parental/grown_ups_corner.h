@@ -10,6 +10,11 @@
 // when the gate closes without success (the scene wakes them again); once the panel is open
 // its own exit wakes them.
 //
+// No secret code is built in. A deployment that wants one stores it under the setting
+// "parental_secret_code" (seven digits, 0 to 9999999, leading zeros implied): typing those
+// keys on the gate then opens the corner too. Without the setting the gate registers no
+// secret action at all.
+//
 // Trace: "corner.tap" {object, taps: 1 | 2}, "corner.open" {object} when the panel opens.
 
 #include "engine/core/component.h"
@@ -47,7 +52,13 @@ public:
 
     bool busy() const;
 
+    static constexpr const char* SECRET_CODE_KEY = "parental_secret_code";
+
+protected:
+    void start() override;
+
 private:
+    void secretUnlocked();
     void unlocked();
     void gateClosed();
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/data/settings.h"
 #include "engine/text/label.h"
 #include "localisation/asset_folder.h"
 #include "src/app/tools.h"
@@ -287,6 +288,31 @@ TEST_F(GateTest, TheCornerOpensTheGateOnASecondQuickTapAndItsPanelOnSuccess) {
     EXPECT_TRUE(cornerPanel->activeSelf());
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(wakes, 1) << "the open panel wakes the instruments itself when it leaves";
+}
+
+TEST_F(GateTest, NoSecretCodeUnlessTheSettingsHoldOne) {
+    for (bool withCode : {false, true}) {
+        SCOPED_TRACE(withCode);
+        if (withCode) engine::Settings::instance().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
+        world->beginBatch();
+        engine::GameObject* cornerPanel = world->createObject("CornerPanel");
+        cornerPanel->setActive(false);
+        auto* corner = world->createObject("Corner")->addComponent<GrownUpsCorner>();
+        corner->gate = gate;
+        corner->panel = cornerPanel;
+        world->endBatch();
+        step();
+        int wakes = 0;
+        corner->onGateClosed.addListener(engine::Callback<>([&] { ++wakes; }));
+        corner->openGate();
+        for (int i = 0; i < 7 && panel->activeSelf(); ++i) gate->pressKeyUnlockPanel(9); // 9 is never asked
+        EXPECT_EQ(cornerPanel->activeSelf(), withCode);
+        EXPECT_FALSE(panel->activeSelf());
+        EXPECT_EQ(wakes, withCode ? 0 : 1) << "an open corner wakes the instruments itself";
+        engine::destroy(&corner->gameObject());
+        engine::destroy(cornerPanel);
+        step();
+    }
 }
 
 } // namespace
