@@ -227,9 +227,30 @@ void AudioSystem::syncSources() {
     for (AudioSource* s : sources_) s->syncVoice();
 }
 
+void AudioSystem::loseOutput(std::string_view why) {
+    if (!device_) return;
+    Log::error("audio: {}; going on without sound", why);
+    // As at the end: the device's audio thread stops before the mixer goes away.
+    if (sdlDevice_) SDL_CloseAudioDevice(sdlDevice_);
+    sdlDevice_ = 0;
+    stopRecording();
+    device_->makeCurrent();
+    std::vector<AudioSource*> sources = std::move(sources_);
+    sources_.clear();
+    for (AudioSource* s : sources) s->systemClosing();
+    deleteRetiredVoices(true);
+    device_->close();
+    device_.reset();
+}
+
 void AudioSystem::endFrame() {
     if (!device_) return;
     device_->makeCurrent();
+    // A device that went away (headphones unplugged, a USB card pulled) stops here.
+    if (sdlDevice_ && SDL_GetAudioDeviceStatus(sdlDevice_) == SDL_AUDIO_STOPPED) {
+        loseOutput("the sound device was disconnected");
+        return;
+    }
     syncSources();
     deleteRetiredVoices(false);
     if (output_ != AudioOutput::Loopback) return;

@@ -55,6 +55,10 @@ public:
 
     /// Whether sound is being produced (a device or the loopback is open).
     bool hasOutput() const { return static_cast<bool>(device_); }
+    /// The output is gone (a sound device unplugged; the system checks its device every
+    /// frame and calls this itself): every source falls silent, the output is closed and
+    /// the world goes on without sound. Logged once. Safe to call more than once.
+    void loseOutput(std::string_view why);
     AudioOutput output() const { return output_; }
     const AudioSettings& settings() const { return settings_; }
     /// The configured mixing period in frames (one frame = one sample per channel).
@@ -101,6 +105,8 @@ public:
     bool startRecording(const std::filesystem::path& file, WavSampleFormat format = WavSampleFormat::Float32);
     void stopRecording();
     bool isRecording() const { return recorder_.isOpen(); }
+    /// Whether writing the recording failed (the file is cut; the run should say so).
+    bool recordingFailed() const { return recorder_.failed(); }
 
     /// Applies every source's volume, pitch, loop and mute (so values written straight to
     /// the fields, e.g. by tweens, reach the mixer), then, for the loopback, mixes the

@@ -78,6 +78,7 @@ bool WavWriter::open(const std::filesystem::path& file, int sampleRate, int chan
     file_ = f;
     path_ = file;
     frames_ = 0;
+    failed_ = false;
     channels_ = channels;
     float_ = isFloat;
     headerBytes_ = static_cast<long>(h.size());
@@ -110,6 +111,7 @@ void WavWriter::write(const float* interleaved, std::size_t frames) {
     if (!ok) {
         Log::error("audio recording: writing {} failed ({}); the recording ends here", path_.string(),
                    std::strerror(errno));
+        failed_ = true;
         close();
     }
 }

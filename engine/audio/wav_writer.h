@@ -28,6 +28,8 @@ public:
     void write(const float* interleaved, std::size_t frames);
     void close();
     bool isOpen() const { return file_ != nullptr; }
+    /// Whether a write failed since open() (a full disk): the file is cut.
+    bool failed() const { return failed_; }
     std::size_t framesWritten() const { return frames_; }
 
 private:
@@ -38,6 +40,7 @@ private:
     bool float_ = true;
     long headerBytes_ = 0, dataSizeAt_ = 0, factAt_ = -1; // byte offsets in the header
     std::vector<std::int16_t> pcm_;
+    bool failed_ = false;
 };
 
 } // namespace engine

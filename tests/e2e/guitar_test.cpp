@@ -63,9 +63,10 @@ Result play(const std::string& name, const std::vector<Stroke>& strokes, int fra
     Result r;
     r.dir = e2e::scratchDir(name);
     e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
-    // The guitar alone: with the background music switched off (as a parent can), every
-    // sound in the recording is a string, a song or an instrument.
-    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0})";
+    // The guitar alone: with the background music switched off (as a parent can) and the
+    // language stored as Portuguese, which has no spoken words, every sound in the recording
+    // is a string, a song or an instrument.
+    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0, "LENGUAGE": 2})";
     std::vector<std::string> args = {"--headless",     "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H),
                                      "--frames",       std::to_string(frames),
                                      "--seed",         "1",

@@ -342,6 +342,9 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
     for (auto& e : e2e::events(trace, "audio.play"))
         if (e["object"] == "MusicPanel" || e["object"] == "button_music") clips.push_back(e["clip"]);
     EXPECT_EQ(clips, (std::vector<std::string>{"pop", "panel_in", "panel_out"}));
+    for (auto& e : e2e::events(trace, "audio.play"))
+        EXPECT_NE(e["object"].get<std::string>().rfind("string_", 0), 0u)
+            << "a tap on the panel plays no string under it, frame " << e["frame"];
 }
 
 TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
