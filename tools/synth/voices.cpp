@@ -165,7 +165,7 @@ Samples renderBar(const NoteSpec& spec)
     // bending modes of a free bar, not whole multiples) are gone within a tenth of a second,
     // which is what makes it sound wooden rather than like a bell.
     static constexpr Partial kPartials[] = {
-        {1.0, 1.0, 0.42}, {2.0, 0.10, 0.20}, {2.76, 0.30, 0.09}, {5.40, 0.14, 0.045}, {8.93, 0.06, 0.025},
+        {1.0, 1.0, 0.32}, {2.0, 0.10, 0.16}, {2.76, 0.30, 0.09}, {5.40, 0.10, 0.045}, {8.93, 0.03, 0.025},
     };
     Samples out(samplesFor(spec.seconds), 0.0f);
     for (const auto& p : kPartials) {
@@ -174,16 +174,17 @@ Samples renderBar(const NoteSpec& spec)
         const double w = kTwoPi * f / kSampleRate;
         for (std::size_t n = 0; n < out.size(); ++n) {
             const double t = static_cast<double>(n) / kSampleRate;
-            out[n] += static_cast<float>(p.amplitude * std::exp(-t / p.decay) * std::sin(w * static_cast<double>(n) + 0.5));
+            out[n] += static_cast<float>(p.amplitude * std::exp(-t / p.decay) * std::sin(w * static_cast<double>(n) + 1.2));
         }
     }
-    // The mallet's knock: a few milliseconds of soft, low-passed noise.
+    // The mallet's knock: a few milliseconds of bright noise, what makes each stroke stand
+    // out over the bars still ringing.
     Noise noise(spec.seed);
     double lp = 0.0;
-    for (std::size_t n = 0; n < std::min(samplesFor(0.012), out.size()); ++n) {
+    for (std::size_t n = 0; n < std::min(samplesFor(0.025), out.size()); ++n) {
         const double t = static_cast<double>(n) / kSampleRate;
-        lp += 0.25 * (noise.next() - lp);
-        out[n] += static_cast<float>(0.35 * lp * std::exp(-t / 0.003));
+        lp += 0.8 * (noise.next() - lp);
+        out[n] += static_cast<float>(0.9 * lp * std::exp(-t / 0.004));
     }
     for (auto& s : out) s *= 0.7f;
     if (spec.dampAfter) applyRelease(out, *spec.dampAfter, 0.05);
