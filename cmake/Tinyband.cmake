@@ -10,7 +10,15 @@ function(tb_warnings target)
     endif()
 endfunction()
 
-if(TB_SANITIZE)
+if(TB_FUZZ)
+    # Everything is instrumented for the fuzzer's coverage and checked by the sanitizers;
+    # only the fuzz programs link the fuzzer's main (tests/fuzz).
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TB_FUZZ needs clang (use the fuzz preset)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TB_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()

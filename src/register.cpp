@@ -7,13 +7,15 @@
 #include "src/camera/register.h"
 #include "src/game/register.h"
 #include "src/input/register.h"
+#include "src/localisation/register.h"
 #include "src/scenes/register.h"
 
 void registerSystemTypes() {
     // One line per folder of src/, in the order of src/CMakeLists.txt.
+    registerLocalisationTypes();
+    registerInputTypes();
     registerAppTypes();
     registerAnalyticsTypes();
-    registerInputTypes();
     registerGameTypes();
     registerAudioTypes();
     registerScenesTypes();

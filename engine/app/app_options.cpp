@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/input/device_language.h"
+
 namespace engine {
 namespace {
 
@@ -69,6 +71,14 @@ Options:
   --assets DIR                Look for resources in DIR first (repeatable).
   --settings FILE             Keep stored settings in FILE (default: the user's settings in
                               a window run, a fresh temporary file in a headless run).
+  --device-language en|es|pt|CODE
+                              Report this device language instead of the platform's (a
+                              language name or a platform language code: 10 English,
+                              34 Spanish, 28 Portuguese).
+  --policy-host URL           Fetch the privacy policy from URL/assets/privacy-policy.txt
+                              (default: the project settings' network.policyHost).
+  --probe-url URL             The page the connectivity probe fetches before the policy.
+  --probe-marker TEXT         The text the probe looks for in the page's first 80 characters.
 
 Exit status: 0 when the run ends normally; 1 when a device or an output file failed
 during the run; 2 for bad options or bad files at start-up.
@@ -171,6 +181,19 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!takeValue()) return false;
             if (value.empty()) return bad("a file");
             o.settingsFile = value;
+        } else if (name == "--device-language") {
+            if (!takeValue()) return false;
+            auto code = DeviceLanguage::parse(value);
+            if (!code) return bad("en, es, pt or a platform language code");
+            o.deviceLanguage = code;
+        } else if (name == "--policy-host" || name == "--probe-url") {
+            if (!takeValue()) return false;
+            if (!value.starts_with("http://") && !value.starts_with("https://"))
+                return bad("an http:// or https:// address");
+            (name == "--policy-host" ? o.policyHost : o.probeUrl) = value;
+        } else if (name == "--probe-marker") {
+            if (!takeValue()) return false;
+            o.probeMarker = value;
         } else {
             error = fmt::format("unknown option \"{}\" (see --help)", args[i]);
             return false;

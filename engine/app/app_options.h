@@ -54,6 +54,12 @@ struct AppOptions {
     std::vector<std::filesystem::path> defaultAssetRoots;
     /// The project settings file, a resource path.
     std::string projectFile = "project.json";
+    /// Device language reported to the toy instead of the platform's (a platform language
+    /// code, see engine/input/device_language.h).
+    std::optional<int> deviceLanguage;
+    /// Replace the project settings' network.policyHost, network.probeUrl and
+    /// network.probeMarker.
+    std::optional<std::string> policyHost, probeUrl, probeMarker;
     bool help = false;
     /// Called around every frame (before = true just before the world steps, false right
     /// after the frame's captures), for benchmarks and embedding; not a command-line option.

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <thread>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/app/scene_dump.h"
@@ -16,10 +24,12 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
 #include "engine/data/settings.h"
 #include "engine/input/input_system.h"
+#include "engine/net/http_request.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/headless_display.h"
 #include "engine/render/render_system.h"
@@ -62,6 +72,33 @@ bool canCreate(const std::filesystem::path& file) {
     return true;
 }
 
+// The signal that asked the run to stop (SIGTERM, SIGINT, SIGHUP), 0 while none did.
+std::atomic<int> stopSignal{0};
+
+extern "C" void onStopSignal(int signal) { stopSignal.store(signal); }
+
+/// Folders of headless runs whose process is gone (a crash, a kill -9): the folder name
+/// carries the owner's process id, "tinyband-headless-<pid>-XXXXXX".
+void removeStaleHeadlessFolders() {
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    const std::string prefix = "tinyband-headless-";
+    for (std::filesystem::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        long pid = 0;
+        auto [p, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (err != std::errc() || p == rest.data() || *p != '-' || pid <= 0) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // still running
+        std::error_code rm;
+        std::filesystem::remove_all(it->path(), rm);
+    }
+}
+
 } // namespace
 
 Application* Application::current() { return currentApp(); }
@@ -81,15 +118,57 @@ Application::~Application() {
     currentApp() = previous_;
 }
 
+bool Application::stopRequested() { return stopSignal.load() != 0; }
+
 int Application::run() {
+    // SIGTERM, SIGINT and SIGHUP end the run after the current frame. A run that does not
+    // get there (stuck in a load) is ended by the watchdog a moment later, its temporary
+    // folder removed.
+    stopSignal.store(0);
+    struct sigaction stop {}, previous[3] {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &stop, &previous[i]);
+    std::jthread watchdog([this](std::stop_token done) {
+        using namespace std::chrono_literals;
+        while (!done.stop_requested() && !stopRequested()) std::this_thread::sleep_for(20ms);
+        for (auto waited = 0ms; !done.stop_requested() && waited < 3000ms; waited += 20ms)
+            std::this_thread::sleep_for(20ms);
+        if (done.stop_requested()) return;
+        std::fprintf(stderr, "[error] stopped by signal %d while busy; ending at once\n", stopSignal.load());
+        if (!temporarySettings_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(temporarySettings_, ec);
+        }
+        ::_exit(exitRunFailed);
+    });
+    int status = runAndReport();
+    watchdog.request_stop();
+    watchdog.join();
+    for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &previous[i], nullptr);
+    return status;
+}
+
+int Application::runAndReport() {
     int status = startUp();
     if (status != exitOk) {
         world_.reset();
         return status;
     }
     status = options_.headless ? runHeadless() : runWindow();
+    if (stopRequested()) {
+        Log::error("stopped by signal {}", stopSignal.load());
+        if (status == exitOk) status = exitRunFailed;
+    }
+    if (auto* audio = world_->system<AudioSystem>(); audio && audio->recordingFailed()) outputFailed_ = true;
+    reportMix();
     world_.reset();
     trace_.close();
+    if (trace_.failed()) {
+        Log::error("--trace {}: cannot be written (is the disk full?); the trace is cut", options_.trace.string());
+        outputFailed_ = true;
+    }
     if (status == exitOk && outputFailed_) status = exitRunFailed;
     return status;
 }
@@ -137,8 +216,11 @@ int Application::startUp() {
     if (!options_.settingsFile.empty()) {
         Settings::useFile(options_.settingsFile);
     } else if (options_.headless) {
-        // A private folder (mkdtemp: fresh name, owner-only), not a guessable name in /tmp.
-        std::string pattern = (std::filesystem::temp_directory_path() / "tinyband-headless-XXXXXX").string();
+        // A private folder (mkdtemp: fresh name, owner-only), not a guessable name in /tmp. Its
+        // name carries the process id, so that a later run can tell a crashed run's folder.
+        removeStaleHeadlessFolders();
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               fmt::format("tinyband-headless-{}-XXXXXX", ::getpid())).string();
         if (::mkdtemp(pattern.data())) {
             temporarySettings_ = pattern;
             Settings::useFile(temporarySettings_ / "settings.json");
@@ -154,7 +236,13 @@ int Application::startUp() {
     SceneRules rules;
     rules.tags = project_.tags;
     rules.layers = project_.layers;
+    rules.sortingLayers = project_.sortingLayers;
     SceneRules::setDefault(std::move(rules));
+
+    if (options_.policyHost) project_.policyHost = *options_.policyHost;
+    if (options_.probeUrl) project_.probeUrl = *options_.probeUrl;
+    if (options_.probeMarker) project_.probeMarker = *options_.probeMarker;
+    HttpRequest::defaults() = HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes};
 
     screenWidth_ = options_.screenWidth ? options_.screenWidth : project_.designWidth;
     screenHeight_ = options_.screenHeight ? options_.screenHeight : project_.designHeight;
@@ -198,6 +286,7 @@ int Application::startUp() {
     auto* audioSystem = made.audio;
     trace_.attach(*world_);
     if (touchScript_) touchScript_->attach(*input);
+    if (options_.deviceLanguage) input->setDeviceLanguageOverride(options_.deviceLanguage);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
         return refuse("--record-audio " + options_.recordAudio.string() + ": cannot record (see the message above)");
 
@@ -229,8 +318,9 @@ bool Application::startScene() {
         std::filesystem::path file(which);
         info.name = file.stem().string();
         std::error_code ec;
-        // A file on disk (as given, from the working folder) or else a resource path.
-        if (std::filesystem::is_regular_file(file, ec))
+        // A file on disk (as given, from the working folder) or else a resource path. Anything
+        // on disk counts, so a FIFO or a folder is refused as such rather than looked up.
+        if (std::filesystem::exists(file, ec))
             info.path = std::filesystem::absolute(file, ec).lexically_normal().string();
         else
             info.path = which;
@@ -275,10 +365,24 @@ void Application::afterFrame(std::uint64_t frame) {
     if (options_.frameHook) options_.frameHook(*world_, frame, false);
 }
 
+void Application::reportMix() {
+    auto* audio = world_ ? world_->system<AudioSystem>() : nullptr;
+    if (!audio || !audio->hasOutput()) return;
+    const MasterLimiter& limiter = audio->limiter();
+    const float peak = limiter.outputPeak();
+    const double peakDbfs = peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -200.0;
+    Trace::emit("audio.mix", {{"peakDbfs", peakDbfs},
+                              {"limiterMaxReductionDb", limiter.maxReductionDb()},
+                              {"limitedFrames", static_cast<long long>(limiter.limitedFrames())}});
+    if (limiter.maxReductionDb() > 0.0f)
+        Log::info("audio: the limiter held the output at {} dBFS for {} frames (at most {:.1f} dB of reduction)",
+                  MasterLimiter::kCeilingDb, limiter.limitedFrames(), limiter.maxReductionDb());
+}
+
 int Application::runHeadless() {
     const std::uint64_t frames = options_.frames.value_or(AppOptions::defaultHeadlessFrames);
     const double dt = 1.0 / options_.fps;
-    for (std::uint64_t frame = 1; frame <= frames && !quitRequested_; ++frame) {
+    for (std::uint64_t frame = 1; frame <= frames && !quitRequested_ && !stopRequested(); ++frame) {
         beforeFrame(frame);
         world_->step(dt);
         // The start scene is built in the first frame; a fault there is a bad file at start-up.
@@ -295,7 +399,7 @@ int Application::runWindow() {
     auto last = Clock::now();
     double dt = 1.0 / 60.0;
     auto* input = world_->system<InputSystem>();
-    for (std::uint64_t frame = 1; !quitRequested_; ++frame) {
+    for (std::uint64_t frame = 1; !quitRequested_ && !stopRequested(); ++frame) {
         if (options_.frames && frame > *options_.frames) break;
         beforeFrame(frame);
         world_->step(dt);

@@ -11,9 +11,12 @@
 //    time of 1 / fps for --frames frames (600 when not given); a background scene load
 //    switches at the first frame boundary after it was asked for, so runs repeat exactly.
 //
-// Exit status of run(): 0 normal end; 1 a device or an output file failed during the run;
-// 2 bad options or bad files at start-up (project settings, start scene, touch script, an
-// output file that cannot be created). Every fault is logged with one message.
+// Exit status of run(): 0 normal end; 1 a device or an output file failed during the run,
+// or SIGTERM, SIGINT or SIGHUP stopped it (after the current frame; a run stuck in a load
+// is ended three seconds later); 2 bad options or bad files at start-up (project settings,
+// start scene, touch script, an output file that cannot be created). Every fault is logged
+// with one message. Headless runs keep their settings in a private temporary folder that
+// is removed at the end; folders that crashed runs left behind are removed by the next.
 
 #include <cstdint>
 #include <filesystem>
@@ -50,11 +53,18 @@ public:
     /// Exit statuses.
     static constexpr int exitOk = 0, exitRunFailed = 1, exitBadStart = 2;
 
+    /// Whether SIGTERM, SIGINT or SIGHUP asked the running application to stop.
+    static bool stopRequested();
+
 private:
+    int runAndReport();
     int startUp();
     bool startScene();
     void beforeFrame(std::uint64_t frame);
     void afterFrame(std::uint64_t frame);
+    /// At the end of a run: the output's peak and what the master limiter did, as the
+    /// trace event "audio.mix" (and a log line when the limiter acted).
+    void reportMix();
     int runHeadless();
     int runWindow();
 

@@ -111,7 +111,10 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
         if (ui && o->activeInHierarchy())
             if (const auto* rt = o->getComponent<RectTransform>())
                 if (auto r = ui->screenRect(*rt)) j["uiRect"] = rectJson(*r);
-        if (const auto* label = o->getComponent<Label>()) j["text"] = label->text;
+        if (const auto* label = o->getComponent<Label>())
+            j["text"] = label->text;
+        else if (const auto* worldLabel = o->getComponent<WorldLabel>())
+            j["text"] = worldLabel->text;
         objects.push_back(std::move(j));
     }
     out["objects"] = std::move(objects);

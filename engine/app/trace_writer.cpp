@@ -15,6 +15,7 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
     close();
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    failed_ = false;
     out_.open(file, std::ios::binary | std::ios::trunc);
     if (!out_) {
         error = "--trace " + file.string() + ": cannot be created";
@@ -49,6 +50,7 @@ void TraceWriter::close() {
     if (out_.is_open()) {
         std::lock_guard lock(mutex_);
         out_.close();
+        if (!out_) failed_ = true;
     }
 }
 
@@ -70,9 +72,11 @@ void TraceWriter::write(std::string_view event, std::initializer_list<TraceField
     // Invalid UTF-8 in a name or message must not end the run: replace it.
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::lock_guard lock(mutex_);
-    if (!out_.is_open()) return;
+    if (!out_.is_open() || failed_) return;
     out_ << line << '\n';
     out_.flush();
+    // Not logged here (a log line would come back as a trace line); the app reports it.
+    if (!out_) failed_ = true;
 }
 
 } // namespace engine

@@ -38,6 +38,8 @@ public:
     /// current loses the sink; any other keeps a sink that writes nothing.
     void close();
     bool isOpen() const { return out_.is_open(); }
+    /// Whether a line could not be written (a full disk): the file is cut from there on.
+    bool failed() const { return failed_; }
 
     /// The frame number written from now on (the app sets it before stepping each frame).
     void setFrame(std::uint64_t frame) { frame_ = frame; }
@@ -49,6 +51,7 @@ private:
     std::mutex mutex_;
     std::ofstream out_;
     std::atomic<std::uint64_t> frame_{0};
+    std::atomic<bool> failed_{false};
     int logSink_ = 0;
     World* attached_ = nullptr;
     std::shared_ptr<std::atomic<bool>> writing_; // shared with the installed trace sinks

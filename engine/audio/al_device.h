@@ -13,7 +13,6 @@ namespace engine::detail {
 struct AlDevice {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
-    bool loopback = false;
     /// Every buffer made on this device that still exists (deleted on close).
     std::vector<ALuint> buffers;
 

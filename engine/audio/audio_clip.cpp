@@ -40,14 +40,19 @@ float AudioClip::length() const {
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::string key(path);
     if (auto clip = cache().find(key)) return clip;
+    // A file that did not decode is not decoded again (one message per file).
+    if (cache().broken(key)) return nullptr;
     auto file = Resources::findFile(path, {".wav", ".ogg"});
     if (!file) {
-        Log::error("sound clip \"{}\": no .wav or .ogg file found", path);
+        if (cache().firstReport(key)) Log::error("sound clip \"{}\": no .wav or .ogg file found", path);
         return nullptr;
     }
     // Decoded outside the lock; if another thread got there first, its clip wins.
     auto clip = loadFile(*file, key);
-    if (!clip) return nullptr;
+    if (!clip) {
+        cache().markBroken(key);
+        return nullptr;
+    }
     return cache().keep(key, std::move(clip));
 }
 

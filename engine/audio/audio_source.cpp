@@ -43,42 +43,67 @@ AudioSystem* AudioSource::findSystem() const {
 }
 
 bool AudioSource::ensureVoice() {
-    if (voice_) return true;
+    if (voices_[0]) return true;
     AudioSystem* sys = findSystem();
     if (!sys || !sys->device()) return false;
     sys->device()->makeCurrent();
     alGetError();
-    ALuint v = 0;
-    alGenSources(1, &v);
-    if (alGetError() != AL_NO_ERROR || v == 0) {
+    ALuint v[2] = {0, 0};
+    alGenSources(2, v);
+    if (alGetError() != AL_NO_ERROR || v[0] == 0 || v[1] == 0) {
         if (gameObject().world().firstTime("audio: no free voice")) {
             Log::error("audio: the mixer has no free voice for \"{}\"; it and any further sources stay silent",
                        name());
         }
         return false;
     }
-    // Every buffer is stereo (see AudioClip) and goes straight to the output channels.
-    alSourcei(v, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-    alSourcei(v, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(v, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    voice_ = v;
+    for (int i = 0; i < 2; ++i) {
+        // Every buffer is stereo (see AudioClip) and goes straight to the output channels.
+        alSourcei(v[i], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        alSourcei(v[i], AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(v[i], AL_POSITION, 0.0f, 0.0f, 0.0f);
+        voices_[i] = v[i];
+        fading_[i] = false;
+    }
+    current_ = 0;
     appliedGain_ = appliedPitch_ = -1.0f;
     appliedLoop_ = -1;
     sys->attach(this);
     return true;
 }
 
+bool AudioSource::voicePlaying(int i) const {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voices_[i], AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void AudioSource::fadeOut(int i) {
+    alSourcef(voices_[i], AL_GAIN, 0.0f);
+    fading_[i] = true;
+    fadeMark_[i] = system_->mixedFrames();
+    if (i == current_) appliedGain_ = -1.0f;
+}
+
+void AudioSource::finishFades() {
+    for (int i = 0; i < 2; ++i) {
+        if (!fading_[i] || !system_->fadeDone(fadeMark_[i])) continue;
+        alSourceStop(voices_[i]);
+        fading_[i] = false;
+    }
+}
+
 void AudioSource::releaseVoice() {
-    if (!voice_) return;
+    if (!voices_[0]) return;
     if (voiceReady()) {
-        ALuint v = voice_;
-        alSourceStop(v);
-        alSourcei(v, AL_BUFFER, 0);
-        alDeleteSources(1, &v);
+        // Handed over: a sounding voice fades out in the mixer instead of being cut.
+        for (int i = 0; i < 2; ++i) system_->retireVoice(voices_[i], voicePlaying(i));
     }
     if (system_) system_->detach(this);
-    voice_ = 0;
-    bound_.reset();
+    voices_[0] = voices_[1] = 0;
+    bound_[0].reset();
+    bound_[1].reset();
+    fading_[0] = fading_[1] = false;
 }
 
 void AudioSource::systemClosing() {
@@ -96,13 +121,19 @@ void AudioSource::onEnable() {
 }
 
 bool AudioSource::voiceReady() const {
-    if (!voice_ || !system_ || !system_->device()) return false;
+    if (!voices_[0] || !system_ || !system_->device()) return false;
     system_->device()->makeCurrent();
     return true;
 }
 
 void AudioSource::silence() {
-    if (voiceReady()) alSourceStop(voice_);
+    if (voiceReady() && !fading_[current_] && voicePlaying(current_)) {
+        // Not heard yet (started since the last mixing step): nothing to fade.
+        if (system_->mixedFrames() == startMark_)
+            alSourceStop(voices_[current_]);
+        else
+            fadeOut(current_);
+    }
     silentPlaying_ = false;
 }
 
@@ -112,20 +143,26 @@ void AudioSource::onDestroy() { releaseVoice(); }
 
 double AudioSource::unscaledNow() const { return gameObject().world().timeState().unscaledTime; }
 
-void AudioSource::applyAll() {
+void AudioSource::applyAll(bool force) {
+    if (force) {
+        appliedGain_ = appliedPitch_ = -1.0f;
+        appliedLoop_ = -1;
+    }
+    if (fading_[current_]) return; // its gain belongs to the fade now
+    const ALuint voice = voices_[current_];
     float gain = mute ? 0.0f : std::max(0.0f, volume);
     if (gain != appliedGain_) {
-        alSourcef(voice_, AL_GAIN, gain);
+        alSourcef(voice, AL_GAIN, gain);
         appliedGain_ = gain;
     }
     float p = clampPitch(pitch);
     if (p != appliedPitch_) {
-        alSourcef(voice_, AL_PITCH, p);
+        alSourcef(voice, AL_PITCH, p);
         appliedPitch_ = p;
     }
     int l = loop ? 1 : 0;
     if (l != appliedLoop_) {
-        alSourcei(voice_, AL_LOOPING, l ? AL_TRUE : AL_FALSE);
+        alSourcei(voice, AL_LOOPING, l ? AL_TRUE : AL_FALSE);
         appliedLoop_ = l;
     }
 }
@@ -147,14 +184,24 @@ void AudioSource::play() {
         sys->device()->makeCurrent();
         ALuint buffer = clip->bufferFor(sys->device());
         if (buffer) {
-            // Rewind: back to the start and detached from the mixer, so the buffer may change.
-            alSourceRewind(voice_);
-            if (bound_ != clip) {
-                alSourcei(voice_, AL_BUFFER, static_cast<ALint>(buffer));
-                bound_ = clip;
+            // A sound already heard fades out on its voice while the new one starts on the
+            // other; one started since the last mixing step is simply started again.
+            const bool heard = voicePlaying(current_) && sys->mixedFrames() != startMark_;
+            if (heard || fading_[current_]) {
+                if (!fading_[current_]) fadeOut(current_);
+                current_ ^= 1;
             }
-            applyAll();
-            alSourcePlay(voice_);
+            const ALuint voice = voices_[current_];
+            fading_[current_] = false; // a fade long done (or, rarely, one cut short)
+            // Rewind: back to the start and detached from the mixer, so the buffer may change.
+            alSourceRewind(voice);
+            if (bound_[current_] != clip) {
+                alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+                bound_[current_] = clip;
+            }
+            applyAll(true);
+            alSourcePlay(voice);
+            startMark_ = sys->mixedFrames();
             startFrame_ = sys->output() == AudioOutput::Loopback ? static_cast<std::int64_t>(sys->renderedFrames()) : -1;
             return;
         }
@@ -164,14 +211,20 @@ void AudioSource::play() {
     silentLength_ = loop ? -1.0 : static_cast<double>(clip->length()) / clampPitch(pitch);
 }
 
+std::string_view AudioSource::soundingClipName() const {
+    // The clip on the voice; without an output (a silent window run) the assigned one.
+    if (bound_[current_]) return bound_[current_]->name();
+    return clip ? std::string_view(clip->name()) : std::string_view();
+}
+
 void AudioSource::restart() {
     if (!isActiveAndEnabled()) return;
     if (Trace::enabled() && isPlaying())
         Trace::emit("audio.stop", {{"object", std::string_view(name())},
-                                   {"clip", bound_ ? std::string_view(bound_->name()) : std::string_view()},
+                                   {"clip", soundingClipName()},
                                    {"pitch", pitch},
                                    {"volume", volume}});
-    play(); // rewinds a sounding voice itself: no separate stop
+    play(); // fades the sounding voice out under the new start itself: no separate stop
 }
 
 void AudioSource::stop() {
@@ -179,18 +232,14 @@ void AudioSource::stop() {
     silence();
     if (was && Trace::enabled())
         Trace::emit("audio.stop", {{"object", std::string_view(name())},
-                                   {"clip", bound_ ? std::string_view(bound_->name()) : std::string_view()},
+                                   {"clip", soundingClipName()},
                                    {"pitch", pitch},
                                    {"volume", volume}});
 }
 
 bool AudioSource::isPlaying() const {
     if (!isActiveAndEnabled()) return false;
-    if (voiceReady()) {
-        ALint state = AL_STOPPED;
-        alGetSourcei(voice_, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) return true;
-    }
+    if (voiceReady() && !fading_[current_] && voicePlaying(current_)) return true;
     if (!silentPlaying_) return false;
     return silentLength_ < 0 || unscaledNow() - silentStart_ < silentLength_;
 }
@@ -206,10 +255,11 @@ void AudioSource::setPitch(float p) {
 }
 
 void AudioSource::syncVoice() {
-    if (!voice_) return;
+    if (!voices_[0]) return;
     // Upload a newly assigned clip now, so the press that plays it does no work.
-    if (clip && clip != bound_) clip->bufferFor(system_->device());
+    if (clip && clip != bound_[current_]) clip->bufferFor(system_->device());
     applyAll();
+    finishFades();
 }
 
 } // namespace engine

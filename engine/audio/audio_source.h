@@ -1,9 +1,15 @@
 #pragma once
-// A sound emitter on a scene object: plays one clip at a time on its own mixer voice, so
-// dozens of sources sound together and restarting one never cuts another. The voice is
-// made when the source is created (the mixer is asked for 1024) and freed when it is
-// destroyed; a clip assigned during a frame is handed to the mixer at the end of that
+// A sound emitter on a scene object: plays one clip at a time on its own mixer voices, so
+// dozens of sources sound together and restarting one never cuts another. Each source has
+// two voices, made when the source is created (the mixer is asked for 1024) and freed when
+// it is destroyed; a clip assigned during a frame is handed to the mixer at the end of that
 // frame, so play() itself only rewinds and starts.
+//
+// Nothing is ever cut: stop() (and disabling, and play() without a clip) fades the sound
+// out over one mixing step (about 5 ms); play() while the clip sounds fades the old sound
+// out on one voice while the new one starts on the other, at the same output sample as
+// any play (the onset is not delayed). A source that goes away hands its sounding voice
+// to the audio system, which fades it out before deleting it.
 //
 // Every clip plays at its own level on both output channels (no panning, no distance).
 //
@@ -21,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
@@ -52,10 +59,12 @@ public:
     /// Nothing sounds without a clip or while disabled. Allocates nothing.
     void play();
     /// Cuts whatever sounds and starts the clip from its beginning, in one call (an
-    /// instrument key's press). Like play(), but the trace shows the cut: "audio.stop" when
-    /// the source was sounding, then "audio.play". Allocates nothing.
+    /// instrument key's press). Like play() (the old sound fades out under the new start),
+    /// but the trace shows the cut: "audio.stop" when the source was sounding, then
+    /// "audio.play". Allocates nothing.
     void restart();
-    /// Stops the sound at once.
+    /// Stops the sound: isPlaying() is false at once and the output fades out within one
+    /// mixing step.
     void stop();
     bool isPlaying() const;
     void setVolume(float v);
@@ -81,18 +90,32 @@ protected:
 private:
     AudioSystem* findSystem() const;
     bool ensureVoice();
-    void applyAll();
+    /// Applies the fields to the current voice (unless it is fading out); `force` applies
+    /// them all, as for a voice just taken up.
+    void applyAll(bool force = false);
     void releaseVoice();
+    /// Whether voice i is playing in the mixer (fading or not). Needs voiceReady().
+    bool voicePlaying(int i) const;
+    /// Starts fading voice i out (its gain ramps to 0 over the next mixing step).
+    void fadeOut(int i);
+    /// Stops the voices whose fade-out has been mixed.
+    void finishFades();
     /// Whether the voice exists on an open device; that device is then the current one, so
     /// calls on the voice may follow.
     bool voiceReady() const;
     /// Stops the voice (when there is one) and the silent stand-in.
     void silence();
     double unscaledNow() const;
+    std::string_view soundingClipName() const;
 
     mutable AudioSystem* system_ = nullptr;
-    unsigned voice_ = 0; // OpenAL source name; 0 = none
-    std::shared_ptr<AudioClip> bound_; // the clip attached to the voice
+    // Two OpenAL sources (0 = none); current_ is the one play() last started.
+    unsigned voices_[2] = {0, 0};
+    int current_ = 0;
+    std::shared_ptr<AudioClip> bound_[2]; // the clip attached to each voice
+    bool fading_[2] = {false, false};
+    std::uint64_t fadeMark_[2] = {0, 0}; // AudioSystem::mixedFrames() when the fade began
+    std::uint64_t startMark_ = 0;         // ... and when the current voice last started
     float appliedGain_ = -1.0f, appliedPitch_ = -1.0f;
     int appliedLoop_ = -1;
     std::int64_t startFrame_ = -1;

@@ -3,6 +3,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,11 +39,17 @@ std::shared_ptr<detail::AlDevice> withContext(ALCdevice* dev, const ALCint* attr
     return device;
 }
 
+// ALSA prints a page of its own diagnostics to the terminal when there is no sound card;
+// the one line that says so is ours (the error below).
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 AudioSystem::AudioSystem(AudioOutput output, AudioSettings settings, std::string deviceName)
     : output_(output), settings_(sanitizeAudioSettings(settings)), sampleRate_(settings_.sampleRate) {
     sources_.reserve(kVoices);
+    retired_.reserve(64);
+    limiter_.setSampleRate(settings_.sampleRate);
     // Before the process's first OpenAL call, whatever the output: the mixer reads its
     // configuration once, at the first device it opens.
     if (output_ != AudioOutput::None) prepareAudioConfig(settings_);
@@ -59,50 +67,24 @@ AudioSystem::AudioSystem(AudioOutput output, AudioSettings settings, std::string
 }
 
 AudioSystem::~AudioSystem() {
+    // The device's audio thread stops first: nothing mixes while the mixer goes away.
+    if (sdlDevice_) SDL_CloseAudioDevice(sdlDevice_);
+    sdlDevice_ = 0;
     stopRecording();
     // Sources die with their components before the world's services; any still attached
     // (a system destroyed on its own) lose their device here.
     std::vector<AudioSource*> sources = std::move(sources_);
     sources_.clear();
     for (AudioSource* s : sources) s->systemClosing();
+    deleteRetiredVoices(true);
     if (device_) device_->close();
+    if (sdlAudioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioSystem::openDevice(const std::string& name) {
-    ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
-    if (!dev) {
-        Log::error("audio: cannot open the sound device{}; running silent",
-                   name.empty() ? std::string() : " \"" + name + "\"");
-        return;
-    }
-    const ALCint refresh = std::max(1, (settings_.sampleRate + settings_.periodFrames - 1) / settings_.periodFrames);
-    const ALCint attrs[] = {ALC_FREQUENCY, settings_.sampleRate, ALC_REFRESH, refresh, ALC_MONO_SOURCES, kVoices, 0};
-    device_ = withContext(dev, attrs, "the sound device");
-    if (!device_) return;
-    device_->makeCurrent();
-
-    ALCint freq = 0, upd = 0;
-    alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
-    alcGetIntegerv(dev, ALC_REFRESH, 1, &upd);
-    if (freq > 0) sampleRate_ = freq;
-    if (freq > 0 && upd > 0) devicePeriod_ = freq / upd;
-    const char* devName = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
-    if (!devName) devName = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-    std::string latency;
-    if (alcIsExtensionPresent(dev, "ALC_SOFT_device_clock")) {
-        auto getInt64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(dev, "alcGetInteger64vSOFT"));
-        ALCint64SOFT ns = 0;
-        if (getInt64) getInt64(dev, ALC_DEVICE_LATENCY_SOFT, 1, &ns);
-        if (ns > 0) latency = fmt::format(", output latency {:.1f} ms", static_cast<double>(ns) / 1e6);
-    }
-    Log::info("audio: device \"{}\" at {} Hz, period about {} frames ({} requested x {}){}", devName ? devName : "?",
-              freq, devicePeriod_, settings_.periodFrames, settings_.periods, latency);
-}
-
-void AudioSystem::openLoopback() {
+std::shared_ptr<detail::AlDevice> AudioSystem::openMixer(const char* who) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-        Log::error("audio: the mixer has no loopback output; running silent");
-        return;
+        Log::error("audio: the mixer has no loopback rendering; running silent");
+        return nullptr;
     }
     auto openLoop =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -110,26 +92,123 @@ void AudioSystem::openLoopback() {
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     if (!openLoop || !supported || !alcGetProcAddress(nullptr, "alcRenderSamplesSOFT")) {
         Log::error("audio: the mixer's loopback functions are missing; running silent");
-        return;
+        return nullptr;
     }
     ALCdevice* dev = openLoop(nullptr);
     if (!dev) {
-        Log::error("audio: cannot open the loopback output; running silent");
-        return;
+        Log::error("audio: cannot open the mixer for {}; running silent", who);
+        return nullptr;
     }
     if (!supported(dev, settings_.sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        Log::error("audio: the loopback output cannot mix float stereo at {} Hz; running silent", settings_.sampleRate);
+        Log::error("audio: the mixer cannot mix float stereo at {} Hz; running silent", settings_.sampleRate);
         alcCloseDevice(dev);
-        return;
+        return nullptr;
     }
-    // No limiter: its look-ahead would delay onsets and bend the levels tests measure.
+    // The mixer's own limiter is off: its look-ahead would delay every onset. Ours, without
+    // look-ahead, ends the mix stage.
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                             ALC_FREQUENCY, settings_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
                             ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kVoices, 0};
-    device_ = withContext(dev, attrs, "the loopback output");
+    auto device = withContext(dev, attrs, who);
+    return device;
+}
+
+void AudioSystem::openDevice(const std::string& name) {
+    const std::string which = name.empty() ? std::string() : " \"" + name + "\"";
+    snd_lib_error_set_handler(&quietAlsa);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::error("audio: no sound output on this machine ({}); running silent", SDL_GetError());
+        return;
+    }
+    sdlAudioStarted_ = true;
+    device_ = openMixer("the sound device");
     if (!device_) return;
-    device_->loopback = true;
-    sampleRate_ = settings_.sampleRate;
+    SDL_AudioSpec want{};
+    want.freq = settings_.sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = static_cast<Uint8>(channels);
+    want.samples = static_cast<Uint16>(settings_.periodFrames);
+    want.callback = &AudioSystem::deviceCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the card wants, so the mix stage always
+    // renders float stereo at the settings' rate in periods of the settings' size.
+    sdlDevice_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+    if (!sdlDevice_) {
+        Log::error("audio: cannot open the sound device{} ({}); running silent", which, SDL_GetError());
+        device_->close();
+        device_.reset();
+        return;
+    }
+    sampleRate_ = have.freq > 0 ? have.freq : settings_.sampleRate;
+    devicePeriod_ = have.samples > 0 ? have.samples : settings_.periodFrames;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::info("audio: device{} on {} at {} Hz, period about {} frames ({} requested), limiter at {} dBFS", which,
+              driver ? driver : "?", sampleRate_, devicePeriod_, settings_.periodFrames, MasterLimiter::kCeilingDb);
+    SDL_PauseAudioDevice(sdlDevice_, 0);
+}
+
+void AudioSystem::deviceCallback(void* self, unsigned char* stream, int bytes) {
+    auto* system = static_cast<AudioSystem*>(self);
+    const auto frames = static_cast<std::size_t>(bytes) / (sizeof(float) * channels);
+    system->mix(reinterpret_cast<float*>(stream), frames);
+}
+
+void AudioSystem::openLoopback() {
+    device_ = openMixer("the loopback output");
+    if (device_) sampleRate_ = settings_.sampleRate;
+}
+
+int AudioSystem::mixStepFrames() const { return devicePeriod_ > 0 ? devicePeriod_ : settings_.periodFrames; }
+
+bool AudioSystem::fadeDone(std::uint64_t mark) const {
+    // The change lands at the start of the next step and ramps over it; the step under way
+    // when it was made may still be mixing (device output).
+    return mixedFrames() >= mark + 2 * static_cast<std::uint64_t>(mixStepFrames());
+}
+
+void AudioSystem::mix(float* out, std::size_t frames) {
+    static auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    const auto step = static_cast<std::size_t>(std::max(1, mixStepFrames()));
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(step, frames - done);
+        renderSamples(device_->device, out + done * channels, static_cast<ALCsizei>(n));
+        done += n;
+    }
+    limiter_.process(out, frames, channels);
+    mixedFrames_.fetch_add(frames, std::memory_order_release);
+}
+
+void AudioSystem::retireVoice(unsigned voice, bool sounding) {
+    if (!voice || !device_) return;
+    device_->makeCurrent();
+    if (sounding) {
+        alSourcef(voice, AL_GAIN, 0.0f);
+        retired_.push_back({voice, mixedFrames()});
+        return;
+    }
+    ALuint v = voice;
+    alSourceStop(v);
+    alSourcei(v, AL_BUFFER, 0);
+    alDeleteSources(1, &v);
+}
+
+void AudioSystem::deleteRetiredVoices(bool all) {
+    if (retired_.empty() || !device_) return;
+    device_->makeCurrent();
+    auto keep = retired_.begin();
+    for (auto it = retired_.begin(); it != retired_.end(); ++it) {
+        if (!all && !fadeDone(it->mark)) {
+            *keep++ = *it;
+            continue;
+        }
+        ALuint v = it->voice;
+        alSourceStop(v);
+        alSourcei(v, AL_BUFFER, 0);
+        alDeleteSources(1, &v);
+    }
+    retired_.erase(keep, retired_.end());
 }
 
 void AudioSystem::attach(AudioSource* source) {
@@ -148,11 +227,33 @@ void AudioSystem::syncSources() {
     for (AudioSource* s : sources_) s->syncVoice();
 }
 
+void AudioSystem::loseOutput(std::string_view why) {
+    if (!device_) return;
+    Log::error("audio: {}; going on without sound", why);
+    // As at the end: the device's audio thread stops before the mixer goes away.
+    if (sdlDevice_) SDL_CloseAudioDevice(sdlDevice_);
+    sdlDevice_ = 0;
+    stopRecording();
+    device_->makeCurrent();
+    std::vector<AudioSource*> sources = std::move(sources_);
+    sources_.clear();
+    for (AudioSource* s : sources) s->systemClosing();
+    deleteRetiredVoices(true);
+    device_->close();
+    device_.reset();
+}
+
 void AudioSystem::endFrame() {
     if (!device_) return;
     device_->makeCurrent();
+    // A device that went away (headphones unplugged, a USB card pulled) stops here.
+    if (sdlDevice_ && SDL_GetAudioDeviceStatus(sdlDevice_) == SDL_AUDIO_STOPPED) {
+        loseOutput("the sound device was disconnected");
+        return;
+    }
     syncSources();
-    if (!device_->loopback) return;
+    deleteRetiredVoices(false);
+    if (output_ != AudioOutput::Loopback) return;
     // The stepping world is the current one. Its clock is a sum of doubles; the frame time
     // is only a float, whose rounding would drift the output off game time over a long run.
     const World* world = World::currentOrNull();
@@ -173,13 +274,11 @@ void AudioSystem::endFrame() {
 }
 
 void AudioSystem::render(std::size_t frames) {
-    if (!device_ || !device_->loopback || frames == 0) return;
+    if (!device_ || output_ != AudioOutput::Loopback || frames == 0) return;
     device_->makeCurrent();
-    static auto renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     const std::size_t count = frames * channels;
     if (block_.size() < count) block_.resize(count);
-    renderSamples(device_->device, block_.data(), static_cast<ALCsizei>(frames));
+    mix(block_.data(), frames);
     renderedFrames_ += frames;
     if (keep_) kept_.insert(kept_.end(), block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(count));
     if (recorder_.isOpen()) recorder_.write(block_.data(), frames);
@@ -198,7 +297,7 @@ void AudioSystem::clearRenderedSamples() {
 }
 
 bool AudioSystem::startRecording(const std::filesystem::path& file, WavSampleFormat format) {
-    if (!device_ || !device_->loopback) {
+    if (!device_ || output_ != AudioOutput::Loopback) {
         Log::error("audio recording: {} needs the headless (loopback) output; nothing is recorded", file.string());
         return false;
     }

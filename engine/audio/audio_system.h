@@ -1,17 +1,24 @@
 #pragma once
-// The audio service: one OpenAL Soft device and context per world.
+// The audio service: one OpenAL Soft mixer (a loopback device and its context) per world,
+// and one mix stage that both outputs share.
 //
 // Output kinds:
-//  - Device: the default (or a named) sound device, opened with the low-latency settings.
+//  - Device: the default (or a named) sound device through SDL's audio output; its audio
+//    thread asks for one period of samples at a time, and the mix stage renders them.
 //  - Loopback: no sound card; every endFrame mixes exactly the frame's share of samples
 //    (float32 stereo at the settings' rate; fractions carry over, so 60 fps at 48 kHz gives
 //    800 frames per frame) into memory, for tests, benchmarks and --record-audio.
 //  - None: silent on purpose.
-// A device that cannot be opened is logged once and the world runs silent: audio sources
-// keep their state (see AudioSource) and nothing crashes.
+// The mix stage renders in steps of at most one period (so a gain change, and with it every
+// fade of a stopped or restarted voice, ramps over one period: about 5 ms) and ends with
+// the master limiter (MasterLimiter: a -1 dBFS ceiling without look-ahead). Both outputs
+// therefore sound the same, sample for sample.
+// A device that cannot be opened is logged in one line and the world runs silent: audio
+// sources keep their state (see AudioSource) and nothing crashes.
 //
 // Audio sources find this service through their world; it outlives every component.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "engine/audio/audio_settings.h"
+#include "engine/audio/master_limiter.h"
 #include "engine/audio/wav_writer.h"
 #include "engine/core/system.h"
 
@@ -47,6 +55,10 @@ public:
 
     /// Whether sound is being produced (a device or the loopback is open).
     bool hasOutput() const { return static_cast<bool>(device_); }
+    /// The output is gone (a sound device unplugged; the system checks its device every
+    /// frame and calls this itself): every source falls silent, the output is closed and
+    /// the world goes on without sound. Logged once. Safe to call more than once.
+    void loseOutput(std::string_view why);
     AudioOutput output() const { return output_; }
     const AudioSettings& settings() const { return settings_; }
     /// The configured mixing period in frames (one frame = one sample per channel).
@@ -56,6 +68,19 @@ public:
     /// Device output: the mixing period in frames as the opened device reports it (what
     /// the configuration achieved); 0 for other outputs.
     int devicePeriodFrames() const { return devicePeriod_; }
+    /// Frames the mix stage has produced, on either output (the device's audio thread
+    /// counts too). Fades are timed by it.
+    std::uint64_t mixedFrames() const { return mixedFrames_.load(std::memory_order_acquire); }
+    /// Frames of one mixing step: a gain change ramps over one step.
+    int mixStepFrames() const;
+    /// Whether a fade that began when mixedFrames() was `mark` has been mixed to its end.
+    bool fadeDone(std::uint64_t mark) const;
+    /// The master limiter's figures (largest reduction, output peak).
+    const MasterLimiter& limiter() const { return limiter_; }
+
+    /// Engine-internal (AudioSource): takes over a voice whose source goes away; a sounding
+    /// voice fades out first and is deleted once the fade is mixed.
+    void retireVoice(unsigned voice, bool sounding);
     /// Output channels of rendered samples (2: interleaved left, right).
     static constexpr int channels = 2;
 
@@ -80,6 +105,8 @@ public:
     bool startRecording(const std::filesystem::path& file, WavSampleFormat format = WavSampleFormat::Float32);
     void stopRecording();
     bool isRecording() const { return recorder_.isOpen(); }
+    /// Whether writing the recording failed (the file is cut; the run should say so).
+    bool recordingFailed() const { return recorder_.failed(); }
 
     /// Applies every source's volume, pitch, loop and mute (so values written straight to
     /// the fields, e.g. by tweens, reach the mixer), then, for the loopback, mixes the
@@ -94,13 +121,30 @@ public:
 private:
     void openDevice(const std::string& name);
     void openLoopback();
+    /// A loopback mixer device with its context (float stereo at the settings' rate), or
+    /// nullptr (logged, naming `who`).
+    std::shared_ptr<detail::AlDevice> openMixer(const char* who);
     void syncSources();
+    void deleteRetiredVoices(bool all);
+    /// The mix stage: renders `frames` frames into `out` in steps of at most one period,
+    /// then limits them. Called by the device's audio thread or by render().
+    void mix(float* out, std::size_t frames);
+    static void deviceCallback(void* self, unsigned char* stream, int bytes);
 
     AudioOutput output_;
     AudioSettings settings_;
     int sampleRate_ = 48000;
     int devicePeriod_ = 0;
     std::shared_ptr<detail::AlDevice> device_;
+    std::uint32_t sdlDevice_ = 0; // SDL audio device id of the Device output (0: none)
+    bool sdlAudioStarted_ = false;
+    MasterLimiter limiter_;
+    std::atomic<std::uint64_t> mixedFrames_{0};
+    struct Retired {
+        unsigned voice;
+        std::uint64_t mark;
+    };
+    std::vector<Retired> retired_;
     std::vector<AudioSource*> sources_;
     std::uint64_t renderedFrames_ = 0;
     double pendingFrames_ = 0;

@@ -22,6 +22,7 @@ bool WavWriter::open(const std::filesystem::path& file, int sampleRate, int chan
     file_ = sf;
     path_ = file;
     frames_ = 0;
+    failed_ = false;
     return true;
 }
 
@@ -32,6 +33,7 @@ void WavWriter::write(const float* interleaved, std::size_t frames) {
     if (n != static_cast<sf_count_t>(frames)) {
         Log::error("audio recording: writing {} failed ({}); the recording ends here", path_.string(),
                    sf_strerror(sf));
+        failed_ = true;
         close();
         return;
     }

@@ -24,12 +24,15 @@ public:
     void write(const float* interleaved, std::size_t frames);
     void close();
     bool isOpen() const { return file_ != nullptr; }
+    /// Whether a write failed since open() (a full disk): the file is cut.
+    bool failed() const { return failed_; }
     std::size_t framesWritten() const { return frames_; }
 
 private:
     void* file_ = nullptr; // SNDFILE*
     std::filesystem::path path_;
     std::size_t frames_ = 0;
+    bool failed_ = false;
 };
 
 } // namespace engine

@@ -49,6 +49,9 @@ struct FieldInfo {
     /// by scene files and by set().
     bool hasRange = false;
     double min = 0.0, max = 0.0;
+    /// Text fields that name one of a project-wide list (TypeBuilder::namedFrom): what the
+    /// list is ("sorting layer"); scene files are checked against it. Empty otherwise.
+    std::string nameKind;
 
     /// Whether a value is within the field's limits (always, without limits); otherwise
     /// "<value> is not in <min>..<max>" in `error`.
@@ -183,6 +186,14 @@ public:
                 return limits.accepts(v, error) && set(c, v, error);
             };
         }
+        return *this;
+    }
+
+    /// Marks the text field `name` (registered before) as naming one of a project-wide list
+    /// of `kind` ("sorting layer"): scene files that give another name are refused.
+    TypeBuilder& namedFrom(std::string_view name, std::string kind) {
+        for (auto& f : info_.fields)
+            if (f.name == name) f.nameKind = kind;
         return *this;
     }
 

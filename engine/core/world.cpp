@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -63,6 +64,14 @@ World* World::currentOrNull() { return currentWorld; }
 std::string World::missingService(std::string_view serviceName) {
     return fmt::format("this world has no {}: assemble it with engine::addDefaultServices (engine/app/services.h)",
                        serviceName);
+}
+
+bool World::firstTimeHere(std::string_view what) {
+    if (World* w = currentOrNull()) return w->firstTime(what);
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> told; // outside every world
+    std::lock_guard lock(mutex);
+    return told.emplace(what).second;
 }
 
 bool World::firstTime(std::string_view what) {

@@ -171,6 +171,9 @@ public:
     /// messages that are worth telling once ("no audio output ..."), per world rather than
     /// per process, so a second world (a test, a restart) is told again.
     bool firstTime(std::string_view what);
+    /// firstTime() of the current world; without a world (code that runs outside any), once
+    /// per process.
+    static bool firstTimeHere(std::string_view what);
 
     /// Runs `fn`, logging (not propagating) an exception that escapes it as
     /// "<object>: <Type>.<what>: <message>" (see engine/core/guard.h).

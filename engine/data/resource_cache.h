@@ -67,11 +67,23 @@ public:
         return reported_.find(key) != reported_.end();
     }
 
+    /// A file that exists but could not be decoded: load() is not tried again for it (until
+    /// clear()), so a broken picture or sound costs one decode and one message.
+    void markBroken(std::string_view key) {
+        std::lock_guard lock(mutex_);
+        broken_.emplace(key);
+    }
+    bool broken(std::string_view key) const {
+        std::lock_guard lock(mutex_);
+        return broken_.find(key) != broken_.end();
+    }
+
     /// Forgets every resource and every report (resources in use stay alive with their users).
     void clear() {
         std::lock_guard lock(mutex_);
         byKey_.clear();
         reported_.clear();
+        broken_.clear();
     }
 
 private:
@@ -86,6 +98,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Slot, std::less<>> byKey_;
     std::set<std::string, std::less<>> reported_;
+    std::set<std::string, std::less<>> broken_;
 };
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/input/device_language.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include <SDL.h>
 
 #include "engine/core/log.h"
@@ -22,6 +25,18 @@ int DeviceLanguage::fromLocale(std::string_view locale) {
     if (is("es")) return spanish;
     if (is("pt")) return portuguese;
     return other;
+}
+
+std::optional<int> DeviceLanguage::parse(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && ptr == text.data() + text.size()) return value;
+    const bool name = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+    });
+    if (!name) return std::nullopt;
+    return fromLocale(text);
 }
 
 int DeviceLanguage::fromPlatform() {

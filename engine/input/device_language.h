@@ -2,6 +2,7 @@
 // The device language as a platform language code. Only equality with the named codes is
 // meaningful; every language without a name here maps to DeviceLanguage::other.
 
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -16,6 +17,9 @@ struct DeviceLanguage {
     /// Code for a locale name such as "en", "es_MX", "pt-BR" or "PT" (the language part
     /// before '_', '-' or '.', compared without case).
     static int fromLocale(std::string_view locale);
+    /// Code for a command-line value: a locale name ("en", "es", "pt_BR") or a number.
+    /// nullopt for anything else.
+    static std::optional<int> parse(std::string_view text);
     /// Code of the first preferred locale the platform reports (read once, then cached).
     static int fromPlatform();
 };

@@ -67,8 +67,16 @@ void RenderContext::drawTexture(Texture& texture, const Rect& source, glm::vec2 
     const glm::mat4 m = worldToTarget_ * localToWorld;
     auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)); };
     // Corners: top-left, top-right, bottom-right, bottom-left (as the picture is stored).
-    const glm::vec2 corners[4] = {at(localMin.x, localMax.y), at(localMax.x, localMax.y), at(localMax.x, localMin.y),
-                                  at(localMin.x, localMin.y)};
+    glm::vec2 corners[4] = {at(localMin.x, localMax.y), at(localMax.x, localMax.y), at(localMax.x, localMin.y),
+                            at(localMin.x, localMin.y)};
+    // An upright picture (unrotated, the usual sprite) gets its edges on whole pixels, each
+    // edge rounded on its own: two pictures that meet edge to edge (tiles of a scrolling
+    // row) then share the same pixel boundary, where the rasteriser would otherwise leave a
+    // one-pixel gap for some fractional positions of the shared edge.
+    const bool upright = std::abs(corners[0].y - corners[1].y) < 1e-3f && std::abs(corners[1].x - corners[2].x) < 1e-3f &&
+                         std::abs(corners[2].y - corners[3].y) < 1e-3f && std::abs(corners[3].x - corners[0].x) < 1e-3f;
+    if (upright)
+        for (glm::vec2& c : corners) c = glm::round(c);
     drawQuad(texture, source, corners, color, flipX, flipY);
 }
 

@@ -35,6 +35,7 @@ int Renderer::sortingLayerIndex() const {
 void Renderer::registerType() {
     engine::registerType<Renderer>("Renderer")
         .field("sortingLayerName", &Renderer::sortingLayerName)
+        .namedFrom("sortingLayerName", "sorting layer")
         .field("sortingOrder", &Renderer::sortingOrder)
         .property<bool>("enabled", &Renderer::enabled, &Renderer::setEnabled)
         .method("setEnabled", static_cast<void (Renderer::*)(bool)>(&Renderer::setEnabled));

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -41,28 +40,6 @@ SDL_Surface* toRgba(SDL_Surface* s) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     return converted;
-}
-
-// Paths whose file exists but did not decode (guarded by the set's own lock).
-struct BrokenFiles {
-    std::mutex mutex;
-    std::set<std::string, std::less<>> keys;
-    bool contains(std::string_view k) {
-        std::lock_guard lock(mutex);
-        return keys.find(k) != keys.end();
-    }
-    void insert(const std::string& k) {
-        std::lock_guard lock(mutex);
-        keys.insert(k);
-    }
-    void clear() {
-        std::lock_guard lock(mutex);
-        keys.clear();
-    }
-};
-BrokenFiles& brokenFiles() {
-    static BrokenFiles b;
-    return b;
 }
 
 bool withinLimit(int w, int h) { return w > 0 && h > 0 && w <= Texture::maxSize && h <= Texture::maxSize; }
@@ -109,7 +86,7 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     };
     // A picture that could not be decoded is not decoded again at every use (until the
     // cache is cleared); a missing one is looked for again, it may have been added.
-    if (c.reported(key) && brokenFiles().contains(key)) return nullptr;
+    if (c.broken(key)) return nullptr;
     auto file = Resources::findFile(path, {".png"});
     if (!file) {
         reportOnce(fmt::format("no texture \"{}\" (looked for {}.png under the resource roots)", key, key));
@@ -125,7 +102,7 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     }
     SDL_Surface* s = toRgba(IMG_Load(file->string().c_str()));
     if (!s) {
-        brokenFiles().insert(key);
+        c.markBroken(key);
         reportOnce(fmt::format("cannot read texture \"{}\" ({}): {}", key, file->string(), IMG_GetError()));
         return nullptr;
     }
@@ -169,10 +146,7 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
 }
 
-void Texture::clearCache() {
-    cache().clear();
-    brokenFiles().clear();
-}
+void Texture::clearCache() { cache().clear(); }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId) {
     if (gpu_ && gpuRenderer_ == rendererId) return gpu_;

@@ -40,7 +40,7 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
     bool read = json_read::readJsonFile(file, error, [&] {
         json root = json_read::parse(text);
         if (!root.is_object()) fail("expects a JSON object");
-        onlyKeys(root, {"format", "scenes", "sortingLayers", "tags", "layers", "designScreen", "audio"}, "");
+        onlyKeys(root, {"format", "scenes", "sortingLayers", "tags", "layers", "designScreen", "audio", "network"}, "");
         if (!root.contains("format") || root["format"] != 1) fail("expects \"format\": 1");
 
         if (!root.contains("scenes") || !root["scenes"].is_array() || root["scenes"].empty())
@@ -86,6 +86,33 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
             onlyKeys(a, {"periodFrames", "periods"}, "audio");
             if (a.contains("periodFrames")) s.audioPeriodFrames = positiveInt(a["periodFrames"], "audio.periodFrames", 65536);
             if (a.contains("periods")) s.audioPeriods = positiveInt(a["periods"], "audio.periods", 16);
+        }
+        if (root.contains("network")) {
+            const json& n = root["network"];
+            if (!n.is_object()) fail("network: expects an object");
+            onlyKeys(n, {"timeoutSeconds", "bodyCapBytes", "policyHost", "probeUrl", "probeMarker"}, "network");
+            if (n.contains("timeoutSeconds")) {
+                const json& t = n["timeoutSeconds"];
+                if (!t.is_number() || t.get<double>() <= 0 || t.get<double>() > 600)
+                    fail("network.timeoutSeconds: expects a number of seconds above 0, at most 600");
+                s.httpTimeoutSeconds = t.get<double>();
+            }
+            if (n.contains("bodyCapBytes"))
+                s.httpBodyCapBytes = static_cast<std::size_t>(positiveInt(n["bodyCapBytes"], "network.bodyCapBytes", 1 << 30));
+            auto address = [&](const char* key, std::string& out) {
+                if (!n.contains(key)) return;
+                const json& v = n[key];
+                if (!v.is_string()) fail(fmt::format("network.{}: expects text", key));
+                out = v.get<std::string>();
+                if (!out.empty() && !out.starts_with("http://") && !out.starts_with("https://"))
+                    fail(fmt::format("network.{}: expects an http:// or https:// address", key));
+            };
+            address("policyHost", s.policyHost);
+            address("probeUrl", s.probeUrl);
+            if (n.contains("probeMarker")) {
+                if (!n["probeMarker"].is_string()) fail("network.probeMarker: expects text");
+                s.probeMarker = n["probeMarker"].get<std::string>();
+            }
         }
     });
     if (!read) return std::nullopt;

@@ -24,6 +24,14 @@ struct ProjectSettings {
     /// Audio device latency: frames per period and number of periods (0: the audio
     /// service's own default).
     int audioPeriodFrames = 0, audioPeriods = 0;
+    /// Background HTTP requests: whole-request time-out in seconds and the largest body
+    /// accepted, in bytes ("network": {"timeoutSeconds", "bodyCapBytes"}).
+    double httpTimeoutSeconds = 10.0;
+    std::size_t httpBodyCapBytes = 1u << 20;
+    /// The publisher's web server that the privacy policy is fetched from ("http://host:port";
+    /// empty: none, the viewer shows its no-network panel), and the connectivity probe's page
+    /// and marker (empty: the probe's own defaults).
+    std::string policyHost, probeUrl, probeMarker;
 };
 
 /// Reads and checks the settings file at a resource path ("project.json") or an absolute

@@ -229,6 +229,14 @@ private:
         return false;
     }
 
+    void checkSortingLayer(const Value& v, const std::string& where) const {
+        const std::string* name = v.as<std::string>();
+        if (!name || rules_.sortingLayers.empty()) return;
+        for (const auto& l : rules_.sortingLayers)
+            if (l == *name) return;
+        fail(fmt::format("{}: sorting layer \"{}\" is not in the project's sorting layers", where, *name));
+    }
+
     int readLayer(const json& j, const std::string& where) {
         if (j.is_string()) {
             auto name = j.get<std::string>();
@@ -261,6 +269,7 @@ private:
                 ff.name = name;
                 ff.value = convert(value, field->kind, field->elementKind, field->refType, where);
                 if (std::string why; !field->accepts(ff.value.plain, why)) fail(fmt::format("{}: {}", where, why));
+                if (field->nameKind == "sorting layer") checkSortingLayer(ff.value.plain, where);
                 // A field given here replaces the template's value of it.
                 std::erase_if(fc.fields, [&](const FileField& f) { return f.name == ff.name; });
                 fc.fields.push_back(std::move(ff));

@@ -81,6 +81,9 @@ struct SceneRules {
     std::vector<std::string> tags;
     /// Layer names by layer number, so that files may name a layer; empty names are unused.
     std::vector<std::string> layers;
+    /// The project's sorting layers; empty: any name. Fields that name a sorting layer are
+    /// checked against them.
+    std::vector<std::string> sortingLayers;
 
     /// The rules used by every scene and template load. Set them once at start-up, before
     /// the first load (they are read on loader threads without a lock).

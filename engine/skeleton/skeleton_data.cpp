@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/data/input_file.h"
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 #include "engine/render/sprite.h"
@@ -256,15 +255,14 @@ std::shared_ptr<SkeletonData> SkeletonData::load(std::string_view path, std::str
         return nullptr;
     }
     auto file = Resources::findFile(path, {".json"});
-    std::optional<std::string> body;
-    if (file) {
-        std::ifstream in(*file, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (in) body = ss.str();
-    }
-    if (!body) {
+    if (!file) {
         error = fmt::format("skeleton \"{}\": no file {}.json", path, path);
+        return nullptr;
+    }
+    std::string why;
+    auto body = readInputFile(*file, InputLimits::maxDocumentBytes, why);
+    if (!body) {
+        error = fmt::format("skeleton \"{}\": {}", path, why);
         return nullptr;
     }
     auto data = parse(*body, key + ".json", error);

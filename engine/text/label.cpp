@@ -26,6 +26,7 @@ const std::shared_ptr<Texture>& Label::renderedText() {
     s.fontSize = pixelScale == 1.0f ? fontSize : std::max(1, static_cast<int>(std::lround(fontSize * pixelScale)));
     s.alignment = alignment;
     s.wrapWidth = wordWrap ? std::max(0, static_cast<int>(screenSize.x)) : 0;
+    s.richText = richText;
     return block_.update(s, chooseFont(font, defaultFont_));
 }
 
@@ -59,6 +60,7 @@ void Label::registerType() {
         .field("alignment", &Label::alignment)
         .field("verticalAlignment", &Label::verticalAlignment)
         .field("wordWrap", &Label::wordWrap)
+        .field("richText", &Label::richText)
         .field("screenPosition", &Label::screenPosition)
         .field("screenSize", &Label::screenSize)
         .field("guiDepth", &Label::guiDepth)

@@ -30,7 +30,7 @@ enum class VerticalAlignment { Top = 0, Middle = 1, Bottom = 2 };
 class Label : public Behaviour {
 public:
     /// Registered as "Label": text, color, fontSize, alignment, verticalAlignment, wordWrap,
-    /// screenPosition, screenSize, guiDepth, font.
+    /// richText, screenPosition, screenSize, guiDepth, font.
     static void registerType();
 
     std::string text;
@@ -40,6 +40,8 @@ public:
     VerticalAlignment verticalAlignment = VerticalAlignment::Middle;
     /// Breaks lines to the rectangle's width.
     bool wordWrap = true;
+    /// false: tags are shown as text (for plain text from outside the toy).
+    bool richText = true;
     /// The rectangle in screen pixels, origin bottom-left of the screen.
     glm::vec2 screenPosition{0.0f, 0.0f};
     glm::vec2 screenSize{200.0f, 50.0f};

@@ -129,7 +129,7 @@ void drawGlyphs(SDL_Surface* canvas, TTF_Font* font, const std::string& text, SD
 
 const std::shared_ptr<Texture>& TextBlock::update(const TextSettings& s, const std::shared_ptr<Font>& font) {
     const bool same = valid_ && lastFont_ == font.get() && last_.text == s.text && last_.fontSize == s.fontSize &&
-                      last_.alignment == s.alignment && last_.wrapWidth == s.wrapWidth &&
+                      last_.alignment == s.alignment && last_.wrapWidth == s.wrapWidth && last_.richText == s.richText &&
                       last_.color.r == s.color.r && last_.color.g == s.color.g && last_.color.b == s.color.b;
     if (same) return texture_;
     last_ = s;
@@ -153,7 +153,13 @@ void TextBlock::render(Font& fontResource) {
         Log::error("text: a text of {} bytes is longer than the limit of {}; cut to it", text.size(), maxTextBytes);
         text = text.substr(0, cut);
     }
-    const std::vector<TextRun> runs = parseRichText(text);
+    std::vector<TextRun> runs;
+    if (last_.richText) {
+        runs = parseRichText(text);
+    } else {
+        runs.emplace_back();
+        runs.back().text = std::string(text);
+    }
     std::vector<Word> words = splitWords(runs);
     for (Word& w : words) {
         w.width = measure(font, runs, w.parts, last_.fontSize);

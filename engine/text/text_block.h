@@ -28,6 +28,8 @@ struct TextSettings {
     /// Lines are broken between words to stay within this many pixels; 0: only at "\n".
     /// A word longer than the width gets a line of its own.
     int wrapWidth = 0;
+    /// false: the text is shown exactly as it is, tags included (plain text from outside).
+    bool richText = true;
 };
 
 class TextBlock {

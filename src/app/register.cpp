@@ -1,3 +1,9 @@
 #include "src/app/register.h"
 
-void registerAppTypes() {}
+#include "src/app/main_model.h"
+#include "src/app/policy_scroll.h"
+
+void registerAppTypes() {
+    MainModel::registerType();
+    PolicyScroll::registerType();
+}

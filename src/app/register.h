@@ -1,5 +1,4 @@
 #pragma once
 
-/// Registers the app folder's component types with the type registry (none yet: Tools is a
-/// set of functions).
+/// Registers the app folder's component types: MainModel, PolicyScroll.
 void registerAppTypes();

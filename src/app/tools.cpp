@@ -10,6 +10,7 @@
 #include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/world.h"
 
 namespace Helpers {
 namespace {
@@ -72,11 +73,8 @@ void Tools::PrintException(std::string_view error) {
         app->quit();
         return;
     }
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    if (engine::World::firstTimeHere("tools: nothing to quit"))
         engine::Log::error("Tools.PrintException: no application is running to quit");
-    }
 }
 
 void Tools::setQuitHandler(std::function<void()> handler) { quitHandler() = std::move(handler); }

@@ -67,8 +67,12 @@ public:
     static bool internetNetworkAvailable();
     /// The page and the marker text the probe looks for.
     static void setProbe(std::string url, std::string marker);
-    /// Whole-request time-out of the probe, in seconds (default 5).
+    /// Whole-request time-out of the probe, in seconds (default 5). 0, negative or not a
+    /// number: the default; below a millisecond: one millisecond (the HTTP client reads 0
+    /// as "no time-out"); above maxProbeTimeout (infinity too): maxProbeTimeout.
     static void setProbeTimeout(double seconds);
+    static double probeTimeout();
+    static constexpr double maxProbeTimeout = 60.0;
     static const std::string& probeUrl();
     static const std::string& probeMarker();
     static constexpr const char* defaultProbeUrl = "http://www.google.com/";

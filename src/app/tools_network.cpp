@@ -1,4 +1,6 @@
 // The connectivity probe, on libcurl's easy interface.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -52,7 +54,11 @@ void Tools::setProbe(std::string url, std::string marker) {
     settings().marker = std::move(marker);
 }
 
-void Tools::setProbeTimeout(double seconds) { settings().timeout = seconds > 0 ? seconds : defaultProbeTimeout; }
+void Tools::setProbeTimeout(double seconds) {
+    settings().timeout = seconds > 0 ? std::clamp(seconds, 0.001, maxProbeTimeout) : defaultProbeTimeout;
+}
+
+double Tools::probeTimeout() { return settings().timeout; }
 
 const std::string& Tools::probeUrl() { return settings().url; }
 const std::string& Tools::probeMarker() { return settings().marker; }
@@ -66,7 +72,8 @@ bool Tools::internetNetworkAvailable() {
         return false;
     }
     BodyPrefix body;
-    const long timeoutMs = static_cast<long>(s.timeout * 1000.0);
+    // At least 1: the client reads 0 as "wait for ever".
+    const long timeoutMs = std::max(1L, std::lround(std::min(s.timeout, maxProbeTimeout) * 1000.0));
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, s.url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

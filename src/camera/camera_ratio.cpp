@@ -114,3 +114,23 @@ glm::vec2 CameraRatio::guiMousePositionOf(const glm::vec2& pointer) {
 glm::vec3 CameraRatio::mousePosition() { return mousePositionOf(engine::Input::mousePosition()); }
 
 glm::vec2 CameraRatio::guiMousePosition() { return guiMousePositionOf(glm::vec2(engine::Input::mousePosition())); }
+
+void RefitOnScreenChange::registerType() { engine::registerType<RefitOnScreenChange>("RefitOnScreenChange"); }
+
+void RefitOnScreenChange::awake() {
+    width_ = engine::Screen::width();
+    height_ = engine::Screen::height();
+}
+
+void RefitOnScreenChange::lateUpdate() {
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    if (w == width_ && h == height_) return;
+    width_ = w;
+    height_ = h;
+    auto* camera = gameObject().getComponent<engine::Camera>();
+    auto* ratio = gameObject().getComponent<CameraRatio>();
+    if (!camera || !ratio) return;
+    CameraRatio::cam = camera;
+    CameraRatio::wantedAspectRatio = ratio->_wantedAspectRatio;
+    CameraRatio::SetCamera();
+}

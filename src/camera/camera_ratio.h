@@ -55,3 +55,19 @@ public:
     /// SetCamera() for editor-wired events (they call methods of a component).
     void refit() { SetCamera(); }
 };
+
+/// Fits its camera again with CameraRatio::SetCamera() whenever the screen changes size (a
+/// turned phone, a resized window), with the wanted ratio of the CameraRatio beside it. Every
+/// camera of a scene that carries a CameraRatio can carry one; the last to refit becomes
+/// CameraRatio::cam, as the last creation step does.
+class RefitOnScreenChange : public engine::Behaviour {
+public:
+    /// Registered as "RefitOnScreenChange".
+    static void registerType();
+
+    void awake() override;
+    void lateUpdate() override;
+
+private:
+    int width_ = 0, height_ = 0;
+};

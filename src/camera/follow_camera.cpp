@@ -84,7 +84,8 @@ void CameraShake::registerType() {
         .field("shakeDuration", &CameraShake::shakeDuration)
         .field("shakeAmount", &CameraShake::shakeAmount)
         .field("decreaseFactor", &CameraShake::decreaseFactor)
-        .method("initShake", static_cast<void (CameraShake::*)()>(&CameraShake::initShake));
+        .method("initShake", static_cast<void (CameraShake::*)()>(&CameraShake::initShake))
+        .method("shakeFor", &CameraShake::shakeFor);
 }
 
 void CameraShake::awake() { camTransform_ = &transform(); }

@@ -54,7 +54,7 @@ private:
 class CameraShake : public engine::Behaviour {
 public:
     /// Registered as "CameraShake": fields "shakeDuration", "shakeAmount", "decreaseFactor";
-    /// method "initShake".
+    /// methods "initShake" and "shakeFor" (argument: the duration).
     static void registerType();
 
     /// Remaining shake budget.
@@ -67,6 +67,10 @@ public:
     /// Starts a shake with the current amount and budget from the current local position.
     void initShake();
     void initShake(float amount, float duration);
+    /// initShake(shakeAmount, duration): a fresh budget with the current amount, for
+    /// editor-wired events (initShake() alone reuses the budget, which a finished shake has
+    /// spent down to 0).
+    void shakeFor(float duration) { initShake(shakeAmount, duration); }
 
     bool shakeIsActive() const { return shakeIsActive_; }
 

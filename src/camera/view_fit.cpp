@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 
 namespace {
 
@@ -65,4 +67,15 @@ void FillView::lateUpdate() {
     const float k = std::max({1.0f, (hi.x - lo.x) / baseSize_.x, (hi.y - lo.y) / baseSize_.y});
     const glm::vec3 scale = baseScale_ * k;
     if (scale != transform().localScale()) transform().setLocalScale(scale);
+}
+
+void CanvasFitInside::registerType() { engine::registerType<CanvasFitInside>("CanvasFitInside"); }
+
+void CanvasFitInside::fit() {
+    auto* canvas = gameObject().getComponent<engine::Canvas>();
+    if (!canvas || canvas->referenceResolution.x <= 0.0f || canvas->referenceResolution.y <= 0.0f) return;
+    const float screen = static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
+    const float reference = canvas->referenceResolution.x / canvas->referenceResolution.y;
+    const float match = screen < reference ? 0.0f : 1.0f;
+    if (canvas->matchWidthOrHeight != match) canvas->matchWidthOrHeight = match;
 }

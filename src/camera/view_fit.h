@@ -8,8 +8,13 @@
 //    along the top edge use it to stay on screen on wide phones.
 //  - FillView scales a background sprite up, keeping its proportions, until it covers the
 //    whole view of the main camera (never below the scale the scene gives it).
+//  - CanvasFitInside scales a screen-space canvas so that its whole reference resolution
+//    fits inside the screen (following the width on screens narrower than the reference,
+//    the height on wider ones): the reference rectangle is then exactly the 16:9 view of a
+//    letterboxed camera, and elements anchored to an edge sit at the screen's edge.
 //
-// Both run after every frame's updates and follow changes of screen size at once.
+// They run after every frame's updates (CanvasFitInside on creation too) and follow changes
+// of screen size at once.
 
 #include <glm/glm.hpp>
 
@@ -44,4 +49,16 @@ public:
 private:
     glm::vec3 baseScale_{1.0f};
     glm::vec2 baseSize_{0.0f};
+};
+
+class CanvasFitInside : public engine::Behaviour {
+public:
+    /// Registered as "CanvasFitInside"; sits beside a Canvas and sets its matchWidthOrHeight.
+    static void registerType();
+
+    void awake() override { fit(); }
+    void lateUpdate() override { fit(); }
+
+private:
+    void fit();
 };

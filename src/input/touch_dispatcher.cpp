@@ -1,6 +1,7 @@
 #include "src/input/touch_dispatcher.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 
@@ -59,11 +60,8 @@ void TouchDispatcher::HandleTouch(int fingerId, glm::vec2 position, TouchPhase p
 
 glm::vec3 TouchDispatcher::screenToWorld(glm::vec2 screen) {
     if (const engine::Camera* camera = engine::Camera::main()) return camera->screenToWorldPoint({screen, 0.0f});
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    if (engine::World::firstTimeHere("touch: no main camera"))
         engine::Log::error("touch: no main camera; touch positions are passed on in screen pixels");
-    }
     return {screen, 0.0f};
 }
 

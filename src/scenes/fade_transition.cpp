@@ -18,11 +18,8 @@ void drawCurtain(const std::shared_ptr<engine::Texture>& texture, float& alpha, 
     std::shared_ptr<engine::Texture> picture = texture;
     if (!picture) {
         static std::shared_ptr<engine::Texture> black = engine::Texture::solid(1, 1, 0, 0, 0, 255, "black");
-        static bool told = false;
-        if (!told) {
-            told = true;
+        if (engine::World::firstTimeHere("curtain: no texture"))
             engine::Log::error("curtain: no fadeOutTexture; drawing plain black");
-        }
         picture = black;
     }
     const engine::Color previous = engine::Gui::color();

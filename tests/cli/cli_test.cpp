@@ -44,6 +44,10 @@ std::vector<BadStart> badStarts() {
         {"NegativeSeed", {}, {"--headless", "--seed", "-1"}, "--seed -1: expects an integer"},
         {"ScreenshotWithoutFrame", {}, {"--headless", "--screenshot", "shot.png"}, "--screenshot shot.png: expects FRAME:FILE"},
         {"MissingValue", {}, {"--headless", "--frames"}, "--frames needs a value"},
+        {"UnknownDeviceLanguage", {}, {"--headless", "--device-language", "en!"},
+         "--device-language en!: expects en, es, pt or a platform language code"},
+        {"PolicyHostNotHttp", {}, {"--headless", "--policy-host", "file:///etc"},
+         "--policy-host file:///etc: expects an http:// or https:// address"},
         {"RecordingInAWindow", {}, {"--record-audio", "a.wav"}, "--record-audio needs --headless"},
         {"ScreenshotAfterTheEnd", {}, {"--headless", "--frames", "5", "--screenshot", "9:s.png"},
          "s.png: frame 9 is after the last frame of the run (5)"},
@@ -113,7 +117,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--headless", "--screen", "--fps", "--frames", "--seed", "--scene", "--touch-script",
                                "--record-audio", "--screenshot", "--dump-scene", "--trace", "--assets", "--settings",
-                               "--fullscreen"})
+                               "--fullscreen", "--device-language", "--policy-host", "--probe-url", "--probe-marker"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -172,7 +176,8 @@ TEST(HeadlessRun, TheDemoWritesTraceDumpScreenshotAndAudio) {
     for (auto& rec : trace) {
         EXPECT_TRUE(rec.contains("frame") && rec.contains("t") && rec.contains("event")) << rec.dump();
     }
-    // The scene's own creation steps (its camera fit) may trace before the load is reported.
+    // The scene's own creation steps (its camera fit, its app model starting the languages)
+    // may trace before the load is reported.
     const json* loaded = findEvent(trace, "scene.loaded");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ((*loaded)["name"], "demo");
@@ -270,16 +275,17 @@ TEST(HeadlessRun, TwoRunsWithTheSameSeedGiveTheSameSamplesAndPixels) {
 
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {
     WorkDir dir;
+    // A label too wide for one text picture: cut, with a message when it is first drawn.
     dir.write("s.json", sceneWith(R"({"id": 1, "name": "cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
-        {"id": 2, "name": "lost", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "sprites/test/white",
-         "sortingLayerName": "Nowhere"}}]})"));
+        {"id": 2, "name": "wide", "components": [{"type": "Label", "fields": {"text": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+         "fontSize": 512, "wordWrap": false}}]})"));
     RunResult r = runTinyband({"--headless", "--frames", "3", "--scene", "s.json", "--trace", "trace.jsonl"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.output;
     auto trace = readTrace(dir, "trace.jsonl");
     const json* log = findEvent(trace, "log");
     ASSERT_NE(log, nullptr) << r.output;
     EXPECT_EQ((*log)["level"], "error");
-    EXPECT_NE((*log)["message"].get<std::string>().find("Nowhere"), std::string::npos);
+    EXPECT_NE((*log)["message"].get<std::string>().find("text picture"), std::string::npos);
     EXPECT_GE((*log)["frame"].get<int>(), 1);
 }
 

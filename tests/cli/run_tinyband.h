@@ -19,7 +19,9 @@ struct RunResult {
     std::string output;
 };
 
-inline RunResult runTinyband(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+/// `inChild` runs in the child just before the program starts (limits, signals).
+inline RunResult runTinyband(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                             void (*inChild)() = nullptr) {
     const std::filesystem::path log = workDir / "stderr.txt";
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -29,6 +31,7 @@ inline RunResult runTinyband(const std::vector<std::string>& args, const std::fi
             ::dup2(fd, 2);
         }
         if (::chdir(workDir.c_str()) != 0) ::_exit(127);
+        if (inChild) inChild();
         std::vector<char*> argv;
         std::string program = TB_TINYBAND;
         argv.push_back(program.data());

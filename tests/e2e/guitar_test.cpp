@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "e2e_support.h"
+#include "tests/support/hf_energy.h"
 
 namespace {
 
@@ -62,9 +63,10 @@ Result play(const std::string& name, const std::vector<Stroke>& strokes, int fra
     Result r;
     r.dir = e2e::scratchDir(name);
     e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
-    // The guitar alone: with the background music switched off (as a parent can), every
-    // sound in the recording is a string, a song or an instrument.
-    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0})";
+    // The guitar alone: with the background music switched off (as a parent can) and the
+    // language stored as Portuguese, which has no spoken words, every sound in the recording
+    // is a string, a song or an instrument.
+    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0, "LENGUAGE": 2})";
     std::vector<std::string> args = {"--headless",     "--scene", "game", "--minigame", "guitar", "--screen", std::to_string(W) + "x" + std::to_string(H),
                                      "--frames",       std::to_string(frames),
                                      "--seed",         "1",
@@ -312,6 +314,45 @@ TEST(GuitarE2E, EveryButtonPopsWhenPressed) {
         EXPECT_GT(width("during.json", b), rest * 1.1f) << "swollen at the turn of the punch";
         EXPECT_NEAR(width("after.json", b), rest, rest * 0.01f) << "back at rest";
     }
+}
+
+// The loudest play: a song, the drum and a whole hand strumming all six strings down and up
+// again and again, restarting notes that still ring. It stays under -1 dBFS without the
+// limiter having much to do, and nothing clicks: no note start, restart or stop.
+TEST(GuitarE2E, AWholeHandOverASongStaysUnderFullScaleAndNeverClicks) {
+    const auto& l = layout();
+    const glm::vec2 top = l.centre(stringName(0)), bottom = l.centre(stringName(5));
+    const auto strings = l.rect(stringName(0));
+    const int song = quietFrame, strum = quietFrame + 20, end = strum + 150;
+    std::vector<Stroke> strokes = {tap(l.centre("button_song_1"), song, 3, 20)};
+    for (int f = 0; f < 10; ++f) {
+        std::vector<glm::vec2> points;
+        const float x = strings[0] + strings[2] * (0.1f + 0.08f * float(f));
+        for (int i = 0; i < 120; ++i) {
+            const float s = std::sin(float(i + 2 * f) * 2.0f * 3.14159f / 20.0f); // down and up in 1/3 s
+            points.push_back({x, (top.y + bottom.y) / 2 + (top.y - bottom.y) * 0.6f * s});
+        }
+        strokes.push_back(Stroke{f, strum, points});
+    }
+    for (int i = 0; i < 4; ++i) strokes.push_back(tap(l.centre("button_instrument_0"), strum + 10 + 30 * i, 3, 11));
+    auto r = play("loudest", strokes, end);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    EXPECT_GE(playedObjects(r.trace, "string_").size(), 60u) << "the strings are played hard";
+
+    const auto mix = e2e::events(r.trace, "audio.mix");
+    ASSERT_EQ(mix.size(), 1u);
+    EXPECT_LE(mix[0]["peakDbfs"].get<double>(), -1.0);
+    EXPECT_LE(mix[0]["limiterMaxReductionDb"].get<double>(), 0.5) << "the levels leave the limiter little to do";
+    float peak = 0;
+    std::vector<float> left;
+    for (std::size_t i = 0; i < r.audio.frames(); ++i) {
+        left.push_back(r.audio.samples[i * 2]);
+        peak = std::max(peak, std::abs(r.audio.samples[i * 2]));
+    }
+    EXPECT_LE(20 * std::log10(peak), -1.0 + 1e-3);
+    std::vector<long> clicks;
+    EXPECT_EQ(hf::countClicks(left, r.audio.rate, 16.0, &clicks), 0)
+        << "first at " << (clicks.empty() ? 0.0 : double(clicks[0]) / r.audio.rate) << " s";
 }
 
 } // namespace

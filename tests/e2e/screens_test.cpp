@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "e2e_support.h"
@@ -152,6 +153,25 @@ TEST(ScreenChange, TurningTheDeviceMidRunRefitsTheGameScreen) {
         EXPECT_TRUE(inside(box(e2e::findObject(dump, name)["colliders"][0]), view)) << name;
 }
 
+TEST(ScreenChange, LetterboxedScenesFitAgainWhenTheScreenTurns) {
+    for (const char* scene : {"intro", "loading", "logo", "demo", "widgets", "parade"}) {
+        SCOPED_TRACE(scene);
+        const fs::path dir = e2e::scratchDir(std::string("turn-") + scene);
+        auto run = e2e::runTinyband({"--headless", "--scene", scene, "--screen", "1920x1080", "--resize",
+                                     "20:1080x1920", "--frames", "30", "--settings", (dir / "settings.json").string(),
+                                     "--dump-scene", "30:" + (dir / "dump.json").string(), "--screenshot",
+                                     "30:" + (dir / (std::string(scene) + "-turned.png")).string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const nlohmann::json dump = readJson(dir / "dump.json");
+        EXPECT_EQ(dump.at("view"), nlohmann::json::array({0, 656.25, 1080, 607.5}));
+        for (auto& c : dump.at("cameras")) {
+            if (c.at("cullingMask") != 0) {
+                EXPECT_EQ(c.at("viewport"), dump.at("view")) << c.at("name");
+            }
+        }
+    }
+}
+
 TEST(ScreenChange, TheDemoKeeps16By9BehindBlackBars) {
     const fs::path dir = e2e::scratchDir("screen-demo");
     auto run = e2e::runTinyband({"--headless", "--scene", "demo", "--screen", "1024x768", "--frames", "10",
@@ -168,5 +188,135 @@ TEST(ScreenChange, TheDemoKeeps16By9BehindBlackBars) {
             ASSERT_EQ(int(p.r) + p.g + p.b, 0) << "bar pixel at " << x << ", " << y;
         }
 }
+
+} // namespace
+
+namespace {
+
+struct Carousel : ::testing::TestWithParam<Size> {};
+
+glm::vec2 middleOf(const Box& b) { return {b[0] + b[2] / 2, b[1] + b[3] / 2}; }
+
+TEST_P(Carousel, TheMiddlePictureGrowsWhileDraggedAndGlidesToTheCentreOnRelease) {
+    const Size s = GetParam();
+    const fs::path dir = e2e::scratchDir("carousel-" + text(s));
+    auto layoutRun = e2e::runTinyband({"--headless", "--scene", "carousel", "--screen", text(s), "--frames", "20",
+                                       "--settings", (dir / "settings.json").string(), "--dump-scene",
+                                       "20:" + (dir / "layout.json").string()});
+    ASSERT_EQ(layoutRun.status, 0) << layoutRun.output;
+    const nlohmann::json layout = readJson(dir / "layout.json");
+    const Box view = box(e2e::findObject(layout, "Carousel").at("uiRect"));
+    const Box middle = box(e2e::findObject(layout, "item_2").at("uiRect"));
+    const Box next = box(e2e::findObject(layout, "item_3").at("uiRect"));
+    const Box screen{0, 0, static_cast<float>(s.w), static_cast<float>(s.h)};
+    EXPECT_TRUE(inside(view, screen));
+    EXPECT_NEAR(middleOf(middle).x, middleOf(view).x, 1.0f) << "starts centred on the middle picture";
+    EXPECT_GT(middle[2], next[2] * 1.3f) << "and zoomed";
+
+    // A finger drags the row left by 1.3 picture spacings, holds, then lifts.
+    const float spacing = middleOf(next).x - middleOf(middle).x;
+    const glm::vec2 from = middleOf(view);
+    std::vector<glm::vec2> points = e2e::line(from, from - glm::vec2(1.3f * spacing, 0), 40);
+    points.insert(points.end(), 10, points.back());
+    e2e::writeTouchScript(dir / "touches.json", {s.w, s.h}, {Stroke{0, 30, points}});
+    auto run = e2e::runTinyband({"--headless", "--scene", "carousel", "--screen", text(s), "--frames", "120",
+                                 "--settings", (dir / "settings.json").string(), "--touch-script",
+                                 (dir / "touches.json").string(), "--trace", (dir / "trace.jsonl").string(),
+                                 "--dump-scene", "75:" + (dir / "held.json").string(), "--dump-scene",
+                                 "120:" + (dir / "after.json").string(), "--screenshot",
+                                 "75:" + (dir / ("carousel-held-" + text(s) + ".png")).string(), "--screenshot",
+                                 "120:" + (dir / ("carousel-" + text(s) + ".png")).string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json held = readJson(dir / "held.json");
+    const Box heldNext = box(e2e::findObject(held, "item_3").at("uiRect"));
+    EXPECT_GT(heldNext[2], next[2] * 1.3f) << "the picture nearest the middle grows while the finger is down";
+    EXPECT_GT(std::abs(middleOf(heldNext).x - middleOf(view).x), 0.2f * spacing) << "not yet centred";
+    EXPECT_NEAR(box(e2e::findObject(held, "item_2").at("uiRect"))[2], next[2], 1.0f) << "the old middle shrank back";
+
+    const nlohmann::json after = readJson(dir / "after.json");
+    const Box settledNext = box(e2e::findObject(after, "item_3").at("uiRect"));
+    EXPECT_NEAR(middleOf(settledNext).x, middleOf(view).x, 1.0f) << "glided to the centre";
+    EXPECT_NEAR(middleOf(settledNext).y, middleOf(view).y, 1.0f);
+    std::vector<std::string> centred;
+    for (auto& e : e2e::events(e2e::readTrace(dir / "trace.jsonl"), "scroll.center")) centred.push_back(e.value("item", ""));
+    EXPECT_EQ(centred, (std::vector<std::string>{"item_2", "item_3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Carousel, ::testing::Values(Size{1920, 1080}, Size{1080, 1920}, Size{2436, 1125}),
+                         [](const auto& info) { return text(info.param); });
+
+} // namespace
+
+namespace {
+
+// Every scene of the toy, at every listed screen shape: whatever a child can touch is
+// inside the view, and every UI element that is not inside a scrolled list is on screen.
+struct SceneAtSize {
+    const char* scene;
+    Size size;
+};
+
+struct EveryScene : ::testing::TestWithParam<SceneAtSize> {};
+
+bool isTouchable(const nlohmann::json& o) {
+    for (auto& c : o.at("components")) {
+        const std::string t = c.get<std::string>();
+        if (t == "InstrumentKey" || t == "TouchEvent" || t == "TouchGameObject" || t == "ButtonWorld" ||
+            t == "DragGameObject" || t == "TapTrigger")
+            return true;
+    }
+    return false;
+}
+
+TEST_P(EveryScene, WhatAChildCanTouchIsOnScreen) {
+    const SceneAtSize c = GetParam();
+    const fs::path dir = e2e::scratchDir(std::string("fit-") + c.scene + "-" + text(c.size));
+    auto run = e2e::runTinyband({"--headless", "--scene", c.scene, "--screen", text(c.size), "--frames",
+                                 std::to_string(settled), "--settings", (dir / "settings.json").string(),
+                                 "--dump-scene", std::to_string(settled) + ":" + (dir / "dump.json").string(),
+                                 "--screenshot",
+                                 std::to_string(settled) + ":" + (dir / (std::string(c.scene) + "-" + text(c.size) + ".png")).string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json dump = readJson(dir / "dump.json");
+    const Box screen{0, 0, static_cast<float>(c.size.w), static_cast<float>(c.size.h)};
+    const Box view = box(dump.at("view"));
+    EXPECT_TRUE(inside(view, screen));
+    int touchables = 0;
+    std::vector<std::string> masked; // "path/" of every masking UI element
+    for (auto& o : dump.at("objects"))
+        for (auto& t : o.at("components"))
+            if (t == "RectMask") masked.push_back(o.at("path").get<std::string>() + "/");
+    for (auto& o : dump.at("objects")) {
+        if (!o.at("active").get<bool>()) continue;
+        const std::string path = o.at("path");
+        const bool clipped = std::any_of(masked.begin(), masked.end(), [&](const std::string& m) { return path.rfind(m, 0) == 0; });
+        if (isTouchable(o)) {
+            ++touchables;
+            for (auto& r : o.at("colliders")) EXPECT_TRUE(inside(box(r), view)) << path;
+        }
+        // UI elements, except what a scrolled list's mask clips.
+        if (o.contains("uiRect") && !clipped) {
+            EXPECT_TRUE(inside(box(o.at("uiRect")), screen)) << path;
+            for (auto& t : o.at("components")) touchables += t == "Button" || t == "ScrollRect";
+        }
+    }
+    // The start-up scenes only show pictures; every other scene has something to touch.
+    const std::string scene = c.scene;
+    if (scene != "intro" && scene != "loading" && scene != "logo") {
+        EXPECT_GT(touchables, 0);
+    }
+}
+
+std::vector<SceneAtSize> everySceneAtEverySize() {
+    std::vector<SceneAtSize> out;
+    for (const char* scene : {"intro", "loading", "logo", "game", "demo", "widgets", "carousel", "parade"})
+        for (Size s : {Size{1920, 1080}, Size{2340, 1080}, Size{2436, 1125}, Size{2560, 1600}, Size{1024, 768},
+                       Size{1080, 1920}, Size{768, 1024}})
+            out.push_back({scene, s});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScene, ::testing::ValuesIn(everySceneAtEverySize()),
+                         [](const auto& info) { return std::string(info.param.scene) + "_" + text(info.param.size); });
 
 } // namespace

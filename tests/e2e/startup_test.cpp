@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "e2e_support.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +41,12 @@ struct ColdStart {
     }
 };
 
+/// A folder for a run that several tests share: named after the test that asks first, since
+/// ctest runs every test in a process of its own, side by side.
+fs::path sharedDir(const std::string& what) {
+    return e2e::scratchDir(what + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 std::vector<std::string> baseArgs(const fs::path& dir, int frames) {
     return {"--headless", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames", std::to_string(frames),
             "--seed", "1", "--settings", (dir / "settings.json").string()};
@@ -52,7 +56,7 @@ std::vector<std::string> baseArgs(const fs::path& dir, int frames) {
 const ColdStart& coldStart() {
     static ColdStart c = [] {
         ColdStart r;
-        r.dir = e2e::scratchDir("cold-start-" + std::to_string(::getpid()));
+        r.dir = sharedDir("cold-start");
         auto args = baseArgs(r.dir, coldStartFrames);
         args.insert(args.end(), {"--trace", (r.dir / "trace.jsonl").string(), "--record-audio",
                                  (r.dir / "audio.wav").string(), "--dump-scene",
@@ -137,7 +141,7 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
     // the loader's changes (no gap, no restart, no click).
     const e2e::Wav music = clip("sounds/music/lullaby");
     ASSERT_GT(music.frames(), 0u);
-    const double volume = 0.4; // the music source's volume in the scenes
+    const double volume = 0.18; // the music source's volume in the scenes
     const auto sampleAt = [&](double t) { return static_cast<std::size_t>(t * c.audio.rate); };
     const std::size_t until = sampleAt(c.timeOf("fade.begin"));
     double worst = 0;
@@ -150,6 +154,20 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
         }
     }
     EXPECT_LT(worst, 1e-3) << "largest difference from the music itself around the changes";
+
+    // Behind the curtain, at the change to the game, the scene-change sound joins it: the
+    // recording is the music plus that sound from the frame it started, and nothing else.
+    const e2e::Wav go = clip("sounds/ui/go");
+    const auto plays = e2e::events(c.trace, "audio.play", "ChangeSound");
+    ASSERT_EQ(plays.size(), 1u);
+    const std::size_t soundAt = firstSampleOf(plays[0]["frame"].get<long>(), c.audio);
+    double worstAtGame = 0;
+    for (std::size_t i = soundAt - sampleAt(0.2); i < soundAt + sampleAt(0.3); ++i) {
+        double expected = volume * music.at((i - start) % music.frames());
+        if (i >= soundAt) expected += go.at(i - soundAt);
+        worstAtGame = std::max(worstAtGame, std::abs(c.audio.at(i) - expected));
+    }
+    EXPECT_LT(worstAtGame, 1e-3) << "largest difference from the music and the sound at the change to the game";
 }
 
 TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
@@ -220,7 +238,7 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
     const auto from = static_cast<std::size_t>(1.35 * rate), to = static_cast<std::size_t>(1.6 * rate);
     double residual = 0, expected = 0;
     for (std::size_t i = from; i < to; ++i) {
-        const double r = c.audio.at(at + i) - 0.4 * music.at((at + i - start) % music.frames());
+        const double r = c.audio.at(at + i) - 0.18 * music.at((at + i - start) % music.frames());
         residual += r * r;
         expected += double(go.at(i)) * go.at(i);
     }
@@ -249,7 +267,7 @@ struct MusicCorner {
     static const MusicCorner& get() {
         static MusicCorner m = [] {
             MusicCorner r;
-            r.dir = e2e::scratchDir("music-corner-" + std::to_string(::getpid()));
+            r.dir = sharedDir("music-corner");
             auto layout = baseArgs(r.dir, 5);
             layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (r.dir / "layout.json").string()});
             auto run = e2e::runTinyband(layout);
@@ -324,6 +342,9 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
     for (auto& e : e2e::events(trace, "audio.play"))
         if (e["object"] == "MusicPanel" || e["object"] == "button_music") clips.push_back(e["clip"]);
     EXPECT_EQ(clips, (std::vector<std::string>{"pop", "panel_in", "panel_out"}));
+    for (auto& e : e2e::events(trace, "audio.play"))
+        EXPECT_NE(e["object"].get<std::string>().rfind("string_", 0), 0u)
+            << "a tap on the panel plays no string under it, frame " << e["frame"];
 }
 
 TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
@@ -357,7 +378,7 @@ TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
 }
 
 TEST(StartupE2E, ATappedStringStandsWellAboveTheMusic) {
-    const fs::path dir = e2e::scratchDir("music-level-" + std::to_string(::getpid()));
+    const fs::path dir = e2e::scratchDir("music-level");
     auto layout = baseArgs(dir, 5);
     layout.insert(layout.end(), {"--scene", "game", "--minigame", "guitar", "--dump-scene", "5:" + (dir / "layout.json").string()});
     auto run = e2e::runTinyband(layout);

@@ -34,9 +34,9 @@ struct SoundCase {
 };
 
 const SoundCase kSounds[] = {
-    {"sounds/guitar/string_0", 1.5, 3.0, -9.0},     {"sounds/guitar/string_1", 1.5, 3.0, -9.0},
-    {"sounds/guitar/string_2", 1.5, 3.0, -9.0},     {"sounds/guitar/string_3", 1.5, 3.0, -9.0},
-    {"sounds/guitar/string_4", 1.5, 3.0, -9.0},     {"sounds/guitar/string_5", 1.5, 3.0, -9.0},
+    {"sounds/guitar/string_0", 1.5, 3.0, -18.0},     {"sounds/guitar/string_1", 1.5, 3.0, -18.0},
+    {"sounds/guitar/string_2", 1.5, 3.0, -18.0},     {"sounds/guitar/string_3", 1.5, 3.0, -18.0},
+    {"sounds/guitar/string_4", 1.5, 3.0, -18.0},     {"sounds/guitar/string_5", 1.5, 3.0, -18.0},
     {"sounds/guitar/instrument_0", 0.5, 2.0, -3.0}, {"sounds/guitar/instrument_1", 0.5, 2.0, -3.0},
     {"sounds/guitar/instrument_2", 0.5, 2.0, -3.0}, {"sounds/guitar/song_0", 15.0, 40.0, -3.0},
     {"sounds/guitar/song_1", 15.0, 40.0, -3.0},     {"sounds/guitar/song_2", 15.0, 40.0, -3.0},
@@ -58,10 +58,13 @@ TEST(BuiltSounds, FormatLengthLevelAndImmediateStart)
         EXPECT_LE(seconds, c.maxSeconds);
         const double peak = toDb(synth::peakOf(wav.samples));
         EXPECT_NEAR(peak, c.peakDbfs, 0.1);
-        // The toy measures touch-to-sound latency from the first sample above silence.
         ASSERT_FALSE(wav.samples.empty());
-        EXPECT_GT(toDb(std::abs(wav.samples[0])), peak + synth::kOnsetThresholdDb - 0.1);
         if (std::string_view(c.resource) != "sounds/test/sine_440") {
+            // From zero (no click) to the sound within the 1.5 ms attack: touch-to-sound
+            // latency stays within a period.
+            EXPECT_LT(std::abs(wav.samples[0]), 1e-3) << "starts at zero";
+            const synth::Samples attack(wav.samples.begin(), wav.samples.begin() + 96);
+            EXPECT_GT(toDb(synth::peakOf(attack)), peak + synth::kOnsetThresholdDb - 0.1) << "sounds within 2 ms";
             EXPECT_LT(std::abs(wav.samples.back()), 1e-4) << "ends faded out";
         }
     }

@@ -13,10 +13,10 @@ TEST(Finishing, TrimsLeadingSilenceNormalisesAndFadesOut)
     // 100 samples of near-silence, then a 1 kHz tone at 0.25 for a tenth of a second.
     Samples s(100, 0.0001f);
     for (int i = 0; i < 4800; ++i) s.push_back(0.25f * static_cast<float>(std::cos(2.0 * 3.14159265 * 1000.0 * i / 48000.0)));
-    synth::finish(s, {-3.0, 10.0});
+    synth::finish(s, {-3.0, 10.0, 0.0, 0.0});
 
     ASSERT_EQ(s.size(), 4800u);
-    EXPECT_NEAR(s[0], std::pow(10.0, -3.0 / 20.0), 1e-5) << "starts on the tone's first peak";
+    EXPECT_NEAR(s[0], std::pow(10.0, -3.0 / 20.0), 1e-5) << "without an attack it starts on the tone's first peak";
     EXPECT_NEAR(synth::peakOf(s), std::pow(10.0, -3.0 / 20.0), 1e-5);
     EXPECT_EQ(s.back(), 0.0f);
     EXPECT_LT(std::abs(s[s.size() - 240]), 0.71f * 0.55f) << "halfway through the 10 ms fade";
@@ -43,6 +43,23 @@ TEST(Finishing, LimiterLetsTheSustainComeUpWithoutOvershoot)
     EXPECT_EQ(limited.size(), plain.size());
 }
 
+// The default attack: the clip rises from practically zero to the sound within 1.5 ms,
+// smoothly (every step small), and is untouched after it.
+TEST(Finishing, StartsFromZeroWithAShortAttack)
+{
+    Samples s;
+    for (int i = 0; i < 4800; ++i) s.push_back(0.5f * static_cast<float>(std::cos(2.0 * 3.14159265 * 200.0 * i / 48000.0)));
+    const Samples plain = s;
+    synth::finish(s, {-3.0, 10.0});
+    const float peak = static_cast<float>(std::pow(10.0, -3.0 / 20.0));
+    ASSERT_EQ(s.size(), 4800u);
+    EXPECT_LT(std::abs(s[0]), 1e-3f * peak) << "starts at zero";
+    for (std::size_t i = 1; i < 72; ++i) EXPECT_LT(std::abs(s[i] - s[i - 1]), 0.04f * peak) << "no step at " << i;
+    const float gain = peak / 0.5f;
+    EXPECT_NEAR(s[72], plain[72] * gain, 1e-5) << "untouched after 1.5 ms";
+    EXPECT_NEAR(s[36], plain[36] * gain * 0.5f, 0.02f) << "half way up half way through";
+}
+
 TEST(Finishing, KeepsSilenceSilentAndEmptyEmpty)
 {
     Samples silent(480, 0.0f);
@@ -56,7 +73,7 @@ TEST(Finishing, KeepsSilenceSilentAndEmptyEmpty)
 TEST(Finishing, FadeLongerThanTheClipCoversItWhole)
 {
     Samples s(48, 1.0f);
-    synth::finish(s, {-3.0, 1000.0});
+    synth::finish(s, {-3.0, 1000.0, 0.0, 0.0});
     ASSERT_EQ(s.size(), 48u);
     EXPECT_EQ(s.back(), 0.0f);
     for (std::size_t i = 1; i < s.size(); ++i) EXPECT_LE(s[i], s[i - 1]);

@@ -153,9 +153,12 @@ TEST(Recipe, SongIsFinishedLikeEverySound)
         "melody": {"voice": "pluck", "notes": "C5 D5 E5 C5"},
         "accompaniment": [{"voice": "drum", "gain": 0.5, "notes": "x:2 x:2"}]
     })"));
-    EXPECT_NEAR(clip.samples.size(), synth::samplesFor(3.0), 2.0);
+    // Within a millisecond: the quiet start of the first note's fade-in is trimmed.
+    EXPECT_NEAR(clip.samples.size(), synth::samplesFor(3.0), 48.0);
     EXPECT_NEAR(synth::test::toDb(synth::peakOf(clip.samples)), -3.0, 0.01);
-    EXPECT_GT(std::abs(clip.samples.front()), 0.02f);
+    EXPECT_LT(std::abs(clip.samples.front()), 1e-3f) << "starts at zero";
+    EXPECT_GT(synth::peakOf(synth::Samples(clip.samples.begin(), clip.samples.begin() + 96)), 0.02f)
+        << "and sounds within 2 ms";
     EXPECT_EQ(clip.samples.back(), 0.0f);
     EXPECT_DOUBLE_EQ(clip.finish.fadeMs, 200.0);
 }
@@ -175,7 +178,8 @@ TEST(Recipe, ALoopingSongKeepsEverySampleAtItsPeakLevel)
 TEST(Recipe, TestSineKeepsItsExactLevelAndLoopsCleanly)
 {
     const auto clip = synth::renderRecipe(json::parse(R"({
-        "kind": "sound", "voice": "sine", "note": "A4", "seconds": 1.0, "peak_dbfs": -6, "fade_ms": 0
+        "kind": "sound", "voice": "sine", "note": "A4", "seconds": 1.0, "peak_dbfs": -6, "fade_ms": 0,
+        "attack_ms": 0
     })"));
     ASSERT_EQ(clip.samples.size(), 48000u);
     const double amplitude = std::pow(10.0, -6.0 / 20.0);

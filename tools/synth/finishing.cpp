@@ -33,6 +33,24 @@ void limitPeaks(Samples& samples, float ceiling)
     for (std::size_t i = 0; i < n; ++i) samples[i] *= gain[i];
 }
 
+void fadeEdges(Samples& samples, double inMs, double outMs)
+{
+    // Fade in: a raised cosine from practically zero, so the sound begins at once but
+    // without a step.
+    const std::size_t in = std::min(samplesFor(inMs / 1000.0), samples.size());
+    for (std::size_t i = 0; i < in; ++i) {
+        const double x = static_cast<double>(i + 1) / static_cast<double>(in + 1);
+        samples[i] *= static_cast<float>(0.5 * (1.0 - std::cos(std::numbers::pi * x)));
+    }
+    // Fade out: reaches exactly zero on the last sample.
+    const std::size_t out = std::min(samplesFor(outMs / 1000.0), samples.size());
+    const std::size_t begin = samples.size() - out;
+    for (std::size_t i = 0; i < out; ++i) {
+        const double x = static_cast<double>(i + 1) / static_cast<double>(out);
+        samples[begin + i] *= static_cast<float>(0.5 * (1.0 + std::cos(std::numbers::pi * x)));
+    }
+}
+
 void finish(Samples& samples, const FinishOptions& options)
 {
     const float peak = peakOf(samples);
@@ -45,19 +63,15 @@ void finish(Samples& samples, const FinishOptions& options)
         samples.erase(samples.begin(), firstSound);
     }
 
+    if (!options.loop) fadeEdges(samples, options.attackMs, 0.0);
+
     if (options.limitDb > 0.0) limitPeaks(samples, static_cast<float>(peak * std::pow(10.0, -options.limitDb / 20.0)));
     const float limitedPeak = peakOf(samples);
     const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / limitedPeak);
     for (auto& s : samples) s *= gain;
 
     if (options.loop) return;
-    const std::size_t fade = std::min(samplesFor(options.fadeMs / 1000.0), samples.size());
-    const std::size_t begin = samples.size() - fade;
-    for (std::size_t i = 0; i < fade; ++i) {
-        // Reaches exactly zero on the last sample.
-        const double x = static_cast<double>(i + 1) / static_cast<double>(fade);
-        samples[begin + i] *= static_cast<float>(0.5 * (1.0 + std::cos(std::numbers::pi * x)));
-    }
+    fadeEdges(samples, 0.0, options.fadeMs);
 }
 
 std::vector<std::int16_t> toPcm16(const Samples& samples)

@@ -17,7 +17,11 @@ struct FinishOptions {
     /// (0 = off). Plucks and strikes start with a spike a few milliseconds long; limiting it
     /// lets the ringing note come out louder at the same peak level.
     double limitDb = 0.0;
-    /// A loop keeps every sample: no leading silence is dropped and no fade is applied, so
+    /// Length of the raised-cosine fade-in at the start, in milliseconds (0 = none): the
+    /// clip starts from (practically) zero and reaches its first sound within it, so an
+    /// onset never clicks.
+    double attackMs = 1.5;
+    /// A loop keeps every sample: no leading silence is dropped and no attack or fade is applied, so
     /// its end runs straight into its start.
     bool loop = false;
 };
@@ -26,10 +30,16 @@ struct FinishOptions {
 inline constexpr double kOnsetThresholdDb = -30.0;
 
 /// Makes a clip ready in place: drops leading samples quieter than kOnsetThresholdDb below the peak
-/// (the toy measures touch-to-sound latency from the first sample), limits the peaks by
-/// `options.limitDb`, scales the peak to `options.peakDbfs` and fades the end out.
+/// (the toy measures touch-to-sound latency from the first sound), fades the start in over
+/// `options.attackMs`, limits the peaks by `options.limitDb`, scales the peak to
+/// `options.peakDbfs` and fades the end out to exactly zero.
 /// An all-silent clip is left silent.
 void finish(Samples& samples, const FinishOptions& options);
+
+/// Raised-cosine fades over the first `inMs` and the last `outMs` milliseconds: the samples
+/// start from practically zero (the first is scaled by under 1e-3) and end at exactly zero.
+/// Songs give every note these edges, so no note steps in or is cut off.
+void fadeEdges(Samples& samples, double inMs, double outMs);
 
 /// Look-ahead peak limiter: scales samples down smoothly (1 ms attack ahead of a peak, 40 ms
 /// release after it) so that no sample exceeds `ceiling`; quieter passages are untouched.

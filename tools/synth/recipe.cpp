@@ -72,6 +72,8 @@ FinishOptions finishOf(const json& recipe, double defaultFadeMs)
     if (options.peakDbfs > 0.0) throw RecipeError("recipe: 'peak_dbfs' must be 0 or below (it is a level below full scale)");
     options.fadeMs = optionalNumber(recipe, "recipe", "fade_ms", defaultFadeMs, false);
     if (options.fadeMs < 0.0) throw RecipeError("recipe: 'fade_ms' must not be negative");
+    options.attackMs = optionalNumber(recipe, "recipe", "attack_ms", 1.5, false);
+    if (options.attackMs < 0.0 || options.attackMs > 50.0) throw RecipeError("recipe: 'attack_ms' must be between 0 and 50");
     options.limitDb = optionalNumber(recipe, "recipe", "limit_db", 0.0, false);
     if (options.limitDb < 0.0 || options.limitDb > 20.0) throw RecipeError("recipe: 'limit_db' must be between 0 and 20");
     return options;
@@ -112,7 +114,7 @@ Track trackOf(const json& object, const std::string& where)
 
 RenderedClip renderSound(const json& recipe)
 {
-    refuseUnknown(recipe, "recipe", {"kind", "voice", "note", "seconds", "decay", "seed", "peak_dbfs", "fade_ms", "limit_db"});
+    refuseUnknown(recipe, "recipe", {"kind", "voice", "note", "seconds", "decay", "seed", "peak_dbfs", "fade_ms", "attack_ms", "limit_db"});
     const Voice voice = voiceOf(recipe, "recipe");
     NoteSpec spec;
     const std::string note = text(member(recipe, "recipe", "note"), "recipe", "note");
@@ -143,7 +145,7 @@ RenderedClip renderSongRecipe(const json& recipe)
 {
     refuseUnknown(recipe, "recipe",
                   {"kind", "title", "tempo", "tail_seconds", "loop", "melody", "accompaniment", "peak_dbfs", "fade_ms",
-                   "limit_db"});
+                   "attack_ms", "limit_db"});
     if (recipe.contains("title")) text(recipe["title"], "recipe", "title");
     Song song;
     song.tempo = number(member(recipe, "recipe", "tempo"), "recipe", "tempo", true);

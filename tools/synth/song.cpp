@@ -1,5 +1,6 @@
 #include "tools/synth/song.h"
 
+#include "tools/synth/finishing.h"
 #include "tools/synth/note_name.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 namespace synth {
 
 namespace {
+
+/// Fade-in and fade-out of every note of a song, in milliseconds.
+constexpr double kNoteEdgeMs = 1.5;
 
 double parseBeats(const std::string& text)
 {
@@ -138,7 +142,10 @@ Samples renderSong(const Song& song)
                     spec.dampAfter = std::max(onset + length - start, 0.0);
                     spec.seconds = *spec.dampAfter + ringAfter(track.voice);
                 }
-                const Samples note = renderNote(track.voice, spec);
+                Samples note = renderNote(track.voice, spec);
+                // Every note steps in and out smoothly: a drum's or a shaker's first sample,
+                // or a damped note cut at its end, would click inside the song.
+                fadeEdges(note, kNoteEdgeMs, kNoteEdgeMs);
                 const std::size_t offset = samplesFor(start);
                 for (std::size_t i = 0; i < note.size() && offset + i < mix.size(); ++i)
                     mix[offset + i] += static_cast<float>(track.gain) * note[i];

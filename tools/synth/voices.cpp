@@ -226,8 +226,10 @@ Samples renderShaker(const NoteSpec& spec)
         if (n % 12 == 0) grain = 0.55 + 0.45 * std::abs(grains.next());
         const double attack = t < 0.006 ? 0.4 + 0.6 * t / 0.006 : 1.0;
         const double env = attack * std::exp(-t / 0.05);
-        const double x = noise.next();
-        out[n] = static_cast<float>(2.2 * env * grain * (band.process(x) + 0.5 * air.process(x)));
+        // The flicker drives the shell's resonances rather than following them, so its
+        // steps come out rounded instead of as sharp edges on the noise.
+        const double x = grain * noise.next();
+        out[n] = static_cast<float>(2.2 * env * (band.process(x) + 0.5 * air.process(x)));
     }
     if (spec.dampAfter) applyRelease(out, *spec.dampAfter, 0.03);
     return out;

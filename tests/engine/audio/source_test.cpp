@@ -126,14 +126,18 @@ TEST_F(Playback, DozensOfSourcesMix) {
 TEST_F(Playback, DisabledOrInactiveSourcesAreSilent) {
     auto clip = makeClip("sounds/a", audio_test::sine(440, 2.0));
     auto* s = makeSource("a", clip);
+    // Stopping fades out over the next mixing step, then the output is silent.
+    const auto step = static_cast<std::size_t>(audio->mixStepFrames());
+    const auto silentAfterTheFade = [&] { return audio_test::rms(left(out(), step, 2 * kFrame)); };
     s->play();
     world.stepFrames(1);
     s->setEnabled(false);
     EXPECT_FALSE(s->isPlaying());
     audio->clearRenderedSamples();
     world.stepFrames(2);
-    EXPECT_LT(audio_test::rms(out()), 1e-5) << "disabling stops the sound";
+    EXPECT_LT(silentAfterTheFade(), 1e-5) << "disabling stops the sound";
 
+    audio->clearRenderedSamples();
     s->play();
     world.stepFrames(2);
     EXPECT_FALSE(s->isPlaying());
@@ -147,7 +151,7 @@ TEST_F(Playback, DisabledOrInactiveSourcesAreSilent) {
     EXPECT_FALSE(s->isPlaying());
     audio->clearRenderedSamples();
     world.stepFrames(2);
-    EXPECT_LT(audio_test::rms(out()), 1e-5) << "deactivating the object stops the sound";
+    EXPECT_LT(silentAfterTheFade(), 1e-5) << "deactivating the object stops the sound";
 }
 
 TEST_F(Playback, IsPlayingEndsWithTheClipUnlessLooping) {
@@ -191,7 +195,9 @@ TEST_F(Playback, ClipChangesTakeEffectAtTheNextPlayAndNoClipPlaysNothing) {
     EXPECT_NEAR(audio_test::frequency(left(out(), 3 * kFrame, 6 * kFrame)), 440.0, 1.0);
     s->play();
     world.stepFrames(3);
-    EXPECT_NEAR(audio_test::frequency(left(out(), 6 * kFrame, 9 * kFrame)), 660.0, 1.0);
+    // After the old clip's fade-out step.
+    const auto step = static_cast<std::size_t>(audio->mixStepFrames());
+    EXPECT_NEAR(audio_test::frequency(left(out(), 6 * kFrame + step, 9 * kFrame)), 660.0, 1.0);
 
     s->clip = nullptr;
     s->play();

@@ -6,10 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <fstream>
 
 #include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/data/resources.h"
 #include "engine/render/gui.h"
 #include "engine/render/render_context.h"
 #include "render_fixture.h"
@@ -424,6 +428,80 @@ TEST(LargeDrawing, TurnedAndHugePicturesDrawOnlyWhatIsOnTheScreen) {
             EXPECT_EQ(shot.pixel(2, 2), red) << "covers the screen";
             EXPECT_EQ(shot.pixel(1277, 717), red);
         }
+    }
+}
+
+TEST_F(RenderFixture, AScreenResizedToOnePixelAndBackKeepsDrawing) {
+    addCamera();
+    addSprite(solidSprite(255, 0, 0, 100));
+    world.stepFrames(1);
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 300}, std::pair{W, H}}) {
+        render->display()->handleResize(w, h);
+        world.stepFrames(2);
+        engine::Screenshot shot = render->readPixels();
+        EXPECT_EQ(shot.width, w);
+        EXPECT_EQ(shot.height, h);
+    }
+    EXPECT_EQ(render->readPixels().pixel(100, 50), red) << "back at full size, drawn as before";
+}
+
+TEST_F(RenderFixture, PicturesThatAreMissingNotFilesCutShortOrTooLargeAreRefusedOnce) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tinyband-pictures-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "sprites/folder.png");
+    const auto previous = engine::Resources::roots();
+    engine::Resources::setRoots({root});
+    engine::Texture::clearCache();
+    engine::Sprite::clearCache();
+    // A real PNG, then the same cut short; a header that claims 100000 x 100000 pixels.
+    const engine::Screenshot picture{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 255)};
+    ASSERT_TRUE(picture.savePng(root / "sprites/whole.png"));
+    std::ifstream in(root / "sprites/whole.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(root / "sprites/cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::string huge = bytes.substr(0, 24);
+    for (int at : {16, 20}) {
+        huge[at] = 0, huge[at + 1] = 1, huge[at + 2] = static_cast<char>(0x86), huge[at + 3] = static_cast<char>(0xA0);
+    }
+    std::ofstream(root / "sprites/huge.png", std::ios::binary) << huge;
+    ASSERT_EQ(::mkfifo((root / "sprites/fifo.png").c_str(), 0600), 0);
+    EXPECT_NE(engine::Texture::load("sprites/whole"), nullptr);
+    addCamera();
+    for (const char* path : {"sprites/gone", "sprites/cut", "sprites/huge", "sprites/fifo", "sprites/folder"}) {
+        SCOPED_TRACE(path);
+        engine::LogCapture log;
+        EXPECT_EQ(engine::Sprite::load(path), nullptr);
+        EXPECT_EQ(engine::Sprite::load(path), nullptr);
+        EXPECT_EQ(engine::Texture::load(path), nullptr);
+        EXPECT_EQ(log.errors(), 1u) << "one message per picture";
+        addSprite(engine::Sprite::load(path)); // draws nothing
+        world.stepFrames(1);
+    }
+    engine::Resources::setRoots(previous);
+    engine::Texture::clearCache();
+    engine::Sprite::clearCache();
+    fs::remove_all(root);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderFixture, SpritesMeetingEdgeToEdgeLeaveNoGapAtAnySubPixelOffset) {
+    // Two 3.33-unit tiles side by side (as a scrolling row places them), moved across a
+    // pixel in small steps: every column between them is covered.
+    addCamera();
+    auto* a = addSprite(solidSprite(0, 255, 0, 333));
+    auto* b = addSprite(solidSprite(0, 255, 0, 333));
+    for (int step = 0; step < 40; ++step) {
+        const float x = -1.7f + step * 0.0137f;
+        a->transform().setPosition({x, 0, 0});
+        b->transform().setPosition({x + 3.33f, 0, 0});
+        world.stepFrames(1);
+        engine::Screenshot shot = render->readPixels();
+        const int seam = static_cast<int>((x + 1.665f) * 10 + 100);
+        for (int px = seam - 3; px <= seam + 3; ++px) ASSERT_EQ(shot.pixel(px, 50), green) << "step " << step << ", column " << px;
     }
 }
 

@@ -209,6 +209,20 @@ TEST(BadSceneFileTest, NulBytesAndDeepNestingAreRefusedWithOneMessage) {
     EXPECT_NE(parseSceneDocument(nest(StrictJson::maxNesting - 3), "t.json", false, error), nullptr) << error;
 }
 
+TEST(BadSceneFileTest, AnUnknownSortingLayerIsRefusedWhenTheFileIsRead) {
+    registerTestTypes();
+    SceneRules rules;
+    rules.sortingLayers = {"Background", "Default"};
+    std::string error;
+    const std::string known = wrap(PROBE(R"({"layerName": "Background"})"));
+    EXPECT_NE(parseSceneDocument(known, "t.json", false, error, rules), nullptr) << error;
+    const std::string unknown = wrap(PROBE(R"({"layerName": "Backgruond"})"));
+    EXPECT_EQ(parseSceneDocument(unknown, "t.json", false, error, rules), nullptr);
+    EXPECT_EQ(error, R"(t.json: object "a": Probe.layerName: sorting layer "Backgruond" is not in the project's sorting layers)");
+    // Without a project's list (code and tests that set none), any name passes.
+    EXPECT_NE(parseSceneDocument(unknown, "t.json", false, error, SceneRules{}), nullptr) << error;
+}
+
 TEST(BadSceneFileTest, AParentChainDeeperThanTheLimitIsRefused) {
     auto chain = [](int objects) {
         std::string text = R"({"format": 1, "objects": [{"id": 0, "name": "o0"})";

@@ -36,6 +36,7 @@ struct Probe : engine::Behaviour {
     bool flag = false;
     int count = 0;
     float level = 0.0f; // limited to 0..10
+    std::string layerName; // a sorting layer
     float speed = 0.0f;
     std::string text = "default";
     Mode mode = Mode::First;
@@ -76,6 +77,8 @@ struct Probe : engine::Behaviour {
             .field("count", &Probe::count)
             .field("level", &Probe::level)
             .range("level", 0, 10)
+            .field("layerName", &Probe::layerName)
+            .namedFrom("layerName", "sorting layer")
             .field("speed", &Probe::speed)
             .field("text", &Probe::text)
             .field("mode", &Probe::mode)

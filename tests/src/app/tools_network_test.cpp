@@ -1,6 +1,7 @@
 // The connectivity probe against a small HTTP server on the loopback address; nothing here
 // reaches beyond this machine.
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -115,6 +116,22 @@ TEST_F(ProbeServer, TimeOutEndsAStalledRequest) {
     EXPECT_FALSE(Tools::internetNetworkAvailable());
     Tools::setProbeTimeout(5.0);
     EXPECT_TRUE(Tools::internetNetworkAvailable());
+}
+
+TEST_F(ProbeServer, EveryTimeOutSettingEndsAStalledRequest) {
+    // Once, below a millisecond meant no time-out at all, and so did infinity.
+    struct Case {
+        double set, used;
+    } cases[] = {{0.0004, 0.001}, {1e-12, 0.001}, {0.0, Tools::defaultProbeTimeout}, {-3.0, Tools::defaultProbeTimeout},
+                 {NAN, Tools::defaultProbeTimeout}, {INFINITY, Tools::maxProbeTimeout}, {1e9, Tools::maxProbeTimeout}};
+    for (const Case& c : cases) {
+        Tools::setProbeTimeout(c.set);
+        EXPECT_DOUBLE_EQ(Tools::probeTimeout(), c.used) << c.set;
+    }
+    Tools::setProbeTimeout(0.0004);
+    Tools::setProbe(url("/slow"), kMarker);
+    EXPECT_FALSE(Tools::internetNetworkAvailable()) << "ends, and says no";
+    Tools::setProbeTimeout(5.0);
 }
 
 TEST(ToolsProbeSettings, DefaultsAreAPlainHttpPageAndItsMarker) {

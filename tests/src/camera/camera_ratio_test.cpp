@@ -122,4 +122,26 @@ TEST(CameraRatioTest, WithoutAnyCameraItLogsAndKeepsTheEarlierFit) {
     EXPECT_EQ(CameraRatio::cam.get(), w.camera);
 }
 
+TEST(CameraRatioTest, RefitOnScreenChangeFitsEachLetterboxedCameraAgainWhenTheScreenTurns) {
+    CameraWorld w(1920, 1080);
+    engine::GameObject* second = w.world.createObject("Band Camera");
+    second->addComponent<engine::Camera>()->depth = 1;
+    for (engine::GameObject* o : {&w.camera->gameObject(), second}) {
+        o->addComponent<CameraRatio>();
+        o->addComponent<RefitOnScreenChange>();
+    }
+    w.frames(1);
+    expectRect(w.camera->rect(), 0, 0, 1, 1);
+    EXPECT_EQ(barsObject(w.world), nullptr);
+    engine::Screen::setSize(1024, 768);
+    w.frames(1);
+    for (engine::GameObject* o : {&w.camera->gameObject(), second})
+        expectRect(o->getComponent<engine::Camera>()->rect(), 0, 0.125f, 1, 0.75f);
+    EXPECT_NE(barsObject(w.world), nullptr);
+    engine::Screen::setSize(1600, 900);
+    w.frames(2);
+    expectRect(w.camera->rect(), 0, 0, 1, 1);
+    EXPECT_EQ(barsObject(w.world), nullptr);
+}
+
 } // namespace

@@ -1,0 +1,130 @@
+#include "engine/net/http_request.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace engine {
+namespace {
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string* body;
+    std::size_t cap;
+    bool overCap = false;
+    const std::atomic<bool>* cancel;
+};
+
+std::size_t keepBody(char* ptr, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t incoming = size * count;
+    const std::size_t room = t->cap - t->body->size();
+    if (incoming > room) {
+        t->body->append(ptr, room);
+        t->overCap = true;
+        return 0; // less than offered: ends the transfer
+    }
+    t->body->append(ptr, incoming);
+    return incoming;
+}
+
+int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->cancel->load() ? 1 : 0;
+}
+
+} // namespace
+
+HttpSettings& HttpRequest::defaults() {
+    static HttpSettings s;
+    return s;
+}
+
+std::string HttpRequest::displayUrl(std::string_view url) {
+    return std::string(url.substr(0, url.find_first_of("?#")));
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::get(std::string url) { return get(std::move(url), defaults()); }
+
+std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, const HttpSettings& settings) {
+    std::shared_ptr<HttpRequest> r(new HttpRequest(std::move(url), settings));
+    Trace::emit("http.request", {{"url", displayUrl(r->url_)}});
+    r->worker_ = std::thread([raw = r.get()] { raw->run(); });
+    return r;
+}
+
+HttpRequest::HttpRequest(std::string url, const HttpSettings& settings) : url_(std::move(url)), settings_(settings) {
+    if (settings_.timeoutSeconds <= 0) settings_.timeoutSeconds = HttpSettings{}.timeoutSeconds;
+}
+
+HttpRequest::~HttpRequest() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+bool HttpRequest::isDone() const {
+    if (!finished_.load(std::memory_order_acquire)) return false;
+    if (!reported_) {
+        reported_ = true;
+        Trace::emit("http.done", {{"url", displayUrl(url_)},
+                                  {"status", static_cast<long long>(status_)},
+                                  {"bytes", static_cast<long long>(body_.size())},
+                                  {"error", error_}});
+        if (!error_.empty()) Log::info("http: {}: {}", displayUrl(url_), error_);
+    }
+    return true;
+}
+
+void HttpRequest::run() {
+    initialiseCurl();
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        error_ = "cannot create an HTTP request";
+        finished_.store(true, std::memory_order_release);
+        return;
+    }
+    Transfer transfer{&body_, settings_.bodyCap, false, &cancel_};
+    char curlError[CURL_ERROR_SIZE] = {};
+    const long timeoutMs = static_cast<long>(settings_.timeoutSeconds * 1000.0);
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
+
+    const CURLcode result = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
+    if (transfer.overCap) {
+        error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
+    } else if (result != CURLE_OK) {
+        error_ = curlError[0] ? curlError : curl_easy_strerror(result);
+    } else if (status_ >= 400) {
+        error_ = fmt::format("HTTP {}", status_);
+    }
+    finished_.store(true, std::memory_order_release);
+}
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// A background HTTP GET on libcurl. get() starts the transfer on a worker thread and
+// returns at once; a routine waits for it across frames with
+// `co_await engine::waitFor(request)`. Only http and https are fetched (redirects too, at
+// most five); the whole request is bounded by a time-out and the body by a size cap.
+//
+// Results are read on the main thread once isDone() has answered true. Any failure leaves
+// a non-empty error(): the transfer's own ("Could not connect to server", "Timeout was
+// reached" ...), "HTTP <status>" for a status of 400 or more, or "body larger than <cap>
+// bytes" (the body then holds the first <cap> bytes).
+//
+// Trace: "http.request" {url} when started and "http.done" {url, status, bytes, error} the
+// first time isDone() sees the end; the url is shown without its query or fragment.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/core/routine.h"
+
+namespace engine {
+
+struct HttpSettings {
+    /// Whole-request time-out in seconds (connecting included).
+    double timeoutSeconds = 10.0;
+    /// Largest body accepted, in bytes.
+    std::size_t bodyCap = 1u << 20;
+};
+
+class HttpRequest : public AsyncOperation {
+public:
+    /// The settings get() uses when given none (project settings set them at start-up).
+    static HttpSettings& defaults();
+
+    /// Starts a GET of `url` in the background.
+    static std::shared_ptr<HttpRequest> get(std::string url);
+    static std::shared_ptr<HttpRequest> get(std::string url, const HttpSettings& settings);
+
+    /// Cancels a transfer still running and waits for its worker (at most about a second).
+    ~HttpRequest() override;
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    bool isDone() const override;
+
+    const std::string& url() const { return url_; }
+    /// The response status (0 when no response arrived). Valid once done.
+    long status() const { return status_; }
+    /// Empty on success. Valid once done.
+    const std::string& error() const { return error_; }
+    /// The response body as received (at most the cap). Valid once done.
+    const std::string& body() const { return body_; }
+
+    /// The url without query and fragment, as the trace and the log show it.
+    static std::string displayUrl(std::string_view url);
+
+private:
+    HttpRequest(std::string url, const HttpSettings& settings);
+    void run();
+
+    std::string url_;
+    HttpSettings settings_;
+    long status_ = 0;
+    std::string error_;
+    std::string body_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> cancel_{false};
+    mutable bool reported_ = false;
+    std::thread worker_;
+};
+
+} // namespace engine

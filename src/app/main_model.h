@@ -1,0 +1,71 @@
+#pragma once
+// The app model: the component that starts the toy's process-wide services and hosts the
+// privacy-policy viewer. Every scene that can be opened on its own holds one.
+//
+// On creation the first app model becomes `instance` and starts, in this order: the
+// language manager (with its default language list), the sound table, the string table
+// and the process-wide touch dispatcher. Each starts only if it does not exist yet, so a
+// further app model, in the same scene or a later one, changes nothing; a further app model
+// in the same scene does not even run the start-up.
+//
+// openPrivatePolicy() (bound to a grown-ups' button) probes the connection (blocking, for
+// at most the probe's time-out), fetches <policy host>/assets/privacy-policy.txt in the
+// background while frames go on, and shows the body as plain text in `privatePolicy` inside
+// `privatePolicyModal`; an error answer shows "Error". Offline, or with no policy host set,
+// it shows `noNetworkModal` instead and makes no request.
+//
+// Trace: "policy.shown" {panel: "policy" | "noNetwork", error, chars}.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+class GameObject;
+class Label;
+} // namespace engine
+
+class MainModel : public engine::Behaviour {
+public:
+    /// Registered as "MainModel": fields privatePolicy, privatePolicyModal, noNetworkModal;
+    /// methods openPrivatePolicy, closePanels.
+    static void registerType();
+
+    static inline engine::Ref<MainModel> instance;
+
+    /// Shows the fetched policy text.
+    engine::Ref<engine::Label> privatePolicy;
+    /// Holds privatePolicy; activated once the text is set.
+    engine::Ref<engine::GameObject> privatePolicyModal;
+    /// Shown when the device is offline.
+    engine::Ref<engine::GameObject> noNetworkModal;
+
+    static constexpr const char* POLICY_PATH = "/assets/privacy-policy.txt";
+    /// The publisher's web server ("http://host:port"); by default the running application's
+    /// project settings (network.policyHost, or --policy-host). Empty: no policy to fetch.
+    static std::string policyHost();
+    /// Replaces the host for tests and embedders; nullopt-like empty optional restores the
+    /// default.
+    static void setPolicyHost(std::optional<std::string> host);
+
+    /// Starts the routine getPrivatePolicy and returns at once.
+    void openPrivatePolicy();
+    /// Hides both panels (for the panels' close buttons).
+    void closePanels();
+
+    /// The body as it is shown: valid UTF-8 (each invalid byte becomes U+FFFD), line breaks
+    /// as "\n", tabs as spaces, every other control character dropped. Nothing in it is
+    /// interpreted (the label shows it without rich-text tags).
+    static std::string plainText(std::string_view body);
+
+    void awake() override;
+
+private:
+    static void Init();
+    engine::Routine getPrivatePolicy();
+    void showPolicy(const std::string& text, std::string_view error);
+};

@@ -1,0 +1,158 @@
+#include "src/app/policy_scroll.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/text/label.h"
+
+namespace {
+
+/// Bytes of the UTF-8 sequence starting with `lead`.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+/// Breaks one paragraph between words into lines of at most `width` characters (a longer
+/// word is cut).
+void wrapParagraph(std::string_view paragraph, int width, std::vector<std::string>& out) {
+    std::string line;
+    int lineChars = 0;
+    std::size_t i = 0;
+    auto flush = [&] {
+        out.push_back(line);
+        line.clear();
+        lineChars = 0;
+    };
+    while (i < paragraph.size()) {
+        std::size_t end = paragraph.find(' ', i);
+        if (end == std::string_view::npos) end = paragraph.size();
+        std::string_view word = paragraph.substr(i, end - i);
+        int wordChars = 0;
+        for (std::size_t k = 0; k < word.size(); k += sequenceLength(static_cast<unsigned char>(word[k]))) ++wordChars;
+        if (lineChars > 0 && lineChars + 1 + wordChars > width) flush();
+        while (wordChars > width) {
+            std::size_t cut = 0;
+            for (int n = 0; n < width && cut < word.size(); ++n) cut += sequenceLength(static_cast<unsigned char>(word[cut]));
+            out.emplace_back(word.substr(0, cut));
+            word.remove_prefix(cut);
+            wordChars -= width;
+        }
+        if (lineChars > 0) {
+            line.push_back(' ');
+            ++lineChars;
+        }
+        line.append(word);
+        lineChars += wordChars;
+        i = end + 1;
+    }
+    flush();
+}
+
+} // namespace
+
+void PolicyScroll::registerType() {
+    engine::registerType<PolicyScroll>("PolicyScroll")
+        .field("visibleLines", &PolicyScroll::visibleLines)
+        .field("charactersPerLine", &PolicyScroll::charactersPerLine)
+        .field("areaSize", &PolicyScroll::areaSize)
+        .method("scrollBy", &PolicyScroll::scrollBy)
+        .method("scrollToTop", &PolicyScroll::scrollToTop);
+}
+
+engine::Label* PolicyScroll::label() { return gameObject().getComponent<engine::Label>(); }
+
+int PolicyScroll::wrapWidth() {
+    if (charactersPerLine > 0) return charactersPerLine;
+    engine::Label* l = label();
+    if (!l || l->fontSize <= 0) return 40;
+    // Rounded glyphs of this font average a little over half the font size in width.
+    return std::max(8, static_cast<int>(l->screenSize.x / (static_cast<float>(l->fontSize) * 0.55f)));
+}
+
+void PolicyScroll::setText(const std::string& text) {
+    lines_.clear();
+    const int width = wrapWidth();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        wrapParagraph(std::string_view(text).substr(start, end - start), width, lines_);
+        start = end + 1;
+    }
+    firstLine_ = 0;
+    show();
+}
+
+void PolicyScroll::scrollBy(int lines) {
+    const int last = std::max(0, lineCount() - std::max(1, visibleLines));
+    firstLine_ = std::clamp(firstLine_ + lines, 0, last);
+    show();
+}
+
+void PolicyScroll::fitToArea(engine::Label& l) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera || areaSize.x <= 0 || areaSize.y <= 0) return;
+    const glm::vec3 centre = transform().position();
+    const glm::vec3 lo = camera->worldToScreenPoint(centre - glm::vec3(areaSize * 0.5f, 0.0f));
+    const glm::vec3 hi = camera->worldToScreenPoint(centre + glm::vec3(areaSize * 0.5f, 0.0f));
+    l.setRect({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+    const float lineHeight = (hi.y - lo.y) / static_cast<float>(std::max(1, visibleLines));
+    l.fontSize = std::max(8, static_cast<int>(lineHeight * 0.72f));
+}
+
+void PolicyScroll::show() {
+    engine::Label* l = label();
+    if (!l) return;
+    fitToArea(*l);
+    l->wordWrap = false;
+    std::string shown;
+    const int end = std::min(lineCount(), firstLine_ + std::max(1, visibleLines));
+    for (int i = firstLine_; i < end; ++i) {
+        if (i > firstLine_) shown.push_back('\n');
+        shown += lines_[static_cast<std::size_t>(i)];
+    }
+    l->text = std::move(shown);
+}
+
+void PolicyScroll::update() {
+    engine::Label* l = label();
+    if (!l || lines_.empty()) return;
+    fitToArea(*l);
+    const engine::Rect r = l->rect();
+    auto inside = [&](glm::vec2 p) {
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+    };
+    const float lineHeight = std::max(1.0f, r.height / static_cast<float>(std::max(1, visibleLines)));
+    auto dragTo = [&](float y) {
+        // Dragging up brings later lines into view.
+        const int target = dragStartLine_ + static_cast<int>(std::lround((y - dragStartY_) / lineHeight));
+        scrollBy(target - firstLine_);
+    };
+    for (const engine::Touch& t : engine::Input::touches()) {
+        if (dragFinger_ == -2 && t.phase == engine::TouchPhase::Began && inside(t.position)) {
+            dragFinger_ = t.fingerId;
+            dragStartY_ = t.position.y;
+            dragStartLine_ = firstLine_;
+        } else if (dragFinger_ == t.fingerId) {
+            dragTo(t.position.y);
+            if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) dragFinger_ = -2;
+        }
+    }
+    const glm::vec2 mouse(engine::Input::mousePosition());
+    if (dragFinger_ == -2 && engine::Input::getMouseButtonDown(0) && inside(mouse)) {
+        dragFinger_ = -1;
+        dragStartY_ = mouse.y;
+        dragStartLine_ = firstLine_;
+    } else if (dragFinger_ == -1) {
+        dragTo(mouse.y);
+        if (!engine::Input::getMouseButton(0)) dragFinger_ = -2;
+    }
+}

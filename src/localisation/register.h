@@ -1,0 +1,5 @@
+#pragma once
+
+/// Registers the localisation folder's component types: MultilanguageManager,
+/// MultilanguageText, SpokenName.
+void registerLocalisationTypes();

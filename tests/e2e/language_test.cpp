@@ -1,0 +1,165 @@
+// Languages, spoken names and the privacy-policy viewer through the real binary, headless:
+// texts read from scene dumps, choices from the settings file, speech and requests from the
+// trace. The policy comes from a loopback server started by the test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "e2e_support.h"
+#include "support/loopback_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Stroke;
+
+constexpr int W = 960, H = 540;
+
+nlohmann::json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+struct Start {
+    e2e::Run run;
+    nlohmann::json dump;
+    std::vector<nlohmann::json> trace;
+};
+
+/// One run of the game screen with the settings file in `dir`; the scene dumped at the last frame.
+Start start(const fs::path& dir, const std::string& deviceLanguage, int frames = 30,
+            std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--headless", "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H),
+                                     "--frames", std::to_string(frames), "--settings", (dir / "settings.json").string(),
+                                     "--device-language", deviceLanguage,
+                                     "--dump-scene", std::to_string(frames) + ":" + (dir / "dump.json").string(),
+                                     "--trace", (dir / "trace.jsonl").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Start s;
+    s.run = e2e::runTinyband(args);
+    s.dump = readJson(dir / "dump.json");
+    s.trace = e2e::readTrace(dir / "trace.jsonl");
+    return s;
+}
+
+std::string textOf(const nlohmann::json& dump, const std::string& object) {
+    auto o = e2e::findObject(dump, object);
+    return o.is_null() ? "<no object>" : o.value("text", "<no text>");
+}
+
+int storedLanguage(const fs::path& dir) { return readJson(dir / "settings.json").value("LENGUAGE", -1); }
+
+TEST(LanguageE2E, TheFirstStartFollowsTheDeviceAndTheChoiceStaysAfterwards) {
+    const fs::path dir = e2e::scratchDir("language-first-start");
+    auto first = start(dir, "es");
+    ASSERT_EQ(first.run.status, 0) << first.run.output;
+    EXPECT_EQ(textOf(first.dump, "GrownUpsCaption"), "Para adultos");
+    EXPECT_EQ(storedLanguage(dir), 1);
+    auto changed = e2e::events(first.trace, "language.changed");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].value("language", -1), 1);
+    EXPECT_EQ(changed[0].value("catalogue", ""), "Game/multilanguage-text");
+
+    auto second = start(dir, "en");
+    ASSERT_EQ(second.run.status, 0) << second.run.output;
+    EXPECT_EQ(textOf(second.dump, "GrownUpsCaption"), "Para adultos");
+    EXPECT_EQ(storedLanguage(dir), 1);
+
+    std::ofstream(dir / "settings.json") << "{\"LENGUAGE\": 2}\n";
+    auto third = start(dir, "en");
+    ASSERT_EQ(third.run.status, 0) << third.run.output;
+    EXPECT_EQ(textOf(third.dump, "GrownUpsCaption"), "Área dos pais");
+
+    const fs::path english = e2e::scratchDir("language-english");
+    auto other = start(english, "fr");
+    EXPECT_EQ(textOf(other.dump, "GrownUpsCaption"), "For grown-ups");
+    EXPECT_EQ(storedLanguage(english), 0);
+}
+
+TEST(LanguageE2E, AButtonSaysItsNameOnceAfterPoppingInInTheCurrentLanguage) {
+    const fs::path dir = e2e::scratchDir("language-spoken-names");
+    auto layoutRun = start(dir, "es", 100);
+    ASSERT_EQ(layoutRun.run.status, 0) << layoutRun.run.output;
+    const glm::vec2 drum = e2e::centreOf(e2e::findObject(layoutRun.dump, "button_instrument_0"));
+    // Two taps on the drum, well after the pop-ins; the word is about a second long.
+    e2e::writeTouchScript(dir / "touches.json", {W, H},
+                          {Stroke{0, 100, std::vector<glm::vec2>(3, drum)}, Stroke{0, 200, std::vector<glm::vec2>(3, drum)}});
+    auto run = start(dir, "es", 260, {"--touch-script", (dir / "touches.json").string()});
+    ASSERT_EQ(run.run.status, 0) << run.run.output;
+    auto said = e2e::events(run.trace, "speech.say");
+    ASSERT_EQ(said.size(), 1u); // the second tap finds the name already spent
+    EXPECT_EQ(said[0].value("group", ""), "instruments");
+    EXPECT_EQ(said[0].value("language", -1), 1);
+    EXPECT_TRUE(said[0].value("spoken", false));
+    auto voice = e2e::events(run.trace, "audio.play", "Voice");
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_EQ(voice[0].value("clip", ""), "drum");
+    EXPECT_EQ(e2e::events(run.trace, "audio.play", "InstrumentSource").size(), 2u); // the drum itself, twice
+}
+
+class PolicyE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(fs::path(TB_SOURCE_DIR) / "assets/privacy-policy.txt", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        policy = ss.str();
+        ASSERT_FALSE(policy.empty());
+        server.routes().Get("/assets/privacy-policy.txt", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(policy, "text/plain; charset=utf-8");
+        });
+        server.routes().Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<!doctype html><title>publisher</title>", "text/html");
+        });
+        ASSERT_TRUE(server.start());
+    }
+
+    /// Runs with a tap on the grown-ups' button; the scene is dumped at the end.
+    Start openPolicy(const std::string& name, const std::string& host) {
+        const fs::path dir = e2e::scratchDir(name);
+        auto layoutRun = start(dir, "en", 100);
+        EXPECT_EQ(layoutRun.run.status, 0) << layoutRun.run.output;
+        const glm::vec2 button = e2e::centreOf(e2e::findObject(layoutRun.dump, "GrownUpsButton"));
+        e2e::writeTouchScript(dir / "touches.json", {W, H}, {Stroke{0, 100, std::vector<glm::vec2>(3, button)}});
+        return start(dir, "en", 400,
+                     {"--touch-script", (dir / "touches.json").string(), "--policy-host", host, "--probe-url",
+                      server.url("/"), "--probe-marker", "<!doctype html>", "--screenshot",
+                      "400:" + (dir / "policy.png").string()});
+    }
+
+    testing_support::LoopbackServer server;
+    std::string policy;
+};
+
+TEST_F(PolicyE2E, TheGrownUpsButtonShowsThePolicyFetchedFromThePublishersServer) {
+    auto run = openPolicy("policy-shown", server.url());
+    ASSERT_EQ(run.run.status, 0) << run.run.output;
+    EXPECT_TRUE(e2e::findObject(run.dump, "PolicyPanel").value("active", false));
+    EXPECT_FALSE(e2e::findObject(run.dump, "NoNetworkPanel").value("active", true));
+    EXPECT_EQ(textOf(run.dump, "PolicyText").rfind("Tinyband privacy policy", 0), 0u) << textOf(run.dump, "PolicyText");
+    EXPECT_EQ(textOf(run.dump, "PolicyTitle"), "Privacy policy");
+    auto done = e2e::events(run.trace, "http.done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].value("url", ""), server.url("/assets/privacy-policy.txt"));
+    EXPECT_EQ(done[0].value("status", 0), 200);
+    EXPECT_EQ(done[0].value("bytes", 0), static_cast<int>(policy.size()));
+}
+
+TEST_F(PolicyE2E, AServerThatRefusesShowsErrorAndNoServerAtAllShowsTheNoNetworkPanel) {
+    auto refused = openPolicy("policy-refused", "http://127.0.0.1:" +
+                                                    std::to_string(testing_support::LoopbackServer::closedPort()));
+    ASSERT_EQ(refused.run.status, 0) << refused.run.output;
+    EXPECT_TRUE(e2e::findObject(refused.dump, "PolicyPanel").value("active", false));
+    EXPECT_EQ(textOf(refused.dump, "PolicyText"), "Error");
+
+    server.stop(); // the probe fails too now
+    auto offline = openPolicy("policy-offline", server.url());
+    ASSERT_EQ(offline.run.status, 0) << offline.run.output;
+    EXPECT_TRUE(e2e::findObject(offline.dump, "NoNetworkPanel").value("active", false));
+    EXPECT_FALSE(e2e::findObject(offline.dump, "PolicyPanel").value("active", true));
+    EXPECT_EQ(textOf(offline.dump, "NoNetworkTitle"), "No connection");
+    EXPECT_TRUE(e2e::events(offline.trace, "http.request").empty());
+}
+
+} // namespace

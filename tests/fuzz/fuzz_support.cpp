@@ -1,0 +1,34 @@
+#include "fuzz_support.h"
+
+#include <string>
+
+#include "engine/app/register_engine.h"
+#include "engine/core/log.h"
+#include "engine/data/resources.h"
+#include "engine/render/sorting_layers.h"
+#include "engine/scenefile/project_settings.h"
+#include "engine/scenefile/scene_document.h"
+#include "src/register.h"
+
+namespace fuzz {
+
+void setUp() {
+    static const bool done = [] {
+        engine::Log::setEcho(false);
+        engine::Resources::setRoots({TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR});
+        engine::registerEngineTypes();
+        registerSystemTypes();
+        std::string error;
+        if (auto project = engine::loadProjectSettings("project.json", error)) {
+            engine::SortingLayers::set(project->sortingLayers);
+            engine::SceneRules rules;
+            rules.tags = project->tags;
+            rules.layers = project->layers;
+            engine::SceneRules::setDefault(std::move(rules));
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace fuzz

@@ -1,0 +1,18 @@
+# Copies each fuzz program's seed files (globs relative to SOURCE) into OUT/<name>/.
+# SETTINGS names the file that sets SOURCE, OUT, TARGETS and SEEDS_<name>.
+include(${SETTINGS})
+foreach(name IN LISTS TARGETS)
+    set(dir ${OUT}/${name})
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    set(globs ${SEEDS_${name}})
+    foreach(pattern IN LISTS globs)
+        file(GLOB files ${SOURCE}/${pattern})
+        foreach(f IN LISTS files)
+            get_filename_component(base ${f} NAME)
+            get_filename_component(parent ${f} DIRECTORY)
+            get_filename_component(parent ${parent} NAME)
+            file(COPY_FILE ${f} ${dir}/${parent}_${base})
+        endforeach()
+    endforeach()
+endforeach()
