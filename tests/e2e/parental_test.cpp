@@ -24,7 +24,7 @@ constexpr int W = 1280, H = 720;
 std::vector<std::string> gameArgs(const fs::path& dir, int seed = 1) {
     return {"--headless", "--screen",   std::to_string(W) + "x" + std::to_string(H),
             "--seed",     std::to_string(seed), "--settings", (dir / "settings.json").string(),
-            "--scene",    "game",       "--device-language", "en"};
+            "--scene",    "game",       "--minigame", "guitar",   "--device-language", "en"};
 }
 
 struct Played {
