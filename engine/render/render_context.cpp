@@ -149,8 +149,10 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     };
     ClippedPolygon polygon;
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    bool rectangle = false;
     if (clipAxisAlignedQuad(corners, uv, w, h, polygon)) {
         // The renderer copies an upright rectangle as a rectangle: keep it one.
+        rectangle = true;
         emit(polygon);
     } else {
         if (!clipQuadToTarget(corners, uv, 0.0f, 0.0f, w, h, polygon)) return;
@@ -176,6 +178,9 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     if (!gpu || !rasterising_) return;
     // An opaque picture drawn without a see-through tint replaces what is under it.
     texture.setBlended(!(texture.opaque() && c.a == 255));
+    // A tinted rectangle copied with smooth scaling goes through a temporary picture per
+    // draw in the software renderer; from the nearest texel it is one pass (sparkles).
+    texture.setSmooth(!(rectangle && (c.r != 255 || c.g != 255 || c.b != 255)));
     RasterClock::Scope raster;
     SDL_RenderGeometry(renderer_, gpu, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));

@@ -82,6 +82,12 @@ Texture::Texture(SDL_Surface* surface, std::string path)
     : surface_(surface), path_(std::move(path)), width_(surface->w), height_(surface->h),
       opaque_(allOpaque(surface)) {}
 
+void Texture::setSmooth(bool smooth) {
+    if (!gpu_ || smooth == smooth_) return;
+    SDL_SetTextureScaleMode(gpu_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    smooth_ = smooth;
+}
+
 void Texture::setBlended(bool blended) {
     if (!gpu_ || blended == blended_) return;
     SDL_SetTextureBlendMode(gpu_, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -192,6 +198,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     blended_ = true;
     SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
+    smooth_ = true;
     return gpu_;
 }
 

@@ -63,6 +63,9 @@ public:
     /// Blends the uploaded copy with what is under it (the default) or replaces it; a
     /// no-op when already so or nothing is uploaded (main thread only).
     void setBlended(bool blended);
+    /// Samples the uploaded copy smoothly (the default) or from the nearest texel; a no-op
+    /// when already so or nothing is uploaded (main thread only).
+    void setSmooth(bool smooth);
 
     /// The uploaded copy for a renderer, created on first use (main thread only).
     /// `rendererId` identifies the renderer's lifetime (see RendererIds). nullptr on failure.
@@ -80,6 +83,7 @@ private:
     bool uploadFailed_ = false;
     bool opaque_ = false;
     bool blended_ = true;
+    bool smooth_ = true;
 };
 
 /// Lifetimes of SDL renderers, so that uploaded textures are never used or freed after
