@@ -196,6 +196,10 @@ int main(int argc, char** argv) {
     engine::registerEngineTypes();
     registerSystemTypes();
     engine::Log::setEcho(false); // the toy's own messages (refused minigames ...) are expected
+    std::string firstError;
+    engine::Log::addSink([&](engine::LogLevel level, std::string_view message) {
+        if (level == engine::LogLevel::Error && firstError.empty()) firstError = message;
+    });
     engine::AppOptions options;
     options.headless = true;
     options.screenWidth = width;
@@ -255,5 +259,6 @@ int main(int argc, char** argv) {
         std::printf("live heap at the end MB: %.1f\n", heapAtEnd);
     }
     std::printf("soak exit status: %d\n", status);
+    if (status != 0) std::fprintf(stderr, "soak: the toy ended with status %d: %s\n", status, firstError.c_str());
     return status;
 }
