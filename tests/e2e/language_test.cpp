@@ -115,13 +115,17 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    /// Runs with a tap on the grown-ups' button; the scene is dumped at the end.
-    Start openPolicy(const std::string& name, const std::string& host) {
+    /// Runs with a tap on the grown-ups' button (and any further strokes); the scene is
+    /// dumped at the end.
+    Start openPolicy(const std::string& name, const std::string& host, std::vector<Stroke> more = {}) {
         const fs::path dir = e2e::scratchDir(name);
         auto layoutRun = start(dir, "en", 100);
         EXPECT_EQ(layoutRun.run.status, 0) << layoutRun.run.output;
-        const glm::vec2 button = e2e::centreOf(e2e::findObject(layoutRun.dump, "GrownUpsButton"));
-        e2e::writeTouchScript(dir / "touches.json", {W, H}, {Stroke{0, 100, std::vector<glm::vec2>(3, button)}});
+        // The grown-ups' button is a UI element: its screen box is its "uiRect".
+        const auto box = e2e::findObject(layoutRun.dump, "GrownUpsButton").at("uiRect");
+        const glm::vec2 button{box[0].get<float>() + box[2].get<float>() / 2, box[1].get<float>() + box[3].get<float>() / 2};
+        more.insert(more.begin(), Stroke{0, 100, std::vector<glm::vec2>(3, button)});
+        e2e::writeTouchScript(dir / "touches.json", {W, H}, more);
         return start(dir, "en", 400,
                      {"--touch-script", (dir / "touches.json").string(), "--policy-host", host, "--probe-url",
                       server.url("/"), "--probe-marker", "<!doctype html>", "--screenshot",
@@ -144,6 +148,16 @@ TEST_F(PolicyE2E, TheGrownUpsButtonShowsThePolicyFetchedFromThePublishersServer)
     EXPECT_EQ(done[0].value("url", ""), server.url("/assets/privacy-policy.txt"));
     EXPECT_EQ(done[0].value("status", 0), 200);
     EXPECT_EQ(done[0].value("bytes", 0), static_cast<int>(policy.size()));
+
+    // A finger dragged up across the text brings later lines into view.
+    const auto box = e2e::findObject(run.dump, "PolicyText").at("uiRect");
+    const glm::vec2 lo{box[0].get<float>() + box[2].get<float>() / 2, box[1].get<float>() + box[3].get<float>() * 0.2f};
+    const glm::vec2 hi{lo.x, box[1].get<float>() + box[3].get<float>() * 0.8f};
+    auto dragged = openPolicy("policy-dragged", server.url(), {Stroke{1, 300, e2e::line(lo, hi, 30)}});
+    ASSERT_EQ(dragged.run.status, 0) << dragged.run.output;
+    const std::string shown = textOf(dragged.dump, "PolicyText");
+    EXPECT_NE(shown.rfind("Tinyband privacy policy", 0), 0u) << shown;
+    EXPECT_NE(policy.find(shown.substr(0, 20)), std::string::npos) << shown;
 }
 
 TEST_F(PolicyE2E, AServerThatRefusesShowsErrorAndNoServerAtAllShowsTheNoNetworkPanel) {
