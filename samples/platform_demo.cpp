@@ -38,7 +38,7 @@
 namespace {
 
 struct Args {
-    bool headless = false, fullscreen = false;
+    bool headless = false, fullscreen = false, help = false;
     int width = 0, height = 0;
     long frames = -1;
     std::string screenshot, recordAudio;
@@ -48,7 +48,9 @@ bool parse(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            a.help = true;
+        } else if (arg == "--headless") {
             a.headless = true;
         } else if (arg == "--fullscreen") {
             a.fullscreen = true;
@@ -122,10 +124,15 @@ void buildPlatformPieces(engine::World& world) {
 
 int main(int argc, char** argv) {
     Args args;
+    static const char* usage = "usage: platform_demo [--headless] [--size WxH] [--frames N] [--screenshot file.png] "
+                               "[--record-audio file.wav] [--fullscreen] [--help]\n";
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: platform_demo [--headless] [--size WxH] [--frames N] [--screenshot file.png] "
-                             "[--record-audio file.wav] [--fullscreen]\n");
+        std::fputs(usage, stderr);
         return 2;
+    }
+    if (args.help) {
+        std::fputs(usage, stdout);
+        return 0;
     }
     engine::Resources::setRoots({TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR});
 

@@ -2,7 +2,9 @@
 // See `tinyband --help` and engine/app/application.h.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/app/app_options.h"
@@ -10,6 +12,22 @@
 #include "engine/app/register_engine.h"
 #include "engine/core/log.h"
 #include "src/register.h"
+
+namespace {
+
+// Where the resources are: next to an installed binary (<prefix>/bin/tinyband finds
+// <prefix>/share/tinyband/assets), otherwise the build tree it was built in.
+std::vector<std::filesystem::path> assetRoots() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path() / TB_INSTALL_ASSETS_FROM_BIN;
+        if (std::filesystem::exists(installed / "project.json", ec)) return {installed.lexically_normal()};
+    }
+    return {TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,7 +41,7 @@ int main(int argc, char** argv) {
         std::fputs(engine::commandLineHelp().c_str(), stdout);
         return engine::Application::exitOk;
     }
-    options.defaultAssetRoots = {TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR};
+    options.defaultAssetRoots = assetRoots();
 
     engine::registerEngineTypes();
     registerSystemTypes();

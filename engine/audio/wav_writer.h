@@ -1,9 +1,13 @@
 #pragma once
-// Appends interleaved float samples to a WAV file. The header is brought up to date after
-// every write, so the file stays playable even if the process is killed mid-run.
+// Appends interleaved float samples to a WAV file (32-bit float or 16-bit PCM), in the
+// canonical header that sox, libsndfile and other readers take without a warning (Python's
+// wave module reads only the 16-bit kind). The header is brought up to date after every
+// write, so the file stays playable even if the process is killed mid-run.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace engine {
 
@@ -29,9 +33,13 @@ public:
     std::size_t framesWritten() const { return frames_; }
 
 private:
-    void* file_ = nullptr; // SNDFILE*
+    void* file_ = nullptr; // FILE*
     std::filesystem::path path_;
     std::size_t frames_ = 0;
+    int channels_ = 2;
+    bool float_ = true;
+    long headerBytes_ = 0, dataSizeAt_ = 0, factAt_ = -1; // byte offsets in the header
+    std::vector<std::int16_t> pcm_;
     bool failed_ = false;
 };
 

@@ -22,8 +22,8 @@ public:
     /// The same with the current GUI colour and depth.
     static void drawTexture(const Rect& screenRect, const std::shared_ptr<Texture>& texture);
 
-    /// The current GUI colour and depth (process-wide state for code that sets them before
-    /// drawing; white and 0 at start).
+    /// The current GUI colour and depth of the current world (for code that sets them
+    /// before drawing; white and 0 at start, and without render lists).
     static Color color();
     static void setColor(const Color& color);
     static int depth();

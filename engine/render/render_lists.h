@@ -1,7 +1,7 @@
 #pragma once
 // The render module's state in one world, a world service: the project's sorting layers,
-// the cameras (in the order they ran their creation step) and the renderers (in creation
-// order). Cameras and renderers enter the lists themselves, so nothing scans the world's
+// the cameras (in the order they ran their creation step), the renderers (in creation
+// order) and the GUI pass's current colour and depth. Cameras and renderers enter the lists themselves, so nothing scans the world's
 // components to find them. engine::addDefaultServices adds it to every world it assembles;
 // a camera woken in a world without it fails its creation step with a message saying so.
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/color.h"
 
 namespace engine {
 
@@ -35,6 +37,10 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }
     /// Renderers in creation order (destroyed ones leave at the end of their frame).
     const std::vector<Renderer*>& renderers() const { return renderers_; }
+
+    /// The GUI pass's current colour and depth (see Gui): white and 0 at start.
+    Color guiColor = Color::white();
+    int guiDepth = 0;
 
 private:
     friend class Camera;

@@ -31,15 +31,6 @@ SDL_Rect targetRect(const Rect& r, int targetH) {
     return {x0, targetH - y1, x1 - x0, y1 - y0};
 }
 
-struct GuiState {
-    Color color = Color::white();
-    int depth = 0;
-};
-GuiState& guiState() {
-    static GuiState s;
-    return s;
-}
-
 } // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<Display> display) : display_(std::move(display)) {
@@ -206,12 +197,23 @@ void Gui::drawTexture(const Rect& screenRect, const std::shared_ptr<Texture>& te
 }
 
 void Gui::drawTexture(const Rect& screenRect, const std::shared_ptr<Texture>& texture) {
-    drawTexture(screenRect, texture, guiState().color, guiState().depth);
+    drawTexture(screenRect, texture, color(), depth());
 }
 
-Color Gui::color() { return guiState().color; }
-void Gui::setColor(const Color& color) { guiState().color = color; }
-int Gui::depth() { return guiState().depth; }
-void Gui::setDepth(int depth) { guiState().depth = depth; }
+// The current colour and depth are the world's (its RenderLists).
+Color Gui::color() {
+    const RenderLists* lists = RenderLists::current();
+    return lists ? lists->guiColor : Color::white();
+}
+void Gui::setColor(const Color& color) {
+    if (RenderLists* lists = RenderLists::current()) lists->guiColor = color;
+}
+int Gui::depth() {
+    const RenderLists* lists = RenderLists::current();
+    return lists ? lists->guiDepth : 0;
+}
+void Gui::setDepth(int depth) {
+    if (RenderLists* lists = RenderLists::current()) lists->guiDepth = depth;
+}
 
 } // namespace engine

@@ -30,7 +30,12 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
     d->videoInitialised_ = true;
 
     int w = options.width, h = options.height;
-    if (w <= 0 || h <= 0) {
+    SDL_DisplayMode desktop{};
+    if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        // Made at the desktop's size: without a window manager nothing would resize it.
+        w = desktop.w;
+        h = desktop.h;
+    } else if (w <= 0 || h <= 0) {
         SDL_Rect usable{0, 0, 1280, 720};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) Log::info("render: desktop size unknown; assuming 1280x720");
         fitToDesktop(usable.w, usable.h, w, h);
@@ -56,8 +61,13 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
     }
     d->rendererId_ = RendererIds::add(d->renderer_);
     SDL_RendererInfo info;
+    // The size the window really got (a window manager or a fullscreen switch may differ
+    // from the one asked for), in drawable pixels.
+    int realW = w, realH = h;
+    if (SDL_GetRendererOutputSize(d->renderer_, &realW, &realH) != 0) SDL_GetWindowSize(d->window_, &realW, &realH);
     if (SDL_GetRendererInfo(d->renderer_, &info) == 0)
-        Log::info("render: window {}x{}, renderer \"{}\"{}", w, h, info.name,
+        Log::info("render: window {}x{}{}, renderer \"{}\"{}", realW, realH,
+                  (realW != w || realH != h) ? fmt::format(" ({}x{} asked for)", w, h) : std::string(), info.name,
                   (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
     d->syncSize();
     if (!d->canvas_) return nullptr;

@@ -1,6 +1,7 @@
 // The tinyband binary run headless: bad start-ups give one message and status 2, and a
 // good run writes the trace, dump, screenshots and audio it promises.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,6 +33,8 @@ struct BadStart {
     /// Other modules may log their own reason too (a loader naming a corrupt file).
     bool moreMessages = false;
 };
+// How gtest names the parameter in its listings (instead of the struct's bytes).
+inline void PrintTo(const BadStart& c, std::ostream* os) { *os << c.name; }
 
 std::string sceneWith(const char* objects) { return std::string(R"({"format": 1, "objects": [)") + objects + "]}"; }
 

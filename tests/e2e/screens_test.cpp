@@ -1,6 +1,7 @@
 // Every screen shape: the game screen and the engine demo on phones and tablets held either
 // way. Rectangles come from the run's own scene dump; screenshots stay in the test's folder.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 struct Size {
     int w, h;
 };
+// How gtest names the parameter in its listings (instead of the struct's bytes).
+inline void PrintTo(const Size& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 std::string text(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
 nlohmann::json readJson(const fs::path& file) {

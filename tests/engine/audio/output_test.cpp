@@ -1,3 +1,4 @@
+#include <ostream>
 #include "audio_fixture.h"
 #include "engine/core/log.h"
 
@@ -88,6 +89,8 @@ struct SilentCase {
     const char* name;
     int kind; // 0 failing device, 1 output None, 2 no AudioSystem
 };
+// How gtest names the parameter in its listings (instead of the struct's bytes).
+inline void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
 
 class SilentOutput : public ::testing::TestWithParam<SilentCase> {};
 

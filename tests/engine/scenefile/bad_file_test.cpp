@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,8 @@ struct BadCase {
     const char* objects; // the "objects" array of a format 1 file, or a whole file when it starts with '!'
     const char* message; // the whole expected message after "scenes/bad.json: "
 };
+// How gtest names the parameter in its listings (instead of the struct's bytes).
+inline void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 // Two objects that most cases refer to: "a" (id 1, a Probe) and "b" (id 2, a Plain).
 std::string wrap(const char* objects) {
