@@ -8,6 +8,7 @@
 #include "src/game/register.h"
 #include "src/input/register.h"
 #include "src/localisation/register.h"
+#include "src/parental/register.h"
 #include "src/scenes/register.h"
 
 void registerSystemTypes() {
@@ -21,4 +22,5 @@ void registerSystemTypes() {
     registerScenesTypes();
     registerCameraTypes();
     registerAnimationTypes();
+    registerParentalTypes();
 }

@@ -211,3 +211,68 @@ glm::vec2 centreOf(const nlohmann::json& object, const char* what) {
 }
 
 } // namespace e2e
+
+namespace e2e {
+
+glm::vec2 uiCentreOf(const nlohmann::json& object) {
+    const auto& r = object.at("uiRect");
+    return {r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2};
+}
+
+int digitOfWord(const std::string& word, int language) {
+    static const nlohmann::json table =
+        nlohmann::json::parse(std::ifstream(fs::path(TB_SOURCE_DIR) / "assets/Game/multilanguage-strings.json"));
+    const auto& block = table.at("laguages").at(static_cast<std::size_t>(language));
+    for (const auto& group : block.at("stringsGroups"))
+        if (group.at("nameID") == "numbers") {
+            const auto& words = group.at("strings");
+            for (std::size_t i = 0; i < words.size(); ++i)
+                if (words[i].get<std::string>() == word) return static_cast<int>(i);
+        }
+    return -1;
+}
+
+CornerOpening openGrownUpsCorner(const fs::path& dir, const std::vector<std::string>& args, glm::ivec2 screen,
+                                 int language, int firstTap, std::vector<Stroke> before) {
+    CornerOpening c;
+    auto runTo = [&](int frames, const std::vector<Stroke>& taps, const fs::path& dump) {
+        writeTouchScript(dir / "corner-taps.json", screen, taps);
+        auto a = args;
+        a.insert(a.end(), {"--frames", std::to_string(frames), "--touch-script", (dir / "corner-taps.json").string(),
+                           "--dump-scene", std::to_string(frames) + ":" + dump.string()});
+        Run r = runTinyband(a);
+        if (r.status != 0) c.error = r.output;
+        return r.status == 0 ? nlohmann::json::parse(std::ifstream(dump)) : nlohmann::json();
+    };
+    auto layout = runTo(firstTap, before, dir / "corner-layout.json");
+    if (!c.error.empty()) return c;
+    const nlohmann::json button = findObject(layout, "GrownUpsCorner");
+    if (button.is_null() || !button.contains("uiRect")) {
+        c.error = "no GrownUpsCorner on the screen";
+        return c;
+    }
+    const glm::vec2 corner = uiCentreOf(button);
+    c.taps = before;
+    c.taps.push_back({0, firstTap, {corner}});
+    c.taps.push_back({0, firstTap + 8, {corner}});
+    c.gateFrame = firstTap + 8 + 45;
+    c.gateDump = runTo(c.gateFrame, c.taps, dir / "corner-gate.json");
+    if (!c.error.empty()) return c;
+    int frame = c.gateFrame + 2;
+    for (int i = 0; i < 3; ++i) {
+        std::string word = findObject(c.gateDump, "GateWord_" + std::to_string(i)).value("text", "");
+        if (!word.empty() && word.back() == ',') word.pop_back();
+        const int d = digitOfWord(word, language);
+        if (d < 0) {
+            c.error = "the gate shows \"" + word + "\", not a number word of language " + std::to_string(language);
+            return c;
+        }
+        c.digits.push_back(d);
+        c.taps.push_back({0, frame, {uiCentreOf(findObject(c.gateDump, "GateKey_" + std::to_string(d)))}});
+        frame += 6;
+    }
+    c.panelFrame = frame + 45;
+    return c;
+}
+
+} // namespace e2e

@@ -71,3 +71,28 @@ nlohmann::json findObject(const nlohmann::json& dump, const std::string& name);
 glm::vec2 centreOf(const nlohmann::json& object, const char* what = "colliders");
 
 } // namespace e2e
+
+namespace e2e {
+
+/// The grown-ups' corner of the game screen, opened as a grown-up does: two quick taps on its
+/// button, then the keys of the gate's question, whose words are read from a scene dump and
+/// mapped to digits through the string table of `language`. Every run goes through `args`
+/// (the game screen headless, with its own --settings and --seed, no --frames).
+struct CornerOpening {
+    std::vector<Stroke> taps; // the double tap and the three keys
+    int gateFrame = 0;        // the gate rests (dumped in gateDump)
+    int panelFrame = 0;       // the corner panel rests
+    nlohmann::json gateDump;
+    std::vector<int> digits;  // the question
+    std::string error;        // what went wrong, empty on success
+};
+CornerOpening openGrownUpsCorner(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                 glm::ivec2 screen, int language, int firstTap = 20,
+                                 std::vector<Stroke> before = {});
+
+/// The digit a gate word stands for in `language` (the string table's "numbers"; -1 if none).
+int digitOfWord(const std::string& word, int language);
+/// Centre of a UI element's rectangle (uiRect) in a dump.
+glm::vec2 uiCentreOf(const nlohmann::json& object);
+
+} // namespace e2e

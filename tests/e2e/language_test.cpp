@@ -54,7 +54,7 @@ TEST(LanguageE2E, TheFirstStartFollowsTheDeviceAndTheChoiceStaysAfterwards) {
     const fs::path dir = e2e::scratchDir("language-first-start");
     auto first = start(dir, "es");
     ASSERT_EQ(first.run.status, 0) << first.run.output;
-    EXPECT_EQ(textOf(first.dump, "GrownUpsCaption"), "Para adultos");
+    EXPECT_EQ(textOf(first.dump, "GrownUpsHint"), "Toca dos veces");
     EXPECT_EQ(storedLanguage(dir), 1);
     auto changed = e2e::events(first.trace, "language.changed");
     ASSERT_EQ(changed.size(), 1u);
@@ -63,17 +63,17 @@ TEST(LanguageE2E, TheFirstStartFollowsTheDeviceAndTheChoiceStaysAfterwards) {
 
     auto second = start(dir, "en");
     ASSERT_EQ(second.run.status, 0) << second.run.output;
-    EXPECT_EQ(textOf(second.dump, "GrownUpsCaption"), "Para adultos");
+    EXPECT_EQ(textOf(second.dump, "GrownUpsHint"), "Toca dos veces");
     EXPECT_EQ(storedLanguage(dir), 1);
 
     std::ofstream(dir / "settings.json") << "{\"LENGUAGE\": 2}\n";
     auto third = start(dir, "en");
     ASSERT_EQ(third.run.status, 0) << third.run.output;
-    EXPECT_EQ(textOf(third.dump, "GrownUpsCaption"), "Área dos pais");
+    EXPECT_EQ(textOf(third.dump, "GrownUpsHint"), "Toque duas vezes");
 
     const fs::path english = e2e::scratchDir("language-english");
     auto other = start(english, "fr");
-    EXPECT_EQ(textOf(other.dump, "GrownUpsCaption"), "For grown-ups");
+    EXPECT_EQ(textOf(other.dump, "GrownUpsHint"), "Tap twice");
     EXPECT_EQ(storedLanguage(english), 0);
 }
 
@@ -115,28 +115,38 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    /// Runs with a tap on the grown-ups' button (and any further strokes); the scene is
+    /// Runs with the grown-ups' corner opened through its gate and a tap on its privacy-policy
+    /// button, then the further strokes (their frames counted from that tap); the scene is
     /// dumped at the end.
     Start openPolicy(const std::string& name, const std::string& host, std::vector<Stroke> more = {}) {
         const fs::path dir = e2e::scratchDir(name);
-        auto layoutRun = start(dir, "en", 100);
-        EXPECT_EQ(layoutRun.run.status, 0) << layoutRun.run.output;
-        // The grown-ups' button is a UI element: its screen box is its "uiRect".
-        const auto box = e2e::findObject(layoutRun.dump, "GrownUpsButton").at("uiRect");
-        const glm::vec2 button{box[0].get<float>() + box[2].get<float>() / 2, box[1].get<float>() + box[3].get<float>() / 2};
-        more.insert(more.begin(), Stroke{0, 100, std::vector<glm::vec2>(3, button)});
-        e2e::writeTouchScript(dir / "touches.json", {W, H}, more);
-        return start(dir, "en", 400,
+        const std::vector<std::string> game = {"--headless", "--scene", "game", "--screen",
+                                               std::to_string(W) + "x" + std::to_string(H), "--settings",
+                                               (dir / "settings.json").string(), "--device-language", "en"};
+        const auto corner = e2e::openGrownUpsCorner(dir, game, {W, H}, 0);
+        EXPECT_TRUE(corner.error.empty()) << corner.error;
+        e2e::writeTouchScript(dir / "touches.json", {W, H}, corner.taps);
+        auto opened = start(dir, "en", corner.panelFrame, {"--touch-script", (dir / "touches.json").string()});
+        EXPECT_TRUE(e2e::findObject(opened.dump, "GrownUpsPanel").value("active", false));
+        auto taps = corner.taps;
+        taps.push_back({0, corner.panelFrame + 2, {e2e::uiCentreOf(e2e::findObject(opened.dump, "PolicyButton"))}});
+        for (Stroke& s : more) {
+            s.startFrame += corner.panelFrame + 2;
+            taps.push_back(s);
+        }
+        e2e::writeTouchScript(dir / "touches.json", {W, H}, taps);
+        const int frames = corner.panelFrame + 300;
+        return start(dir, "en", frames,
                      {"--touch-script", (dir / "touches.json").string(), "--policy-host", host, "--probe-url",
                       server.url("/"), "--probe-marker", "<!doctype html>", "--screenshot",
-                      "400:" + (dir / "policy.png").string()});
+                      std::to_string(frames) + ":" + (dir / "policy.png").string()});
     }
 
     testing_support::LoopbackServer server;
     std::string policy;
 };
 
-TEST_F(PolicyE2E, TheGrownUpsButtonShowsThePolicyFetchedFromThePublishersServer) {
+TEST_F(PolicyE2E, TheCornersPolicyButtonShowsThePolicyFetchedFromThePublishersServer) {
     auto run = openPolicy("policy-shown", server.url());
     ASSERT_EQ(run.run.status, 0) << run.run.output;
     EXPECT_TRUE(e2e::findObject(run.dump, "PolicyPanel").value("active", false));
@@ -153,7 +163,7 @@ TEST_F(PolicyE2E, TheGrownUpsButtonShowsThePolicyFetchedFromThePublishersServer)
     const auto box = e2e::findObject(run.dump, "PolicyText").at("uiRect");
     const glm::vec2 lo{box[0].get<float>() + box[2].get<float>() / 2, box[1].get<float>() + box[3].get<float>() * 0.2f};
     const glm::vec2 hi{lo.x, box[1].get<float>() + box[3].get<float>() * 0.8f};
-    auto dragged = openPolicy("policy-dragged", server.url(), {Stroke{1, 300, e2e::line(lo, hi, 30)}});
+    auto dragged = openPolicy("policy-dragged", server.url(), {Stroke{1, 100, e2e::line(lo, hi, 30)}});
     ASSERT_EQ(dragged.run.status, 0) << dragged.run.output;
     const std::string shown = textOf(dragged.dump, "PolicyText");
     EXPECT_NE(shown.rfind("Tinyband privacy policy", 0), 0u) << shown;

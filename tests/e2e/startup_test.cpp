@@ -256,29 +256,32 @@ glm::vec2 uiCentre(const nlohmann::json& object) {
 
 nlohmann::json readDump(const fs::path& file) { return nlohmann::json::parse(std::ifstream(file)); }
 
-/// The game screen's music corner: where its button is, and the panel it opens, from runs
-/// of the real game screen.
+/// The game screen's grown-ups' corner, opened through its gate (the words on the gate read
+/// from a dump): the taps that open it, and where the panel's buttons are once it rests.
 struct MusicCorner {
-    static constexpr int openFrame = 20;   // the corner button is tapped (and lifted a frame later)
-    static constexpr int restingFrame = 60; // the panel has arrived
+    std::vector<e2e::Stroke> taps; // two taps on the corner button, then the gate's three keys
+    int openFrame = 0;             // the last key: the panel appears
+    int restingFrame = 0;          // the panel has arrived
     fs::path dir;
-    glm::vec2 corner{0}, musicSwitch{0}, close{0};
+    glm::vec2 musicSwitch{0}, close{0};
 
     static const MusicCorner& get() {
         static MusicCorner m = [] {
             MusicCorner r;
             r.dir = sharedDir("music-corner");
-            auto layout = baseArgs(r.dir, 5);
-            layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (r.dir / "layout.json").string()});
-            auto run = e2e::runTinyband(layout);
-            if (run.status != 0) throw std::runtime_error(run.output);
-            r.corner = uiCentre(e2e::findObject(readDump(r.dir / "layout.json"), "button_music"));
-            // Open the panel and look where its buttons are once it rests.
-            e2e::writeTouchScript(r.dir / "open.json", {W, H}, {{0, openFrame, {r.corner}}});
-            auto open = baseArgs(r.dir, restingFrame);
+            auto game = baseArgs(r.dir, 1);
+            game.erase(game.begin() + 3, game.begin() + 5); // no --frames
+            game.insert(game.end(), {"--scene", "game"});
+            const auto corner = e2e::openGrownUpsCorner(r.dir, game, {W, H}, 0);
+            if (!corner.error.empty()) throw std::runtime_error(corner.error);
+            r.taps = corner.taps;
+            r.openFrame = corner.taps.back().startFrame;
+            r.restingFrame = corner.panelFrame;
+            e2e::writeTouchScript(r.dir / "open.json", {W, H}, r.taps);
+            auto open = baseArgs(r.dir, r.restingFrame);
             open.insert(open.end(), {"--scene", "game", "--touch-script", (r.dir / "open.json").string(), "--dump-scene",
-                                     std::to_string(restingFrame) + ":" + (r.dir / "open.json.dump").string()});
-            run = e2e::runTinyband(open);
+                                     std::to_string(r.restingFrame) + ":" + (r.dir / "open.json.dump").string()});
+            auto run = e2e::runTinyband(open);
             if (run.status != 0) throw std::runtime_error(run.output);
             const auto dump = readDump(r.dir / "open.json.dump");
             r.musicSwitch = uiCentre(e2e::findObject(dump, "MusicSwitch"));
@@ -292,13 +295,14 @@ struct MusicCorner {
 TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
     const MusicCorner& m = MusicCorner::get();
     const fs::path dir = e2e::scratchDir("music-panel");
-    constexpr int closeFrame = 80;
-    e2e::writeTouchScript(dir / "taps.json", {W, H},
-                          {{0, MusicCorner::openFrame, {m.corner}}, {0, closeFrame, {m.close}}});
+    const int closeFrame = m.restingFrame + 20;
+    auto taps = m.taps;
+    taps.push_back({0, closeFrame, {m.close}});
+    e2e::writeTouchScript(dir / "taps.json", {W, H}, taps);
     auto args = baseArgs(dir, closeFrame + 40);
     args.insert(args.end(), {"--scene", "game", "--touch-script", (dir / "taps.json").string(), "--trace",
                              (dir / "trace.jsonl").string()});
-    for (int f = MusicCorner::openFrame; f <= closeFrame + 40; ++f) {
+    for (int f = m.openFrame; f <= closeFrame + 40; ++f) {
         args.push_back("--dump-scene");
         args.push_back(std::to_string(f) + ":" + (dir / ("f" + std::to_string(f) + ".json")).string());
     }
@@ -307,8 +311,8 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
 
     // Per frame: whether the panel shows, and its x (its pivot, in screen pixels).
     std::map<int, std::pair<bool, float>> panel;
-    for (int f = MusicCorner::openFrame; f <= closeFrame + 40; ++f) {
-        auto o = e2e::findObject(readDump(dir / ("f" + std::to_string(f) + ".json")), "MusicPanel");
+    for (int f = m.openFrame; f <= closeFrame + 40; ++f) {
+        auto o = e2e::findObject(readDump(dir / ("f" + std::to_string(f) + ".json")), "GrownUpsPanel");
         panel[f] = {o["active"].get<bool>(), o["position"][0].get<float>()};
     }
     const float rest = panel[closeFrame].second;
@@ -340,8 +344,8 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
     auto trace = e2e::readTrace(dir / "trace.jsonl");
     std::vector<std::string> clips;
     for (auto& e : e2e::events(trace, "audio.play"))
-        if (e["object"] == "MusicPanel" || e["object"] == "button_music") clips.push_back(e["clip"]);
-    EXPECT_EQ(clips, (std::vector<std::string>{"pop", "panel_in", "panel_out"}));
+        if (e["object"] == "GrownUpsPanel" || e["object"] == "GrownUpsCorner") clips.push_back(e["clip"]);
+    EXPECT_EQ(clips, (std::vector<std::string>{"pop", "pop", "panel_in", "panel_out"}));
     for (auto& e : e2e::events(trace, "audio.play"))
         EXPECT_NE(e["object"].get<std::string>().rfind("string_", 0), 0u)
             << "a tap on the panel plays no string under it, frame " << e["frame"];
@@ -350,9 +354,10 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
 TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
     const MusicCorner& m = MusicCorner::get();
     const fs::path dir = e2e::scratchDir("music-off");
-    constexpr int switchFrame = MusicCorner::restingFrame + 1;
-    e2e::writeTouchScript(dir / "taps.json", {W, H},
-                          {{0, MusicCorner::openFrame, {m.corner}}, {0, switchFrame, {m.musicSwitch}}});
+    const int switchFrame = m.restingFrame + 1;
+    auto taps = m.taps;
+    taps.push_back({0, switchFrame, {m.musicSwitch}});
+    e2e::writeTouchScript(dir / "taps.json", {W, H}, taps);
     auto tap = baseArgs(dir, switchFrame + 10);
     tap.insert(tap.end(), {"--scene", "game", "--touch-script", (dir / "taps.json").string(), "--trace",
                            (dir / "tap.jsonl").string()});

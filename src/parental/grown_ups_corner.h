@@ -1,0 +1,66 @@
+#pragma once
+// GrownUpsCorner: the small button in a corner of the game screen that leads to the
+// grown-ups' panel. Two taps on it within `tapWindow` seconds open the parental gate (a
+// single stray tap only pops); the gate's question answered, the corner panel (`panel`)
+// is activated and slides in. Its buttons call back here for the languages
+// (setLanguage(0|1|2)); the music switch, the privacy policy and the close button are
+// wired to their own components in the scene.
+//
+// `onGateOpen` fires as the gate opens (the scene rests the instruments), `onGateClosed`
+// when the gate closes without success (the scene wakes them again); once the panel is open
+// its own exit wakes them.
+//
+// No secret code is built in. A deployment that wants one stores it under the setting
+// "parental_secret_code" (seven digits, 0 to 9999999, leading zeros implied): typing those
+// keys on the gate then opens the corner too. Without the setting the gate registers no
+// secret action at all.
+//
+// Trace: "corner.tap" {object, taps: 1 | 2}, "corner.open" {object} when the panel opens.
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class AudioSource;
+class GameObject;
+} // namespace engine
+
+namespace Model {
+class ParentalControl;
+}
+
+class GrownUpsCorner : public engine::Behaviour {
+public:
+    /// Registered as "GrownUpsCorner": fields "gate", "panel", "tapWindow", "onGateOpen",
+    /// "onGateClosed"; methods "tap", "openGate", "setLanguage" (int).
+    static void registerType();
+
+    engine::Ref<Model::ParentalControl> gate;
+    engine::Ref<engine::GameObject> panel;
+    /// Longest time between the two taps that open the gate, in seconds.
+    float tapWindow = 0.7f;
+    engine::Event onGateOpen;
+    engine::Event onGateClosed;
+
+    /// One tap on the corner button (wired to its click); the second within tapWindow opens the gate.
+    void tap();
+    /// Opens the gate at once (what the second tap does).
+    void openGate();
+    /// Makes `lang` the toy's language (stored), relabelling every label.
+    void setLanguage(int lang);
+
+    bool busy() const;
+
+    static constexpr const char* SECRET_CODE_KEY = "parental_secret_code";
+
+protected:
+    void start() override;
+
+private:
+    void secretUnlocked();
+    void unlocked();
+    void gateClosed();
+
+    double lastTap_ = -1.0e9;
+};

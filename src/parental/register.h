@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers the parental gate and the grown-ups' corner.
+void registerParentalTypes();

@@ -1,0 +1,194 @@
+// The grown-ups' corner and its parental gate, driven like a grown-up (reading the words on
+// the gate) and like a toddler (taps anywhere): the real binary, headless, every tap placed
+// from the live layout of --dump-scene.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+
+std::vector<std::string> gameArgs(const fs::path& dir, int seed = 1) {
+    return {"--headless", "--screen",   std::to_string(W) + "x" + std::to_string(H),
+            "--seed",     std::to_string(seed), "--settings", (dir / "settings.json").string(),
+            "--scene",    "game",       "--device-language", "en"};
+}
+
+struct Played {
+    nlohmann::json dump;
+    std::vector<nlohmann::json> trace;
+};
+
+/// Runs the game screen to `frames` with the taps; the scene is dumped at the end.
+Played play(const fs::path& dir, const std::string& name, const std::vector<e2e::Stroke>& taps, int frames,
+            std::vector<std::string> extra = {}, int seed = 1) {
+    e2e::writeTouchScript(dir / (name + ".json"), {W, H}, taps);
+    auto args = gameArgs(dir, seed);
+    args.insert(args.end(), {"--frames", std::to_string(frames), "--touch-script", (dir / (name + ".json")).string(),
+                             "--trace", (dir / (name + ".jsonl")).string(), "--dump-scene",
+                             std::to_string(frames) + ":" + (dir / (name + ".dump.json")).string()});
+    args.insert(args.end(), extra.begin(), extra.end());
+    const e2e::Run run = e2e::runTinyband(args, 600);
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (run.status != 0) return {};
+    return {nlohmann::json::parse(std::ifstream(dir / (name + ".dump.json"))), e2e::readTrace(dir / (name + ".jsonl"))};
+}
+
+bool active(const nlohmann::json& dump, const std::string& name) {
+    return e2e::findObject(dump, name).value("active", false);
+}
+std::string text(const nlohmann::json& dump, const std::string& name) {
+    return e2e::findObject(dump, name).value("text", "");
+}
+e2e::Stroke tapOn(const nlohmann::json& dump, const std::string& name, int frame) {
+    return {0, frame, {e2e::uiCentreOf(e2e::findObject(dump, name))}};
+}
+
+TEST(ParentalE2E, TheWordsOnTheGateTypedOnItsKeypadOpenTheCorner) {
+    const fs::path dir = e2e::scratchDir("parental-unlock");
+    const auto open = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
+    ASSERT_TRUE(open.error.empty()) << open.error;
+    // The gate as the grown-up saw it: three different words, commas after the first two.
+    EXPECT_TRUE(active(open.gateDump, "ParentalGate"));
+    EXPECT_FALSE(active(open.gateDump, "GrownUpsPanel"));
+    EXPECT_EQ(std::set<int>(open.digits.begin(), open.digits.end()).size(), 3u);
+    EXPECT_EQ(text(open.gateDump, "GateWord_0").back(), ',');
+    EXPECT_EQ(text(open.gateDump, "GateWord_1").back(), ',');
+    EXPECT_NE(text(open.gateDump, "GateWord_2").back(), ',');
+    EXPECT_EQ(text(open.gateDump, "GateQuestion"), "Tap the numbers:");
+
+    const Played p = play(dir, "unlock", open.taps, open.panelFrame,
+                          {"--screenshot", std::to_string(open.panelFrame) + ":" + (dir / "corner.png").string()});
+    EXPECT_TRUE(active(p.dump, "GrownUpsPanel")) << "the corner is open";
+    EXPECT_FALSE(active(p.dump, "ParentalGate"));
+    EXPECT_EQ(e2e::events(p.trace, "gate.open").size(), 1u);
+    const auto keys = e2e::events(p.trace, "gate.key");
+    ASSERT_EQ(keys.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(keys[i]["key"], open.digits[i]);
+        EXPECT_EQ(keys[i]["correct"], true);
+        EXPECT_EQ(keys[i]["attemptsLeft"], 3);
+    }
+    EXPECT_EQ(e2e::events(p.trace, "gate.unlock").size(), 1u);
+    EXPECT_EQ(e2e::events(p.trace, "corner.open").size(), 1u);
+    EXPECT_TRUE(e2e::events(p.trace, "gate.close").empty());
+    for (auto& e : e2e::events(p.trace, "audio.play"))
+        EXPECT_NE(e["object"].get<std::string>().rfind("string_", 0), 0u)
+            << "no string sounds under the gate, frame " << e["frame"];
+}
+
+TEST(ParentalE2E, ThreeWrongKeysCloseTheGateAndTheStringsPlayAgain) {
+    const fs::path dir = e2e::scratchDir("parental-wrong");
+    const auto open = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
+    ASSERT_TRUE(open.error.empty()) << open.error;
+    // Wrong (9 is never asked), the first digit right, then wrong twice.
+    std::vector<e2e::Stroke> taps(open.taps.begin(), open.taps.end() - 3);
+    int f = open.gateFrame + 2;
+    for (int key : {9, open.digits[0], 9, 9}) {
+        taps.push_back(tapOn(open.gateDump, "GateKey_" + std::to_string(key), f));
+        f += 6;
+    }
+    const nlohmann::json layout = nlohmann::json::parse(std::ifstream(dir / "corner-layout.json"));
+    taps.push_back({1, f + 30, {e2e::centreOf(e2e::findObject(layout, "string_2"))}});
+    const Played p = play(dir, "wrong", taps, f + 60);
+    EXPECT_FALSE(active(p.dump, "ParentalGate"));
+    EXPECT_FALSE(active(p.dump, "GrownUpsPanel"));
+    std::vector<int> left;
+    for (auto& k : e2e::events(p.trace, "gate.key")) left.push_back(k["attemptsLeft"]);
+    EXPECT_EQ(left, (std::vector<int>{2, 2, 1, 0}));
+    const auto closed = e2e::events(p.trace, "gate.close");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0]["cause"], "attempts");
+    EXPECT_TRUE(e2e::events(p.trace, "gate.unlock").empty());
+    EXPECT_TRUE(e2e::events(p.trace, "corner.open").empty());
+    EXPECT_EQ(e2e::events(p.trace, "audio.play", "string_2").size(), 1u) << "the strings play again";
+}
+
+TEST(ParentalE2E, ALanguageChosenInTheCornerRelabelsTheGateAndEveryLabel) {
+    const fs::path dir = e2e::scratchDir("parental-language");
+    const auto first = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
+    ASSERT_TRUE(first.error.empty()) << first.error;
+    const Played corner = play(dir, "corner", first.taps, first.panelFrame);
+    for (auto [name, caption] : {std::pair{"LanguageCaption_0", "English"}, std::pair{"LanguageCaption_1", "Español"},
+                                 std::pair{"LanguageCaption_2", "Português"}})
+        EXPECT_EQ(text(corner.dump, name), caption);
+
+    // Español, close the corner, and through the gate again: now asked in Spanish.
+    std::vector<e2e::Stroke> taps = first.taps;
+    taps.push_back(tapOn(corner.dump, "Language_1", first.panelFrame + 2));
+    taps.push_back(tapOn(corner.dump, "Close", first.panelFrame + 10));
+    const auto second =
+        e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 1, first.panelFrame + 50, taps);
+    ASSERT_TRUE(second.error.empty()) << second.error;
+    const nlohmann::json& gate = second.gateDump;
+    EXPECT_EQ(text(gate, "GateTitle"), "Solo para adultos");
+    EXPECT_EQ(text(gate, "GateQuestion"), "Toca los números:");
+    EXPECT_EQ(text(gate, "GrownUpsHint"), "Toca dos veces");
+    EXPECT_EQ(text(gate, "CornerTitle"), "Para adultos");
+    EXPECT_EQ(text(gate, "MusicCaption"), "Música");
+    EXPECT_EQ(text(gate, "PolicyButtonCaption"), "Política de privacidad");
+    EXPECT_EQ(text(gate, "LanguageCaption_0"), "English") << "each language keeps its own name";
+
+    const Played p = play(dir, "spanish", second.taps, second.panelFrame);
+    EXPECT_TRUE(active(p.dump, "GrownUpsPanel")) << "the Spanish words open it";
+    const auto changed = e2e::events(p.trace, "language.changed");
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[1]["cause"], "change");
+    EXPECT_EQ(changed[1]["language"], 1);
+
+    // Remembered: the next start speaks Spanish.
+    const Played again = play(dir, "again", {}, 5);
+    EXPECT_EQ(text(again.dump, "GrownUpsHint"), "Toca dos veces");
+}
+
+int envOr(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// A toddler: taps anywhere on the game screen, a few frames apart. TB_MONKEY_SEEDS and
+// TB_MONKEY_TAPS make the run longer; the figures are printed.
+TEST(ParentalE2E, RandomTapsAnywhereNeverOpenTheCorner) {
+    const int seeds = envOr("TB_MONKEY_SEEDS", 2), tapsPerSeed = envOr("TB_MONKEY_TAPS", 500);
+    long totalTaps = 0, cornerTaps = 0, gates = 0, keys = 0, unlocks = 0, opened = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const fs::path dir = e2e::scratchDir("parental-monkey-" + std::to_string(seed));
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        std::uniform_real_distribution<float> x(0, W), y(0, H);
+        std::uniform_int_distribution<int> gap(2, 5);
+        std::vector<e2e::Stroke> taps;
+        int frame = 10;
+        for (int i = 0; i < tapsPerSeed; ++i) {
+            taps.push_back({i % 4, frame, {{x(rng), y(rng)}}});
+            frame += gap(rng);
+        }
+        const Played p = play(dir, "monkey", taps, frame + 30, {}, seed);
+        totalTaps += tapsPerSeed;
+        cornerTaps += static_cast<long>(e2e::events(p.trace, "corner.tap").size());
+        gates += static_cast<long>(e2e::events(p.trace, "gate.open").size());
+        keys += static_cast<long>(e2e::events(p.trace, "gate.key").size());
+        unlocks += static_cast<long>(e2e::events(p.trace, "gate.unlock").size());
+        opened += static_cast<long>(e2e::events(p.trace, "corner.open").size());
+        EXPECT_FALSE(active(p.dump, "GrownUpsPanel")) << "seed " << seed;
+    }
+    std::printf("monkey: %d seeds, %ld taps: %ld on the corner button, gate reached %ld times, %ld keypad keys, "
+                "%ld passed, corner opened %ld times\n",
+                seeds, totalTaps, cornerTaps, gates, keys, unlocks, opened);
+    EXPECT_EQ(unlocks, 0);
+    EXPECT_EQ(opened, 0);
+}
+
+} // namespace
