@@ -40,7 +40,10 @@ void KeepInView::registerType() {
         .field("margin", &KeepInView::margin);
 }
 
-void KeepInView::awake() { design_ = transform().position(); }
+void KeepInView::awake() {
+    design_ = transform().position();
+    lateUpdate(); // in place from the start, for components that take positions on creation
+}
 
 void KeepInView::lateUpdate() {
     glm::vec2 lo, hi;
@@ -59,6 +62,7 @@ void FillView::awake() {
         const glm::vec3 size = r->worldBounds().size();
         baseSize_ = {size.x, size.y};
     }
+    lateUpdate();
 }
 
 void FillView::lateUpdate() {

@@ -13,8 +13,9 @@
 //    the height on wider ones): the reference rectangle is then exactly the 16:9 view of a
 //    letterboxed camera, and elements anchored to an edge sit at the screen's edge.
 //
-// They run after every frame's updates (CanvasFitInside on creation too) and follow changes
-// of screen size at once.
+// They run on creation and after every frame's updates, and follow changes of screen size
+// at once. On creation they read the view of the main camera as it is then: put a fitting
+// camera first in the scene (its creation step fits it).
 
 #include <glm/glm.hpp>
 

@@ -57,7 +57,12 @@ void ScaleWidthCamera::registerType() {
         .field("pixelsToUnits", &ScaleWidthCamera::pixelsToUnits);
 }
 
-void ScaleWidthCamera::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
+void ScaleWidthCamera::awake() {
+    camera_ = gameObject().getComponent<engine::Camera>();
+    // Fitted at once too, so that what measures the view on creation (parallax rows, objects
+    // kept in view) already sees the fitted one.
+    update();
+}
 
 void ScaleWidthCamera::setTargetWidth(int newTargetWidth, float time) {
     tweenWidth(*this, targetWidth, newTargetWidth, time);
@@ -81,7 +86,10 @@ void PixelDensityCamera::registerType() {
         .field("pixelsToUnits", &PixelDensityCamera::pixelsToUnits);
 }
 
-void PixelDensityCamera::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
+void PixelDensityCamera::awake() {
+    camera_ = gameObject().getComponent<engine::Camera>();
+    update(); // fitted at once too, as ScaleWidthCamera is
+}
 
 void PixelDensityCamera::update() {
     engine::Camera* camera = camera_.get();

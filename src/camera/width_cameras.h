@@ -4,6 +4,8 @@
 //
 //  - ScaleWidthCamera: every frame, exactly targetWidth design pixels span the screen width.
 //  - PixelDensityCamera: every frame, one world unit is pixelsToUnits screen pixels.
+//    Both also fit once on creation, so components that measure the view on creation see
+//    the fitted one.
 //  - FixedCameraRatio: at every change of screen size, a fixed design height of 9/16 of
 //    the design width on screens wider than 16:9 (pillarboxed beyond 1.2 times 16:9),
 //    width fitting from 4:3 (exclusive) to 16:9, and a fixed design height of 3/4 of the
