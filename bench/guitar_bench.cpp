@@ -29,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/raster_clock.h"
+#include "src/game/game.h"
 #include "src/input/touch_handler.h"
 #include "src/register.h"
 
@@ -184,7 +185,7 @@ void coldStart(const fs::path& dir) {
             const std::string settings = (dir / "cold-settings.json").string();
             int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, 2);
-            ::execl(exe.c_str(), exe.c_str(), "--headless", "--scene", "game", "--frames", "1", "--settings",
+            ::execl(exe.c_str(), exe.c_str(), "--headless", "--scene", "game", "--minigame", "guitar", "--frames", "1", "--settings",
                     settings.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -208,6 +209,7 @@ int main() {
     engine::Log::setEcho(false);
     engine::registerEngineTypes();
     registerSystemTypes();
+    Game::startMinigame = "guitar";
     const fs::path dir = fs::temp_directory_path() / ("tinyband-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     frameCost(dir);

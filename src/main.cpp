@@ -11,9 +11,45 @@
 #include "engine/app/application.h"
 #include "engine/app/register_engine.h"
 #include "engine/core/log.h"
+#include "src/game/game.h"
 #include "src/register.h"
 
 namespace {
+
+// Takes the toy's own option out of the arguments before the engine reads them:
+// --minigame NAME opens the game screen on that minigame. false with a message when NAME
+// is missing.
+bool takeMinigameOption(std::vector<std::string>& args, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == "--minigame") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--minigame needs a value (home, puzzle, runner, guitar, xylophone)";
+                return false;
+            }
+            value = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        } else if (args[i].starts_with("--minigame=")) {
+            value = args[i].substr(11);
+            if (value.empty()) {
+                error = "--minigame needs a value (home, puzzle, runner, guitar, xylophone)";
+                return false;
+            }
+            args.erase(args.begin() + static_cast<long>(i));
+        } else {
+            continue;
+        }
+        Game::startMinigame = value;
+        --i;
+    }
+    return true;
+}
+
+constexpr const char* kToyHelp = R"(
+Toy options:
+  --minigame NAME             Open the game screen on this minigame: home (default),
+                              puzzle, runner, guitar or xylophone (without case).
+)";
 
 // Where the resources are: next to an installed binary (<prefix>/bin/tinyband finds
 // <prefix>/share/tinyband/assets), otherwise the build tree it was built in.
@@ -33,12 +69,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::AppOptions options;
     std::string error;
-    if (!engine::parseCommandLine(args, options, error)) {
+    if (!takeMinigameOption(args, error) || !engine::parseCommandLine(args, options, error)) {
         engine::Log::error("{}", error);
         return engine::Application::exitBadStart;
     }
     if (options.help) {
         std::fputs(engine::commandLineHelp().c_str(), stdout);
+        std::fputs(kToyHelp, stdout);
         return engine::Application::exitOk;
     }
     options.defaultAssetRoots = assetRoots();

@@ -1,5 +1,7 @@
 #include "src/game/game.h"
 
+#include <cctype>
+
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
@@ -13,7 +15,26 @@ void Game::start() {
     for (int i = 0; i < children; ++i)
         gameControllers_[static_cast<std::size_t>(i)] =
             transform().getChild(i)->gameObject().getComponent<MinigameBaseController>();
-    selectGame(0);
+    int first = 0;
+    if (!startMinigame.empty()) {
+        first = minigameIndex(startMinigame);
+        if (first < 0 || !gameControllers_[static_cast<std::size_t>(first)]) {
+            engine::Log::error("{}: there is no minigame called \"{}\"; opening minigame 0", name(), startMinigame);
+            first = 0;
+        }
+    }
+    selectGame(first);
+}
+
+int Game::minigameIndex(const std::string& wanted) const {
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string key = lower(wanted);
+    for (int i = 0; i < transform().childCount(); ++i)
+        if (lower(transform().getChild(i)->gameObject().name()) == key) return i;
+    return -1;
 }
 
 void Game::selectGame(int index) {

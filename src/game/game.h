@@ -3,6 +3,7 @@
 // Before its first frame it collects the controllers (by child position) and starts
 // minigame 0; selectGame switches: the running minigame exits, the new one initialises.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -22,6 +23,14 @@ public:
     /// The selected minigame's index, shared by every Game and kept across scene loads;
     /// -1 until the first selection.
     static inline int game = -1;
+
+    /// The name of the minigame object the game screen opens on (compared without case;
+    /// the tinyband option --minigame sets it); empty: minigame 0, the home screen.
+    static inline std::string startMinigame;
+
+    /// The child position of the minigame whose object is called `name` (compared without
+    /// case), or -1.
+    int minigameIndex(const std::string& name) const;
 
     /// Switches to the minigame at child position `game`. Selecting the running minigame
     /// does nothing; an index without a controller is refused (logged) and changes nothing.

@@ -2,7 +2,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/collider2d.h"
+#include "engine/tween/tweens.h"
 
 void MinigameBaseController::registerType() {
     engine::registerType<MinigameBaseController>("MinigameBaseController")
@@ -30,4 +34,24 @@ float MinigameBaseController::playAudioClip(const std::shared_ptr<engine::AudioC
 void MinigameBaseController::setShown(bool shown) {
     gameObject().setActive(shown);
     if (engine::GameObject* panel = minigamePanel.get()) panel->setActive(shown);
+}
+
+void MinigameBaseController::popInScale(engine::Transform& button, const glm::vec3& originalScale) {
+    const glm::vec3 rest(originalScale.x, originalScale.y, 0.0f);
+    const glm::vec3 punch(originalScale.x + 0.2f, originalScale.y + 0.2f, 0.0f);
+    engine::Transform* t = &button;
+    engine::tween::scaleTo(button, punch, 0.1f)
+        .onComplete(engine::Callback<>::owned(t, [t, rest] { engine::tween::scaleTo(*t, rest, 0.1f); }));
+}
+
+void MinigameBaseController::setButtonCollider(engine::Transform& button, bool enabled) {
+    engine::Collider2D* collider = button.gameObject().getComponent<engine::Collider2D>();
+    if (!collider) {
+        engine::Log::error("{}: a pop-in button needs a 2D collider", button.gameObject().name());
+        return;
+    }
+    collider->setEnabled(enabled);
+    if (engine::Trace::enabled())
+        engine::Trace::emit("minigame.collider",
+                            {{"object", std::string_view(button.gameObject().name())}, {"enabled", enabled}});
 }

@@ -5,13 +5,16 @@
 
 #include <memory>
 
+#include <glm/glm.hpp>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
 namespace engine {
 class AudioSource;
-}
+class Transform;
+} // namespace engine
 
 class MinigameBaseController : public engine::Behaviour {
 public:
@@ -41,6 +44,12 @@ public:
 protected:
     /// Shows or hides the controller's object, then minigamePanel.
     void setShown(bool shown);
+    /// A button's pop-in swell: its local scale grows to the resting scale + 0.2 over 0.1 s,
+    /// then goes back to it over 0.1 s (z 0 both times: buttons are flat pictures).
+    static void popInScale(engine::Transform& button, const glm::vec3& originalScale);
+    /// Switches the 2D collider of a pop-in button on or off (traced as "minigame.collider"),
+    /// so a button cannot be touched before it has popped in.
+    static void setButtonCollider(engine::Transform& button, bool enabled);
 
     engine::Ref<engine::AudioSource> audioSource;
 };

@@ -43,6 +43,7 @@ Played play(const fs::path& dir, const std::string& scene, const std::vector<Str
                                      "--touch-script", (dir / "touches.json").string(),
                                      "--trace", (dir / "trace.jsonl").string()};
     if (!scene.empty()) args.insert(args.end(), {"--scene", scene}); // empty: where the app starts
+    args.insert(args.end(), {"--minigame", "guitar"}); // the game screen opens on the guitar, beside the owl
     for (int f : dumpFrames) {
         args.push_back("--dump-scene");
         args.push_back(std::to_string(f) + ":" + (dir / ("dump" + std::to_string(f) + ".json")).string());

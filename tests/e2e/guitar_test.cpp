@@ -35,7 +35,7 @@ struct Layout {
 const Layout& layout() {
     static Layout l = [] {
         auto dir = e2e::scratchDir("layout-" + std::to_string(::getpid()));
-        auto run = e2e::runTinyband({"--headless", "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
+        auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "guitar", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
                                      "100", "--settings", (dir / "settings.json").string(), "--dump-scene",
                                      "99:" + (dir / "dump.json").string()});
         if (run.status != 0) throw std::runtime_error("layout run failed: " + run.output);
@@ -67,7 +67,7 @@ Result play(const std::string& name, const std::vector<Stroke>& strokes, int fra
     // language stored as Portuguese, which has no spoken words, every sound in the recording
     // is a string, a song or an instrument.
     std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0, "LENGUAGE": 2})";
-    std::vector<std::string> args = {"--headless",     "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H),
+    std::vector<std::string> args = {"--headless",     "--scene", "game", "--minigame", "guitar", "--screen", std::to_string(W) + "x" + std::to_string(H),
                                      "--frames",       std::to_string(frames),
                                      "--seed",         "1",
                                      "--settings",     (r.dir / "settings.json").string(),
@@ -298,7 +298,7 @@ TEST(GuitarE2E, EveryButtonPopsWhenPressed) {
     for (const char* b : buttons) strokes.push_back(tap(l.centre(b), quietFrame, 3, id++));
     const fs::path dir = e2e::scratchDir("punch");
     e2e::writeTouchScript(dir / "touches.json", {W, H}, strokes);
-    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
+    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "guitar", "--screen", std::to_string(W) + "x" + std::to_string(H), "--frames",
                                  std::to_string(quietFrame + 45), "--settings", (dir / "settings.json").string(),
                                  "--touch-script", (dir / "touches.json").string(), "--dump-scene",
                                  std::to_string(quietFrame + 15) + ":" + (dir / "during.json").string(),

@@ -30,7 +30,7 @@ struct Start {
 /// One run of the game screen with the settings file in `dir`; the scene dumped at the last frame.
 Start start(const fs::path& dir, const std::string& deviceLanguage, int frames = 30,
             std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--headless", "--scene", "game", "--screen", std::to_string(W) + "x" + std::to_string(H),
+    std::vector<std::string> args = {"--headless", "--scene", "game", "--minigame", "guitar", "--screen", std::to_string(W) + "x" + std::to_string(H),
                                      "--frames", std::to_string(frames), "--settings", (dir / "settings.json").string(),
                                      "--device-language", deviceLanguage,
                                      "--dump-scene", std::to_string(frames) + ":" + (dir / "dump.json").string(),

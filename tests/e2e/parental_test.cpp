@@ -24,7 +24,7 @@ constexpr int W = 1280, H = 720;
 std::vector<std::string> gameArgs(const fs::path& dir, int seed = 1) {
     return {"--headless", "--screen",   std::to_string(W) + "x" + std::to_string(H),
             "--seed",     std::to_string(seed), "--settings", (dir / "settings.json").string(),
-            "--scene",    "game",       "--device-language", "en"};
+            "--scene",    "game",       "--minigame", "guitar",   "--device-language", "en"};
 }
 
 struct Played {
@@ -160,20 +160,25 @@ int envOr(const char* name, int fallback) {
 }
 
 // A toddler: taps anywhere on the game screen, a few frames apart. TB_MONKEY_SEEDS and
-// TB_MONKEY_TAPS make the run longer; the figures are printed.
+// TB_MONKEY_TAPS make the run longer; TB_MONKEY_HAMMER=1 taps every spot one to four times
+// running, as a hammering hand does. The figures are printed.
 TEST(ParentalE2E, RandomTapsAnywhereNeverOpenTheCorner) {
     const int seeds = envOr("TB_MONKEY_SEEDS", 2), tapsPerSeed = envOr("TB_MONKEY_TAPS", 500);
+    const bool hammer = envOr("TB_MONKEY_HAMMER", 0) != 0;
     long totalTaps = 0, cornerTaps = 0, gates = 0, keys = 0, unlocks = 0, opened = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
         const fs::path dir = e2e::scratchDir("parental-monkey-" + std::to_string(seed));
         std::mt19937 rng(static_cast<unsigned>(seed));
         std::uniform_real_distribution<float> x(0, W), y(0, H);
-        std::uniform_int_distribution<int> gap(2, 5);
+        std::uniform_int_distribution<int> gap(2, 5), repeats(1, hammer ? 4 : 1);
         std::vector<e2e::Stroke> taps;
         int frame = 10;
-        for (int i = 0; i < tapsPerSeed; ++i) {
-            taps.push_back({i % 4, frame, {{x(rng), y(rng)}}});
-            frame += gap(rng);
+        while (static_cast<int>(taps.size()) < tapsPerSeed) {
+            const glm::vec2 at{x(rng), y(rng)};
+            for (int r = hammer ? repeats(rng) : 1; r > 0 && static_cast<int>(taps.size()) < tapsPerSeed; --r) {
+                taps.push_back({static_cast<int>(taps.size()) % 4, frame, {at}});
+                frame += gap(rng);
+            }
         }
         const Played p = play(dir, "monkey", taps, frame + 30, {}, seed);
         totalTaps += tapsPerSeed;
@@ -184,9 +189,9 @@ TEST(ParentalE2E, RandomTapsAnywhereNeverOpenTheCorner) {
         opened += static_cast<long>(e2e::events(p.trace, "corner.open").size());
         EXPECT_FALSE(active(p.dump, "GrownUpsPanel")) << "seed " << seed;
     }
-    std::printf("monkey: %d seeds, %ld taps: %ld on the corner button, gate reached %ld times, %ld keypad keys, "
+    std::printf("monkey%s: %d seeds, %ld taps: %ld on the corner button, gate reached %ld times, %ld keypad keys, "
                 "%ld passed, corner opened %ld times\n",
-                seeds, totalTaps, cornerTaps, gates, keys, unlocks, opened);
+                hammer ? " (hammering)" : "", seeds, totalTaps, cornerTaps, gates, keys, unlocks, opened);
     EXPECT_EQ(unlocks, 0);
     EXPECT_EQ(opened, 0);
 }

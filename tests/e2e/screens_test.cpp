@@ -58,7 +58,7 @@ struct Screens : ::testing::TestWithParam<Size> {};
 TEST_P(Screens, EveryStringAndButtonIsOnScreenAndApart) {
     const Size s = GetParam();
     const fs::path dir = e2e::scratchDir("screen-" + text(s));
-    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--screen", text(s), "--frames", std::to_string(settled), "--settings",
+    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "guitar", "--screen", text(s), "--frames", std::to_string(settled), "--settings",
                                  (dir / "settings.json").string(), "--dump-scene",
                                  std::to_string(settled) + ":" + (dir / "dump.json").string(), "--screenshot",
                                  std::to_string(settled) + ":" + (dir / ("game-" + text(s) + ".png")).string()});
@@ -105,7 +105,7 @@ struct Strum : ::testing::TestWithParam<Size> {};
 TEST_P(Strum, ASlideDownTheStringsPlaysAllSixInOrder) {
     const Size s = GetParam();
     const fs::path dir = e2e::scratchDir("strum-" + text(s));
-    auto layoutRun = e2e::runTinyband({"--headless", "--scene", "game", "--screen", text(s), "--frames", "2", "--settings",
+    auto layoutRun = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "guitar", "--screen", text(s), "--frames", "2", "--settings",
                                        (dir / "settings.json").string(), "--dump-scene",
                                        "2:" + (dir / "layout.json").string()});
     ASSERT_EQ(layoutRun.status, 0) << layoutRun.output;
@@ -116,7 +116,7 @@ TEST_P(Strum, ASlideDownTheStringsPlaysAllSixInOrder) {
     const float x = top.x - 0.15f * box(e2e::findObject(layout, "string_0")["colliders"][0])[2];
     e2e::writeTouchScript(dir / "touches.json", {s.w, s.h},
                           {Stroke{0, settled, e2e::line({x, top.y + gap}, {x, bottom.y - gap}, 50)}});
-    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--screen", text(s), "--frames", "160", "--settings",
+    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "guitar", "--screen", text(s), "--frames", "160", "--settings",
                                  (dir / "settings.json").string(), "--touch-script", (dir / "touches.json").string(),
                                  "--trace", (dir / "trace.jsonl").string()});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(GameScreen, Strum, ::testing::Values(Size{1024, 768}, S
 
 TEST(ScreenChange, TurningTheDeviceMidRunRefitsTheGameScreen) {
     const fs::path dir = e2e::scratchDir("screen-turn");
-    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--screen", "2436x1125", "--resize", "60:1125x2436", "--frames", "100",
+    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "guitar", "--screen", "2436x1125", "--resize", "60:1125x2436", "--frames", "100",
                                  "--settings", (dir / "settings.json").string(), "--trace",
                                  (dir / "trace.jsonl").string(), "--dump-scene", "100:" + (dir / "dump.json").string(),
                                  "--screenshot", "100:" + (dir / "turned.png").string()});

@@ -385,7 +385,7 @@ TEST(StartupE2E, ARestartAfterSwitchingTheMusicOffStartsSilent) {
 TEST(StartupE2E, ATappedStringStandsWellAboveTheMusic) {
     const fs::path dir = e2e::scratchDir("music-level");
     auto layout = baseArgs(dir, 5);
-    layout.insert(layout.end(), {"--scene", "game", "--dump-scene", "5:" + (dir / "layout.json").string()});
+    layout.insert(layout.end(), {"--scene", "game", "--minigame", "guitar", "--dump-scene", "5:" + (dir / "layout.json").string()});
     auto run = e2e::runTinyband(layout);
     ASSERT_EQ(run.status, 0) << run.output;
     const glm::vec2 string = e2e::centreOf(e2e::findObject(readDump(dir / "layout.json"), "string_2"));
@@ -394,7 +394,7 @@ TEST(StartupE2E, ATappedStringStandsWellAboveTheMusic) {
     constexpr int tapFrame = 150;
     e2e::writeTouchScript(dir / "tap.json", {W, H}, {{0, tapFrame, {string, string}}});
     auto args = baseArgs(dir, tapFrame + 40);
-    args.insert(args.end(), {"--scene", "game", "--touch-script", (dir / "tap.json").string(), "--record-audio",
+    args.insert(args.end(), {"--scene", "game", "--minigame", "guitar", "--touch-script", (dir / "tap.json").string(), "--record-audio",
                              (dir / "audio.wav").string(), "--trace", (dir / "trace.jsonl").string()});
     run = e2e::runTinyband(args);
     ASSERT_EQ(run.status, 0) << run.output;

@@ -41,6 +41,8 @@ const SoundCase kSounds[] = {
     {"sounds/guitar/instrument_2", 0.5, 2.0, -3.0}, {"sounds/guitar/song_0", 15.0, 40.0, -3.0},
     {"sounds/guitar/song_1", 15.0, 40.0, -3.0},     {"sounds/guitar/song_2", 15.0, 40.0, -3.0},
     {"sounds/ui/pop", 0.03, 0.3, -3.0},             {"sounds/test/sine_440", 1.0, 1.0, -6.0},
+    {"sounds/xylophone/bar_0", 1.0, 2.0, -9.0},     {"sounds/xylophone/bar_7", 1.0, 2.0, -9.0},
+    {"sounds/xylophone/bubbles", 0.3, 2.0, -8.0},
 };
 
 TEST(BuiltSounds, FormatLengthLevelAndImmediateStart)
@@ -91,6 +93,21 @@ TEST(BuiltSounds, StringsAreTunedToTheOpenChordHighestOnTop)
     }
 }
 
+TEST(BuiltSounds, XylophoneBarsAreAMajorScaleFromC5AndStruckShort)
+{
+    const std::array<const char*, 8> scale{"C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6"};
+    for (std::size_t i = 0; i < scale.size(); ++i) {
+        const std::string resource = "sounds/xylophone/bar_" + std::to_string(i);
+        SCOPED_TRACE(resource);
+        const auto wav = synth::readWav(built(resource, ".wav"));
+        const double expected = synth::noteFrequency(scale[i]);
+        EXPECT_NEAR(synth::test::fundamental(wav.samples, 0.1, 0.2), expected, expected * 0.004);
+        // A wooden bar: the note is mostly gone within half a second.
+        const double attack = synth::test::rms(wav.samples, 0.0, 0.1);
+        EXPECT_LT(toDb(synth::test::rms(wav.samples, 0.6, 0.1) / attack), -12.0);
+    }
+}
+
 TEST(BuiltSounds, TestSineIs440HzAtMinus6Dbfs)
 {
     const auto wav = synth::readWav(built("sounds/test/sine_440", ".wav"));
@@ -123,6 +140,13 @@ const SpriteCase kSprites[] = {
     {"sprites/ui/button_instrument_2", 240, 240},
     {"sprites/ui/button_tremolo", 240, 240},
     {"sprites/particles/sparkle", 64, 64},
+    {"sprites/particles/bubble", 96, 96},
+    {"sprites/ui/button_home", 240, 240},
+    {"sprites/home/button_guitar", 540, 540},
+    {"sprites/home/button_xylophone", 540, 540},
+    {"sprites/xylophone/frame", 2400, 1050},
+    {"sprites/xylophone/bar_0", 195, 900},
+    {"sprites/xylophone/bar_7", 195, 638},
     {"sprites/particles/dot", 32, 32},
     {"sprites/test/white", 16, 16, true},
 };

@@ -63,7 +63,7 @@ TEST(PluckVoice, DampingAfterTheNoteShortensTheRing)
 
 TEST(Voices, EveryVoiceFillsItsLengthSoundsAtSampleZeroAndIsDeterministic)
 {
-    for (auto voice : {Voice::Pluck, Voice::Bell, Voice::Drum, Voice::Shaker, Voice::Pop, Voice::Sine}) {
+    for (auto voice : {Voice::Pluck, Voice::Bell, Voice::Bar, Voice::Drum, Voice::Shaker, Voice::Pop, Voice::Sine}) {
         const auto spec = note(440.0, 0.25, 7);
         const auto a = synth::renderNote(voice, spec);
         const auto b = synth::renderNote(voice, spec);
@@ -90,6 +90,10 @@ TEST(Voices, BellAndDrumAreTuned)
     const auto bell = synth::renderNote(Voice::Bell, note(659.2551, 1.5));
     const double bellHz = fundamental(bell, 0.2, 0.3);
     EXPECT_TRUE(std::abs(bellHz - 659.2551) < 7.0 || std::abs(bellHz - 329.6276) < 4.0) << bellHz;
+    // The bar's note is its fundamental; its inharmonic overtones are gone within 0.15 s.
+    const auto bar = synth::renderNote(Voice::Bar, note(523.2511, 1.0));
+    EXPECT_NEAR(fundamental(bar, 0.15, 0.2), 523.2511, 5.0);
+    EXPECT_LT(rms(bar, 0.6, 0.1), 0.5 * rms(bar, 0.1, 0.1)) << "a struck bar dies away quickly";
     // The drum settles on its note once the pitch sweep is over.
     const auto drum = synth::renderNote(Voice::Drum, note(110.0, 1.0));
     EXPECT_NEAR(fundamental(drum, 0.25, 0.2), 110.0, 3.0);
@@ -99,6 +103,7 @@ TEST(Voices, ParsesEveryVoiceNameAndRefusesOthers)
 {
     EXPECT_EQ(synth::parseVoice("pluck"), Voice::Pluck);
     EXPECT_EQ(synth::parseVoice("bell"), Voice::Bell);
+    EXPECT_EQ(synth::parseVoice("bar"), Voice::Bar);
     EXPECT_EQ(synth::parseVoice("drum"), Voice::Drum);
     EXPECT_EQ(synth::parseVoice("shaker"), Voice::Shaker);
     EXPECT_EQ(synth::parseVoice("pop"), Voice::Pop);

@@ -37,6 +37,7 @@ double ringAfter(Voice voice)
     switch (voice) {
     case Voice::Pluck: return 0.6;
     case Voice::Bell: return 1.2;
+    case Voice::Bar: return 0.6;
     case Voice::Drum: return 0.5;
     case Voice::Shaker: return 0.2;
     case Voice::Pop: return 0.2;

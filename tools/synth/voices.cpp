@@ -156,6 +156,41 @@ Samples renderBell(const NoteSpec& spec)
     return out;
 }
 
+Samples renderBar(const NoteSpec& spec)
+{
+    struct Partial {
+        double ratio, amplitude, decay;
+    };
+    // A small xylophone bar under a soft mallet: the note rings a little, its overtones (the
+    // bending modes of a free bar, not whole multiples) are gone within a tenth of a second,
+    // which is what makes it sound wooden rather than like a bell.
+    static constexpr Partial kPartials[] = {
+        {1.0, 1.0, 0.32}, {2.0, 0.10, 0.16}, {2.76, 0.30, 0.09}, {5.40, 0.10, 0.045}, {8.93, 0.03, 0.025},
+    };
+    Samples out(samplesFor(spec.seconds), 0.0f);
+    for (const auto& p : kPartials) {
+        const double f = spec.frequency * p.ratio;
+        if (f >= kSampleRate * 0.45) continue;
+        const double w = kTwoPi * f / kSampleRate;
+        for (std::size_t n = 0; n < out.size(); ++n) {
+            const double t = static_cast<double>(n) / kSampleRate;
+            out[n] += static_cast<float>(p.amplitude * std::exp(-t / p.decay) * std::sin(w * static_cast<double>(n) + 1.2));
+        }
+    }
+    // The mallet's knock: a few milliseconds of bright noise, what makes each stroke stand
+    // out over the bars still ringing.
+    Noise noise(spec.seed);
+    double lp = 0.0;
+    for (std::size_t n = 0; n < std::min(samplesFor(0.025), out.size()); ++n) {
+        const double t = static_cast<double>(n) / kSampleRate;
+        lp += 0.8 * (noise.next() - lp);
+        out[n] += static_cast<float>(0.9 * lp * std::exp(-t / 0.004));
+    }
+    for (auto& s : out) s *= 0.7f;
+    if (spec.dampAfter) applyRelease(out, *spec.dampAfter, 0.05);
+    return out;
+}
+
 Samples renderDrum(const NoteSpec& spec)
 {
     Samples out(samplesFor(spec.seconds), 0.0f);
@@ -230,6 +265,7 @@ std::optional<Voice> parseVoice(std::string_view name)
 {
     if (name == "pluck") return Voice::Pluck;
     if (name == "bell") return Voice::Bell;
+    if (name == "bar") return Voice::Bar;
     if (name == "drum") return Voice::Drum;
     if (name == "shaker") return Voice::Shaker;
     if (name == "pop") return Voice::Pop;
@@ -239,7 +275,7 @@ std::optional<Voice> parseVoice(std::string_view name)
 
 std::string_view voiceNames()
 {
-    return "pluck, bell, drum, shaker, pop, sine";
+    return "pluck, bell, bar, drum, shaker, pop, sine";
 }
 
 double naturalPluckDecay(double frequency)
@@ -255,6 +291,7 @@ Samples renderNote(Voice voice, const NoteSpec& spec)
     switch (voice) {
     case Voice::Pluck: return renderPluck(spec);
     case Voice::Bell: return renderBell(spec);
+    case Voice::Bar: return renderBar(spec);
     case Voice::Drum: return renderDrum(spec);
     case Voice::Shaker: return renderShaker(spec);
     case Voice::Pop: return renderPop(spec);

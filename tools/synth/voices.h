@@ -12,16 +12,17 @@ namespace synth {
 enum class Voice {
     Pluck,  ///< plucked string (Karplus-Strong with a lowpass loop, pick noise and body resonance)
     Bell,   ///< struck bell: additive, slightly inharmonic partials, the higher ones dying faster
+    Bar,    ///< struck wooden bar: a clear fundamental and a few inharmonic partials that die fast, plus a mallet knock
     Drum,   ///< toy drum: a sine sweeping down to the note plus a noise hit
     Shaker, ///< one shake of a maraca: a burst of high-passed noise (the note is ignored)
     Pop,    ///< button pop-in: a short soft blip rising from the note by an octave and a half
     Sine,   ///< pure sine for tests, starting at its positive peak (cosine phase)
 };
 
-/// The voice with this recipe name ("pluck", "bell", "drum", "shaker", "pop", "sine"), or none.
+/// The voice with this recipe name ("pluck", "bell", "bar", "drum", "shaker", "pop", "sine"), or none.
 std::optional<Voice> parseVoice(std::string_view name);
 
-/// Recipe names of all voices, for error messages: "pluck, bell, drum, shaker, pop, sine".
+/// Recipe names of all voices, for error messages: "pluck, bell, bar, drum, shaker, pop, sine".
 std::string_view voiceNames();
 
 /// How one note is played.

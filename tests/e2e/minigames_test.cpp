@@ -1,0 +1,190 @@
+// The game screen's minigames as a child meets them: the real binary, headless, touched by
+// scripts whose points come from scene dumps, checked through the trace and the sound.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::Stroke;
+namespace fs = std::filesystem;
+
+constexpr int W = 960, H = 540;
+constexpr double FPS = 60;
+const std::string kScreen = std::to_string(W) + "x" + std::to_string(H);
+
+// The layout of one minigame once its pop-in is over, from a scene dump of the real scene.
+const nlohmann::json& layoutOf(const std::string& minigame) {
+    static std::map<std::string, nlohmann::json> cache;
+    auto found = cache.find(minigame);
+    if (found != cache.end()) return found->second;
+    auto dir = e2e::scratchDir("minigame-layout-" + minigame + "-" + std::to_string(::getpid()));
+    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", minigame, "--screen", kScreen, "--frames",
+                                 "100", "--settings", (dir / "settings.json").string(), "--dump-scene",
+                                 "99:" + (dir / "dump.json").string()});
+    if (run.status != 0) throw std::runtime_error("layout run failed: " + run.output);
+    nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+    fs::remove_all(dir);
+    return cache[minigame] = std::move(dump);
+}
+
+glm::vec2 centre(const std::string& minigame, const std::string& object) {
+    auto o = e2e::findObject(layoutOf(minigame), object);
+    if (o.is_null() || o.at("colliders").empty()) throw std::runtime_error("no touchable " + object + " on " + minigame);
+    return e2e::centreOf(o);
+}
+
+struct Result {
+    e2e::Run run;
+    std::vector<nlohmann::json> trace;
+    fs::path dir;
+};
+
+Result play(const std::string& name, const std::string& minigame, const std::vector<Stroke>& strokes, int frames,
+            bool recordAudio = false) {
+    Result r;
+    r.dir = e2e::scratchDir(name);
+    e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
+    // Background music off (as a parent can), so the recording holds only the minigame.
+    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0})";
+    std::vector<std::string> args = {"--headless", "--scene", "game", "--screen", kScreen, "--frames",
+                                     std::to_string(frames), "--seed", "1", "--settings",
+                                     (r.dir / "settings.json").string(), "--touch-script",
+                                     (r.dir / "touches.json").string(), "--trace", (r.dir / "trace.jsonl").string()};
+    if (!minigame.empty()) args.insert(args.end(), {"--minigame", minigame});
+    if (recordAudio) args.insert(args.end(), {"--record-audio", (r.dir / "audio.wav").string()});
+    r.run = e2e::runTinyband(args);
+    r.trace = e2e::readTrace(r.dir / "trace.jsonl");
+    return r;
+}
+
+// A tap: down on the point for `frames` frames, then up.
+Stroke tap(glm::vec2 at, int startFrame, int frames = 3, int id = 0) {
+    return Stroke{id, startFrame, std::vector<glm::vec2>(static_cast<std::size_t>(frames), at)};
+}
+
+std::vector<std::string> played(const std::vector<nlohmann::json>& trace, const std::string& prefix, int fromFrame = 0) {
+    std::vector<std::string> out;
+    for (auto& e : e2e::events(trace, "audio.play")) {
+        auto o = e.value("object", "");
+        if (o.rfind(prefix, 0) == 0 && e["frame"].get<int>() >= fromFrame) out.push_back(o);
+    }
+    return out;
+}
+
+// The frames at which the object became active (true) or inactive (false).
+std::vector<std::pair<int, bool>> activity(const std::vector<nlohmann::json>& trace, const std::string& object) {
+    std::vector<std::pair<int, bool>> out;
+    for (auto& e : e2e::events(trace, "object.active", object)) out.emplace_back(e["frame"].get<int>(), e["active"].get<bool>());
+    return out;
+}
+
+TEST(MinigamesE2E, FromHomeEveryMinigameOpensAndItsHomeButtonComesBack) {
+    struct Case {
+        const char* button;     // on the home screen
+        const char* minigame;   // the object it opens
+        const char* homeButton; // on the minigame's panel
+    };
+    const Case cases[] = {{"home_guitar", "Guitar", "button_home_guitar"},
+                          {"home_xylophone", "Xylophone", "button_home_xylophone"},
+                          {"home_runner", "Runner", "button_home_runner"},
+                          {"home_puzzle", "Puzzle", "button_home_puzzle"}};
+    std::vector<Stroke> strokes;
+    int frame = 30;
+    std::vector<std::pair<int, int>> taps; // (open frame, back frame)
+    for (const auto& c : cases) {
+        const std::string name = c.minigame;
+        std::string lower = name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        strokes.push_back(tap(centre("home", c.button), frame));
+        strokes.push_back(tap(centre(lower, c.homeButton), frame + 100));
+        taps.emplace_back(frame, frame + 100);
+        frame += 160;
+    }
+    auto r = play("home-and-back", "", strokes, frame + 10);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+
+    const auto home = activity(r.trace, "Home");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home.front(), (std::pair<int, bool>{1, true})) << "the game screen opens on the home screen";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].minigame);
+        const auto [open, back] = taps[i];
+        // A tap opens on release (3 frames held): the minigame shows, the home screen hides.
+        const auto shown = activity(r.trace, cases[i].minigame);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], (std::pair<int, bool>{open + 3, true}));
+        EXPECT_EQ(shown[1], (std::pair<int, bool>{back + 3, false}));
+        EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{open + 3, false}), home.end());
+        EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{back + 3, true}), home.end());
+    }
+}
+
+TEST(MinigamesE2E, AGlissandoAcrossTheXylophonePlaysEveryBarOnceInOrder) {
+    const glm::vec2 first = centre("xylophone", "bar_0"), last = centre("xylophone", "bar_7");
+    // Across every bar at the height of the shortest one, left to right, after the pop-in.
+    const int start = 100;
+    auto r = play("xylophone-glissando", "xylophone",
+                  {Stroke{0, start, e2e::line({first.x - 60, last.y}, {last.x + 60, last.y}, 60)}}, start + 90, true);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    std::vector<std::string> bars;
+    for (int i = 0; i < 8; ++i) bars.push_back("bar_" + std::to_string(i));
+    EXPECT_EQ(played(r.trace, "bar_"), bars);
+
+    // Eight notes in the sound too, each when its bar was reached.
+    const auto audio = e2e::readWav(r.dir / "audio.wav");
+    const std::size_t from = static_cast<std::size_t>((start - 1) / FPS * audio.rate);
+    std::vector<std::size_t> onsets;
+    for (auto o : e2e::onsets(audio, 6.0f, 0.06))
+        if (o >= from) onsets.push_back(o);
+    std::vector<double> plays;
+    for (auto& e : e2e::events(r.trace, "audio.play"))
+        if (e.value("object", "").rfind("bar_", 0) == 0) plays.push_back(e["t"].get<double>() - 1 / FPS);
+    ASSERT_EQ(onsets.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_NEAR(double(onsets[i]) / audio.rate, plays[i], 0.03) << bars[i];
+}
+
+TEST(MinigamesE2E, ABarTouchedBeforeItsColliderIsOnStaysSilent) {
+    const glm::vec2 bar7 = centre("xylophone", "bar_7");
+    // bar_7 pops in last: present at 0.4 s, its turn at 1.1 s, touchable from 1.2 s (frame 73).
+    auto r = play("xylophone-early", "xylophone", {tap(bar7, 30, 3, 0), tap(bar7, 68, 3, 1), tap(bar7, 100, 3, 2)}, 120);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    auto on = e2e::events(r.trace, "minigame.collider", "bar_7");
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_FALSE(on[0]["enabled"].get<bool>());
+    EXPECT_TRUE(on[1]["enabled"].get<bool>());
+    EXPECT_NEAR(on[1]["t"].get<double>(), 1.2, 1.5 / FPS);
+    auto plays = e2e::events(r.trace, "audio.play", "bar_7");
+    ASSERT_EQ(plays.size(), 1u) << "only the tap after the collider is on sounds";
+    EXPECT_EQ(plays[0]["frame"].get<int>(), 100);
+}
+
+TEST(MinigamesE2E, BubblesBurstRightAfterTheLastPopInThenEveryFourToSevenWholeSeconds) {
+    auto r = play("xylophone-bubbles", "xylophone", {}, 60 * 26);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    double lastPopIn = -1;
+    for (auto& e : e2e::events(r.trace, "audio.play", "Xylophone"))
+        if (e.value("clip", "") == "pop") lastPopIn = e["t"].get<double>();
+    ASSERT_GT(lastPopIn, 0);
+    auto bursts = e2e::events(r.trace, "particles.play", "Bubbles");
+    ASSERT_GE(bursts.size(), 4u);
+    EXPECT_NEAR(bursts[0]["t"].get<double>() - lastPopIn, 0.1, 1.5 / FPS);
+    for (std::size_t i = 1; i < bursts.size(); ++i) {
+        const double gap = bursts[i]["t"].get<double>() - bursts[i - 1]["t"].get<double>();
+        EXPECT_NEAR(gap, std::round(gap), 1.5 / FPS);
+        EXPECT_GE(std::lround(gap), 4);
+        EXPECT_LE(std::lround(gap), 7);
+    }
+    // Each burst has its sound.
+    int sounds = 0;
+    for (auto& e : e2e::events(r.trace, "audio.play", "Xylophone")) sounds += e.value("clip", "") == "bubbles";
+    EXPECT_EQ(sounds, int(bursts.size()));
+}
+
+} // namespace
