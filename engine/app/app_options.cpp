@@ -50,6 +50,8 @@ Options:
   --resize FRAME:WxH          Headless: the screen takes the new size just before that
                               frame, as when a device is turned (repeatable).
   --fullscreen                Window runs: fill the screen.
+  --draw-every-frame          Headless: rasterise every frame (by default only the frames
+                              a --screenshot saves are; everything else is the same).
   --fps N                     Frame rate of headless runs (default 60).
   --frames N                  Stop after N frames (headless default: 600).
   --seed N                    Seed of the shared random generator (headless default: 0).
@@ -127,6 +129,9 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (name == "--fullscreen") {
             if (!flag()) return false;
             o.fullscreen = true;
+        } else if (name == "--draw-every-frame") {
+            if (!flag()) return false;
+            o.drawEveryFrame = true;
         } else if (name == "--screen") {
             if (!takeValue()) return false;
             if (!parseSize(value, o.screenWidth, o.screenHeight)) return bad("WIDTHxHEIGHT, e.g. 1920x1080");

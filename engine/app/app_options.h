@@ -21,6 +21,8 @@ struct AppOptions {
     /// headless, a window fitted to the desktop otherwise.
     int screenWidth = 0, screenHeight = 0;
     bool fullscreen = false;
+    /// Headless: rasterise every frame, not only those a screenshot reads.
+    bool drawEveryFrame = false;
     /// Frames per second of headless runs (the fixed frame time is 1 / fps).
     int fps = 60;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.
@@ -63,6 +65,8 @@ struct AppOptions {
     bool help = false;
     /// Called around every frame (before = true just before the world steps, false right
     /// after the frame's captures), for benchmarks and embedding; not a command-line option.
+    /// A hook that reads the pixels of a headless frame asks for them before it is drawn
+    /// (RenderSystem::askToDraw) or sets drawEveryFrame.
     std::function<void(World& world, std::uint64_t frame, bool before)> frameHook;
 };
 

@@ -242,7 +242,9 @@ int Application::startUp() {
     if (options_.policyHost) project_.policyHost = *options_.policyHost;
     if (options_.probeUrl) project_.probeUrl = *options_.probeUrl;
     if (options_.probeMarker) project_.probeMarker = *options_.probeMarker;
-    HttpRequest::defaults() = HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes};
+    // Headless frames go as fast as they can: a result is waited for, not raced against them.
+    HttpRequest::defaults() =
+        HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes, options_.headless};
 
     screenWidth_ = options_.screenWidth ? options_.screenWidth : project_.designWidth;
     screenHeight_ = options_.screenHeight ? options_.screenHeight : project_.designHeight;
@@ -285,6 +287,10 @@ int Application::startUp() {
     auto* input = made.input;
     auto* audioSystem = made.audio;
     trace_.attach(*world_);
+    // Headless frames that nobody reads are not rasterised (beforeFrame asks for the ones
+    // that are), unless --draw-every-frame.
+    if (options_.headless && !options_.drawEveryFrame)
+        world_->system<RenderSystem>()->setDrawOnlyWhenAsked(true);
     if (touchScript_) touchScript_->attach(*input);
     if (options_.deviceLanguage) input->setDeviceLanguageOverride(options_.deviceLanguage);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
@@ -346,6 +352,8 @@ void Application::beforeFrame(std::uint64_t frame) {
         if (touchScript_) touchScript_->attach(*world_->system<InputSystem>());
     }
     if (touchScript_) touchScript_->feedMouse(*world_->system<InputSystem>(), frame);
+    for (auto& [f, file] : options_.screenshots)
+        if (f == frame) world_->system<RenderSystem>()->askToDraw();
     if (options_.frameHook) options_.frameHook(*world_, frame, true);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/net/http_request.h"
 
+#include <chrono>
+
 #include <mutex>
 
 #include <curl/curl.h>
@@ -70,6 +72,8 @@ HttpRequest::~HttpRequest() {
 }
 
 bool HttpRequest::isDone() const {
+    if (settings_.finishBeforeAnswering)
+        while (!finished_.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!finished_.load(std::memory_order_acquire)) return false;
     if (!reported_) {
         reported_ = true;

@@ -28,6 +28,9 @@ struct HttpSettings {
     double timeoutSeconds = 10.0;
     /// Largest body accepted, in bytes.
     std::size_t bodyCap = 1u << 20;
+    /// isDone() waits for the transfer to end (at most the time-out), so the frame that
+    /// sees the result does not depend on how fast frames go (headless runs).
+    bool finishBeforeAnswering = false;
 };
 
 class HttpRequest : public AsyncOperation {

@@ -94,6 +94,7 @@ void RenderContext::fillScreenRect(const Rect& r, const Color& color) {
     const float bottom = std::min(static_cast<float>(height_) - r.y, static_cast<float>(height_));
     if (!(x1 > x0) || !(bottom > top)) return;
     SDL_FRect rect{x0, top, x1 - x0, bottom - top};
+    if (!rasterising_) return;
     RasterClock::Scope raster;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -172,7 +173,9 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     }
     if (indices.empty()) return;
     SDL_Texture* gpu = texture.gpuTexture(renderer_, rendererId_);
-    if (!gpu) return;
+    if (!gpu || !rasterising_) return;
+    // An opaque picture drawn without a see-through tint replaces what is under it.
+    texture.setBlended(!(texture.opaque() && c.a == 255));
     RasterClock::Scope raster;
     SDL_RenderGeometry(renderer_, gpu, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));

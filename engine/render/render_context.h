@@ -59,6 +59,10 @@ public:
     const Camera* camera() const { return camera_; }
     /// Switches to a camera: world-space draws go through its view and viewport.
     void setCamera(const Camera* camera);
+    /// False: the frame is not rasterised (nobody reads it); every draw still does its
+    /// work (placing, clipping, uploading) but leaves the pixels alone.
+    bool rasterising() const { return rasterising_; }
+    void setRasterising(bool on) { rasterising_ = on; }
 
     /// A world point in the target's pixel coordinates (origin top-left, as SDL draws).
     glm::vec2 worldToTarget(const glm::vec3& world) const;
@@ -87,6 +91,7 @@ private:
     std::uint64_t rendererId_;
     int width_, height_;
     const Camera* camera_ = nullptr;
+    bool rasterising_ = true;
     glm::mat4 worldToTarget_{1.0f};
 };
 

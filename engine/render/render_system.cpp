@@ -45,15 +45,33 @@ void RenderSystem::beginFrame() {
     RendererIds::collectGarbage();
 }
 
+void RenderSystem::clearIfUncleared() {
+    if (!uncleared_) return;
+    uncleared_ = false;
+    if (!rasterising_ || !display_ || !display_->renderer()) return;
+    SDL_Renderer* sdl = display_->renderer();
+    RasterClock::Scope raster;
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(sdl, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(sdl);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    if (clipped) SDL_RenderSetClipRect(sdl, &clip);
+}
+
 void RenderSystem::clearTarget(const Color& color) {
     if (!display_ || !display_->renderer()) return;
+    uncleared_ = false; // filled whole: this is the frame's clear
     SDL_Renderer* r = display_->renderer();
     SDL_Rect clip;
     SDL_RenderGetClipRect(r, &clip);
     const bool clipped = SDL_RenderIsClipEnabled(r);
     SDL_RenderSetClipRect(r, nullptr);
-    RenderContext(r, display_->rendererId(), display_->width(), display_->height())
-        .fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
+    RenderContext context(r, display_->rendererId(), display_->width(), display_->height());
+    context.setRasterising(rasterising_);
+    context.fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
     if (clipped) SDL_RenderSetClipRect(r, &clip);
 }
 
@@ -74,15 +92,18 @@ void RenderSystem::render() {
     }
 
     RasterClock::reset();
+    rasterising_ = !drawOnlyWhenAsked_ || asked_;
+    asked_ = false;
     display_->beginDraw();
     drawing_ = true;
-    {
-        RasterClock::Scope raster;
-        SDL_RenderSetClipRect(sdl, nullptr);
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-    }
+    // The target is cleared to black once, by the first thing that fills it whole (a hook's
+    // clearTarget, the first camera's background over the whole target) or else just before
+    // the first draw: one clear per frame at most.
+    uncleared_ = true;
+    struct ClearAtEnd {
+        RenderSystem& self;
+        ~ClearAtEnd() { self.clearIfUncleared(); }
+    } clearAtEnd{*this};
 
     RenderLists* lists = world->service<RenderLists>();
     if (!lists) {
@@ -111,6 +132,7 @@ void RenderSystem::render() {
     });
 
     RenderContext context(sdl, display_->rendererId(), w, h);
+    context.setRasterising(rasterising_);
     for (Camera* camera : cameras_) {
         if (!camera->alive() || !camera->isActiveAndEnabled()) continue;
         camera->beforeRender.invoke(*camera);
@@ -118,6 +140,9 @@ void RenderSystem::render() {
         SDL_Rect clip = targetRect(pixels, h);
         SDL_Rect whole{0, 0, w, h}, visible;
         if (!SDL_IntersectRect(&clip, &whole, &visible)) continue;
+        const bool fillsWhole = camera->clearFlags == CameraClearFlags::SolidColor && SDL_RectEquals(&visible, &whole);
+        if (fillsWhole) uncleared_ = false;
+        clearIfUncleared();
         SDL_RenderSetClipRect(sdl, &visible);
         if (camera->clearFlags == CameraClearFlags::SolidColor)
             context.fillScreenRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, camera->backgroundColor);
@@ -144,6 +169,7 @@ void RenderSystem::renderOverlay() {
     // Higher depths first, so the lowest depth ends up on top.
     std::stable_sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) { return a.depth > b.depth; });
     RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height());
+    context.setRasterising(rasterising_);
     SDL_RenderSetClipRect(display_->renderer(), nullptr);
     for (const GuiDraw& d : gui_) context.drawScreenTexture(*d.texture, d.rect, d.color);
     gui_.clear();
@@ -151,9 +177,10 @@ void RenderSystem::renderOverlay() {
 
 void RenderSystem::endFrame() {
     if (!display_ || !drawing_) return;
-    {
+    if (rasterising_) {
         RasterClock::Scope raster;
         display_->present();
+        ++framesRasterised_;
     }
     drawing_ = false;
     ++framesDrawn_;
@@ -161,7 +188,14 @@ void RenderSystem::endFrame() {
 
 Screenshot RenderSystem::readPixels() const {
     Screenshot s;
-    if (display_ && framesDrawn_ > 0) display_->readPixels(s);
+    if (!display_ || framesDrawn_ == 0) return s;
+    if (!rasterising_) {
+        if (!warnedNotRasterised_)
+            Log::error("render: frame {} was not rasterised (ask for it before it is drawn: askToDraw)", framesDrawn_);
+        warnedNotRasterised_ = true;
+        return s;
+    }
+    display_->readPixels(s);
     return s;
 }
 

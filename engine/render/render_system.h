@@ -3,9 +3,13 @@
 // then the GUI pass, then presents; and reads frames back (screenshots, tests).
 //
 // Frame: beginFrame publishes the display size (Screen); render clears the whole target
-// to black and draws every camera by depth into its viewport (clear flags first, then its
+// to black (once: not when a camera's background or clearTarget fills it whole) and draws every camera by depth into its viewport (clear flags first, then its
 // renderers in sorting order); renderOverlay draws the GUI pass; endFrame presents. The
 // drawn frame stays readable (readPixels, saveScreenshot) until the next frame is drawn.
+//
+// A frame nobody reads need not be rasterised: with drawOnlyWhenAsked (headless runs) a
+// frame is rasterised only after askToDraw(); the others go through the same steps (sorting,
+// every renderer's draw, uploads, the GUI pass) without touching a pixel.
 
 #include <filesystem>
 #include <memory>
@@ -53,10 +57,25 @@ public:
     /// Between render() and endFrame() of a frame that is being drawn (services that draw
     /// after the cameras check it).
     bool drawingFrame() const { return drawing_; }
-    /// Frames drawn so far.
+    /// Frames drawn so far (rasterised or not).
     unsigned long long framesDrawn() const { return framesDrawn_; }
 
+    /// On: frames are rasterised only when asked (askToDraw); off (the default): every frame.
+    void setDrawOnlyWhenAsked(bool on) { drawOnlyWhenAsked_ = on; }
+    bool drawOnlyWhenAsked() const { return drawOnlyWhenAsked_; }
+    /// The next frame drawn is rasterised, whatever the setting (a screenshot or pixel read
+    /// of it is coming).
+    void askToDraw() { asked_ = true; }
+    /// The frame being drawn (between render() and endFrame()) or, after it, the last one
+    /// drawn has its pixels.
+    bool rasterisingFrame() const { return rasterising_; }
+    /// Frames whose pixels were rasterised so far.
+    unsigned long long framesRasterised() const { return framesRasterised_; }
+
 private:
+    /// Clears the target to black unless something filled it whole this frame.
+    void clearIfUncleared();
+
     struct GuiDraw {
         Rect rect;
         std::shared_ptr<Texture> texture;
@@ -75,7 +94,11 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Item> items_;
     unsigned long long framesDrawn_ = 0;
+    unsigned long long framesRasterised_ = 0;
     bool drawing_ = false;
+    bool drawOnlyWhenAsked_ = false, asked_ = false, rasterising_ = true;
+    bool uncleared_ = false;
+    mutable bool warnedNotRasterised_ = false;
     bool warnedNoCamera_ = false;
     int tracedW_ = 0, tracedH_ = 0; // the size last reported as "screen.size"
 };

@@ -64,8 +64,29 @@ bool pngSize(const std::filesystem::path& file, int& w, int& h) {
 
 } // namespace
 
+namespace {
+
+bool allOpaque(const SDL_Surface* s) {
+    if (!s || !s->pixels) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) return false; // RGBA32: alpha is the fourth byte
+    }
+    return true;
+}
+
+} // namespace
+
 Texture::Texture(SDL_Surface* surface, std::string path)
-    : surface_(surface), path_(std::move(path)), width_(surface->w), height_(surface->h) {}
+    : surface_(surface), path_(std::move(path)), width_(surface->w), height_(surface->h),
+      opaque_(allOpaque(surface)) {}
+
+void Texture::setBlended(bool blended) {
+    if (!gpu_ || blended == blended_) return;
+    SDL_SetTextureBlendMode(gpu_, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    blended_ = blended;
+}
 
 Texture::~Texture() {
     if (gpu_) {
@@ -169,6 +190,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
     }
     gpuRenderer_ = rendererId;
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    blended_ = true;
     SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
     return gpu_;
 }

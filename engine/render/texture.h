@@ -57,6 +57,13 @@ public:
     /// file again if another renderer needs them: then this is nullptr.
     SDL_Surface* surface() const { return surface_; }
 
+    /// Every pixel is fully opaque (found once when the texture is made): drawn without a
+    /// tint's alpha, it needs no blending.
+    bool opaque() const { return opaque_; }
+    /// Blends the uploaded copy with what is under it (the default) or replaces it; a
+    /// no-op when already so or nothing is uploaded (main thread only).
+    void setBlended(bool blended);
+
     /// The uploaded copy for a renderer, created on first use (main thread only).
     /// `rendererId` identifies the renderer's lifetime (see RendererIds). nullptr on failure.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId);
@@ -71,6 +78,8 @@ private:
     SDL_Texture* gpu_ = nullptr;
     std::uint64_t gpuRenderer_ = 0;
     bool uploadFailed_ = false;
+    bool opaque_ = false;
+    bool blended_ = true;
 };
 
 /// Lifetimes of SDL renderers, so that uploaded textures are never used or freed after

@@ -453,6 +453,7 @@ void UiSystem::render() {
     Display& d = *rs->display();
     SDL_Renderer* sdl = d.renderer();
     RenderContext context(sdl, d.rendererId(), d.width(), d.height());
+    context.setRasterising(rs->rasterisingFrame());
     const float targetH = static_cast<float>(d.height());
     glm::mat4 flip(1.0f);
     flip[1][1] = -1.0f;

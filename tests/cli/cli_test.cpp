@@ -120,7 +120,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--headless", "--screen", "--fps", "--frames", "--seed", "--scene", "--touch-script",
                                "--record-audio", "--screenshot", "--dump-scene", "--trace", "--assets", "--settings",
-                               "--fullscreen", "--device-language", "--policy-host", "--probe-url", "--probe-marker"})
+                               "--fullscreen", "--draw-every-frame", "--device-language", "--policy-host", "--probe-url",
+                               "--probe-marker"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -236,6 +237,27 @@ TEST(HeadlessRun, TheDemoWritesTraceDumpScreenshotAndAudio) {
     for (std::size_t i = 19u * 800u * 2u; i < 20u * 800u * 2u; ++i) after = std::max(after, std::abs(samples[i]));
     EXPECT_EQ(before, 0.0f) << "silent before the tap";
     EXPECT_GT(after, 0.1f) << "the beep sounds from the frame of the tap";
+}
+
+// Headless runs rasterise only the frames a screenshot saves: the trace, the dump, the
+// audio and the screenshots themselves are those of a run that draws every frame.
+TEST(HeadlessRun, DrawingOnlyTheReadFramesChangesNothingThatIsWritten) {
+    std::string outputs[2][4];
+    const char* files[4] = {"trace.jsonl", "dump.json", "shot.png", "audio.wav"};
+    for (int every = 0; every < 2; ++every) {
+        WorkDir dir;
+        std::vector<std::string> args = {"--headless", "--frames", "40", "--touch-script", TB_CLI_FIXTURES "/demo_tap.json",
+                                         "--trace", "trace.jsonl", "--dump-scene", "25:dump.json", "--screenshot",
+                                         "25:shot.png", "--record-audio", "audio.wav", "--scene", "demo"};
+        if (every) args.push_back("--draw-every-frame");
+        RunResult r = runTinyband(args, dir.path());
+        ASSERT_EQ(r.status, 0) << r.output;
+        for (int i = 0; i < 4; ++i) outputs[every][i] = dir.read(files[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(outputs[0][i].empty()) << files[i];
+        EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << files[i] << " differs with --draw-every-frame";
+    }
 }
 
 TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {

@@ -17,6 +17,7 @@
 #include "engine/render/gui.h"
 #include "engine/render/render_context.h"
 #include "render_fixture.h"
+#include "engine/render/raster_clock.h"
 
 namespace {
 
@@ -173,6 +174,35 @@ TEST_F(RenderFixture, BeforeRenderHookRunsEveryFrameBeforeTheCameraClears) {
     EXPECT_EQ(shot.pixel(100, 50), blue) << "inside: the camera's own clear";
 }
 
+TEST_F(RenderFixture, TheFrameIsClearedOnceEvenWhenTheCameraStopsCoveringIt) {
+    engine::Camera* cam = addCamera();
+    cam->backgroundColor = {1, 0, 0, 1};
+    EXPECT_EQ(pixelAfterFrame(10, 50), red) << "a background over the whole target is the frame's clear";
+    cam->setRect({0.25f, 0, 0.5f, 1});
+    EXPECT_EQ(pixelAfterFrame(10, 50), black) << "outside a smaller viewport: cleared, not last frame's";
+    EXPECT_EQ(render->readPixels().pixel(100, 50), red);
+}
+
+TEST_F(RenderFixture, OpaquePicturesReplaceWhatIsUnderAndSeeThroughOnesBlend) {
+    const std::uint8_t halfRed[] = {255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128};
+    EXPECT_TRUE(engine::Texture::solid(4, 4, 10, 20, 30)->opaque());
+    EXPECT_FALSE(engine::Texture::fromPixels(2, 2, halfRed)->opaque());
+    EXPECT_FALSE(engine::Texture::solid(4, 4, 10, 20, 30, 254)->opaque());
+
+    engine::Camera* cam = addCamera();
+    cam->backgroundColor = {0, 0, 1, 1};
+    auto* s = addSprite(engine::Sprite::create(engine::Texture::fromPixels(2, 2, halfRed), {}, {0.5f, 0.5f}, 2.0f));
+    Rgba8 p = pixelAfterFrame(100, 50);
+    EXPECT_NEAR(p.r, 128, 2);
+    EXPECT_NEAR(p.b, 127, 2);
+    s->setSprite(solidSprite(255, 0, 0));
+    EXPECT_EQ(pixelAfterFrame(100, 50), red);
+    s->setColor({1, 1, 1, 0.5f});
+    p = pixelAfterFrame(100, 50);
+    EXPECT_NEAR(p.r, 128, 2) << "an opaque picture under a see-through tint still blends";
+    EXPECT_NEAR(p.b, 127, 2);
+}
+
 TEST_F(RenderFixture, RotationScaleAndTintFollowTheTransform) {
     addCamera();
     auto* s = addSprite(solidSprite(255, 255, 255, 100)); // 1 x 1 unit
@@ -322,6 +352,33 @@ TEST(RenderWithoutDisplay, GuiAndCaptureWithoutRenderSystemDoNothing) {
 }
 
 // Capture -------------------------------------------------------------------------------------
+
+TEST_F(RenderFixture, DrawOnlyWhenAskedRasterisesJustTheAskedFramesAndTheyLookTheSame) {
+    engine::LogCapture log;
+    addCamera();
+    addSprite(solidSprite(255, 0, 0), {-5, 0, 0});
+    world.stepFrames(1);
+    const engine::Screenshot always = render->readPixels();
+    ASSERT_EQ(always.pixel(50, 50), rgb(255, 0, 0));
+
+    render->setDrawOnlyWhenAsked(true);
+    const auto rasterised = render->framesRasterised(), drawn = render->framesDrawn();
+    world.stepFrames(3);
+    EXPECT_EQ(render->framesDrawn(), drawn + 3) << "the frames still go through the renderers";
+    EXPECT_EQ(render->framesRasterised(), rasterised) << "no pixels for frames nobody asked for";
+    EXPECT_EQ(engine::RasterClock::seconds(), 0.0);
+    EXPECT_TRUE(render->readPixels().empty());
+    EXPECT_TRUE(render->readPixels().empty());
+    EXPECT_EQ(log.errors("was not rasterised"), 1u) << "a read of a frame that was not drawn says so, once";
+
+    render->askToDraw();
+    world.stepFrames(1);
+    EXPECT_EQ(render->framesRasterised(), rasterised + 1);
+    EXPECT_EQ(render->readPixels().rgba, always.rgba) << "an asked frame is the frame every-frame drawing makes";
+    world.stepFrames(1);
+    EXPECT_EQ(render->framesRasterised(), rasterised + 1) << "asking covers one frame";
+}
+
 
 TEST_F(RenderFixture, ScreenshotIsSavedAsPngOfTheLastFrame) {
     addCamera();
