@@ -41,6 +41,9 @@ namespace {
 constexpr double frameBudget = 1.0 / 60.0;
 constexpr int screenW = 1920, screenH = 1080;
 
+// Printed before each figure: empty for the guitar, "xylophone " for the xylophone's.
+const char* prefix = "";
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const double k = p * double(v.size() - 1);
@@ -74,6 +77,20 @@ void writeScript(const fs::path& file, const nlohmann::json& strokes) {
 // Ten fingers sweeping up and down across all six strings, each at its own x and phase,
 // moving in every frame.
 nlohmann::json tenFingers(int startFrame, int frames) {
+    if (Game::startMinigame == "xylophone") {
+        // Across all eight bars instead: each finger sweeps left and right at its own height.
+        nlohmann::json strokes = nlohmann::json::array();
+        for (int f = 0; f < 10; ++f) {
+            nlohmann::json points = nlohmann::json::array();
+            const double y = 260 + 38 * f;
+            for (int i = 0; i < frames; ++i) {
+                const double phase = (i + 7 * f) * 2 * M_PI / 45.0;
+                points.push_back({900 + 700 * std::sin(phase), y + 10 * std::sin(phase * 0.5)});
+            }
+            strokes.push_back({{"id", f}, {"startFrame", startFrame}, {"points", points}});
+        }
+        return strokes;
+    }
     nlohmann::json strokes = nlohmann::json::array();
     for (int f = 0; f < 10; ++f) {
         nlohmann::json points = nlohmann::json::array();
@@ -113,16 +130,20 @@ void frameCost(const fs::path& dir) {
         std::fprintf(stderr, "bench guitar: the frame-cost run failed\n");
         return;
     }
-    std::printf("frame p50 fraction: %.4f\n", percentile(outside, 0.5) / frameBudget);
-    std::printf("frame p99 fraction: %.4f\n", percentile(outside, 0.99) / frameBudget);
+    std::printf("%sframe p50 fraction: %.4f\n", prefix, percentile(outside, 0.5) / frameBudget);
+    std::printf("%sframe p99 fraction: %.4f\n", prefix, percentile(outside, 0.99) / frameBudget);
     std::fflush(stdout);
 }
 
 void touchToSound(const fs::path& dir) {
     constexpr int touchFrame = 100; // after the pop-ins
-    // One finger comes down in the middle of string_2 (screen y of the third string).
+    // One finger comes down in the middle of string_2 (screen y of the third string), or of
+    // the xylophone's bar_3.
+    const bool xylophone = Game::startMinigame == "xylophone";
+    const double tapX = xylophone ? 810 : 700, tapY = xylophone ? 430 : 500;
+    const char* key = xylophone ? "bar_3" : "string_2";
     writeScript(dir / "tap.json",
-                nlohmann::json::array({{{"id", 0}, {"startFrame", touchFrame}, {"points", {{700, 500}, {700, 500}}}}}));
+                nlohmann::json::array({{{"id", 0}, {"startFrame", touchFrame}, {"points", {{tapX, tapY}, {tapX, tapY}}}}}));
     constexpr int frames = touchFrame + 20;
     auto options = baseOptions(frames, dir);
     options.touchScript = dir / "tap.json";
@@ -140,7 +161,7 @@ void touchToSound(const fs::path& dir) {
             if (audio) audio->setKeepSamples(true);
         }
         if (!source)
-            if (auto* o = engine::GameObject::find("string_2")) source = o->getComponent<engine::AudioSource>();
+            if (auto* o = engine::GameObject::find(key)) source = o->getComponent<engine::AudioSource>();
         if (source && startedInFrame < 0 && source->startFrame() >= 0) {
             startedInFrame = static_cast<long long>(frame);
             startSample = source->startFrame();
@@ -166,9 +187,9 @@ void touchToSound(const fs::path& dir) {
             break;
         }
     }
-    std::printf("touch-to-sound frames: %lld\n", startedInFrame - touchFrame);
-    std::printf("touch-to-sound samples: %lld\n", firstSound < 0 ? -1 : firstSound - startSample);
-    std::printf("audio period samples: %d\n", period);
+    std::printf("%stouch-to-sound frames: %lld\n", prefix, startedInFrame - touchFrame);
+    std::printf("%stouch-to-sound samples: %lld\n", prefix, firstSound < 0 ? -1 : firstSound - startSample);
+    std::printf("%saudio period samples: %d\n", prefix, period);
 }
 
 void coldStart(const fs::path& dir) {
@@ -209,12 +230,18 @@ int main() {
     engine::Log::setEcho(false);
     engine::registerEngineTypes();
     registerSystemTypes();
-    Game::startMinigame = "guitar";
     const fs::path dir = fs::temp_directory_path() / ("tinyband-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    // The guitar's figures, then the same under ten fingers and for one tap on the xylophone
+    // (its lines prefixed "xylophone ").
+    Game::startMinigame = "guitar";
     frameCost(dir);
     touchToSound(dir);
     coldStart(dir);
+    Game::startMinigame = "xylophone";
+    prefix = "xylophone ";
+    frameCost(dir);
+    touchToSound(dir);
     fs::remove_all(dir);
     return 0;
 }

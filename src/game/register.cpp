@@ -6,6 +6,7 @@
 #include "src/game/game_controller_xylo.h"
 #include "src/game/instrument_key.h"
 #include "src/game/minigame_base_controller.h"
+#include "src/game/puzzle_board.h"
 #include "src/game/scale_punch.h"
 #include "src/game/simple_controllers.h"
 
@@ -20,4 +21,5 @@ void registerGameTypes() {
     Game::registerType();
     InstrumentKey::registerType();
     ScalePunch::registerType();
+    PuzzleBoard::registerType();
 }

@@ -26,7 +26,7 @@ const nlohmann::json& layoutOf(const std::string& minigame) {
     if (found != cache.end()) return found->second;
     auto dir = e2e::scratchDir("minigame-layout-" + minigame + "-" + std::to_string(::getpid()));
     auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", minigame, "--screen", kScreen, "--frames",
-                                 "100", "--settings", (dir / "settings.json").string(), "--dump-scene",
+                                 "100", "--seed", "1", "--settings", (dir / "settings.json").string(), "--dump-scene",
                                  "99:" + (dir / "dump.json").string()});
     if (run.status != 0) throw std::runtime_error("layout run failed: " + run.output);
     nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
@@ -185,6 +185,101 @@ TEST(MinigamesE2E, BubblesBurstRightAfterTheLastPopInThenEveryFourToSevenWholeSe
     int sounds = 0;
     for (auto& e : e2e::events(r.trace, "audio.play", "Xylophone")) sounds += e.value("clip", "") == "bubbles";
     EXPECT_EQ(sounds, int(bursts.size()));
+}
+
+TEST(MinigamesE2E, ARunnerPadTouchedBeforeItsColliderIsOnStaysSilentAndAnimalsAnswer) {
+    const glm::vec2 pad3 = centre("runner", "pad_3");
+    // pad_3 pops in last: its turn at 0.7 s (frame 43), touchable from 0.8 s (frame 49).
+    auto r = play("runner-early", "runner", {tap(pad3, 44, 3, 0), tap(pad3, 70, 3, 1)}, 90);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    auto on = e2e::events(r.trace, "minigame.collider", "pad_3");
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_NEAR(on[1]["t"].get<double>(), 0.8, 1.5 / FPS);
+    auto plays = e2e::events(r.trace, "audio.play", "pad_3");
+    ASSERT_EQ(plays.size(), 1u) << "only the tap after the collider is on sounds";
+    EXPECT_EQ(plays[0]["frame"].get<int>(), 70);
+}
+
+TEST(MinigamesE2E, EveryParadeAnimalAnswersATapWithItsOwnSound) {
+    // Where the parade is at frame 400 (the dump of the layout run is at frame 99, too early:
+    // the animals walk in from the left), read from a dump of that frame.
+    auto dir = e2e::scratchDir("runner-parade-layout");
+    auto layoutRun = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "runner", "--screen", kScreen,
+                                       "--frames", "400", "--seed", "1", "--settings", (dir / "settings.json").string(),
+                                       "--dump-scene", "400:" + (dir / "dump.json").string()});
+    ASSERT_EQ(layoutRun.status, 0) << layoutRun.output;
+    const auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+    std::vector<Stroke> taps;
+    int id = 0;
+    const std::vector<std::string> animals = {"lamb", "duck", "bear"};
+    for (const auto& a : animals) {
+        auto o = e2e::findObject(dump, a);
+        ASSERT_FALSE(o.is_null() || o["colliders"].empty()) << a;
+        taps.push_back(tap(e2e::centreOf(o), 401, 2, id++));
+    }
+    auto r = play("runner-parade", "runner", taps, 420);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    for (const auto& a : animals) {
+        auto plays = e2e::events(r.trace, "audio.play", a);
+        ASSERT_EQ(plays.size(), 1u) << a;
+        EXPECT_EQ(plays[0].value("clip", ""), a);
+    }
+}
+
+TEST(MinigamesE2E, EachPuzzleShapeSnapsIntoItsOutlineAndTheRoundStartsOver) {
+    const auto& dump = layoutOf("puzzle");
+    std::vector<Stroke> strokes;
+    int frame = 110, id = 0;
+    std::vector<std::string> shapes;
+    for (const auto& o : dump.at("objects")) {
+        const std::string name = o.value("name", "");
+        if (name.rfind("shape_", 0) != 0 || !o.value("active", false)) continue;
+        shapes.push_back(name);
+        const glm::vec2 from = e2e::centreOf(o);
+        const glm::vec2 to = e2e::centreOf(e2e::findObject(dump, "outline_" + name.substr(6)), "renderers");
+        strokes.push_back(Stroke{id++, frame, e2e::line(from, to, 20)});
+        frame += 40;
+    }
+    ASSERT_EQ(shapes.size(), 3u) << "the first round has three shapes";
+    // One more stroke, a shape of the second round dragged nowhere: it glides back.
+    auto r = play("puzzle-round", "puzzle", strokes, frame + 240);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    std::vector<std::string> snapped;
+    for (auto& e : e2e::events(r.trace, "puzzle.snap")) snapped.push_back(e.value("object", ""));
+    EXPECT_EQ(snapped, shapes);
+    EXPECT_TRUE(e2e::events(r.trace, "puzzle.back").empty());
+    auto done = e2e::events(r.trace, "puzzle.done");
+    ASSERT_EQ(done.size(), 1u);
+    auto rounds = e2e::events(r.trace, "puzzle.round");
+    ASSERT_EQ(rounds.size(), 2u);
+    EXPECT_EQ(rounds[1]["round"].get<int>(), 2);
+    EXPECT_EQ(rounds[1]["shapes"].get<int>(), 4);
+    EXPECT_NEAR(rounds[1]["t"].get<double>() - done[0]["t"].get<double>(), 2.5, 1.5 / FPS);
+    int snaps = 0, cheers = 0;
+    for (auto& e : e2e::events(r.trace, "audio.play", "Puzzle")) {
+        snaps += e.value("clip", "") == "snap";
+        cheers += e.value("clip", "") == "celebrate";
+    }
+    EXPECT_EQ(snaps, 3);
+    EXPECT_EQ(cheers, 1);
+}
+
+TEST(MinigamesE2E, APuzzleShapeLetGoFarFromItsOutlineGlidesBack) {
+    const auto& dump = layoutOf("puzzle");
+    nlohmann::json shape;
+    for (const auto& o : dump.at("objects"))
+        if (o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false)) {
+            shape = o;
+            break;
+        }
+    ASSERT_FALSE(shape.is_null());
+    const glm::vec2 from = e2e::centreOf(shape);
+    auto r = play("puzzle-back", "puzzle", {Stroke{0, 110, e2e::line(from, from + glm::vec2(0, 90), 15)}}, 170);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    auto back = e2e::events(r.trace, "puzzle.back");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].value("object", ""), shape.value("name", ""));
+    EXPECT_TRUE(e2e::events(r.trace, "puzzle.snap").empty());
 }
 
 } // namespace

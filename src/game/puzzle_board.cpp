@@ -1,0 +1,157 @@
+#include "src/game/puzzle_board.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics/collider2d.h"
+#include "engine/tween/tweens.h"
+#include "src/input/drag_game_object.h"
+
+namespace {
+
+void setTouchable(engine::GameObject& shape, bool touchable) {
+    if (auto* collider = shape.getComponent<engine::Collider2D>()) collider->setEnabled(touchable);
+}
+
+} // namespace
+
+void PuzzleBoard::registerType() {
+    engine::registerType<PuzzleBoard>("PuzzleBoard")
+        .field("shapes", &PuzzleBoard::shapes)
+        .field("outlines", &PuzzleBoard::outlines)
+        .field("snapDistance", &PuzzleBoard::snapDistance)
+        .field("outlineRowY", &PuzzleBoard::outlineRowY)
+        .field("shapeRowY", &PuzzleBoard::shapeRowY)
+        .field("spacing", &PuzzleBoard::spacing)
+        .field("sparkles", &PuzzleBoard::sparkles)
+        .field("celebration", &PuzzleBoard::celebration)
+        .field("audioClipSnap", &PuzzleBoard::audioClipSnap)
+        .field("audioClipBack", &PuzzleBoard::audioClipBack)
+        .field("audioClipCelebrate", &PuzzleBoard::audioClipCelebrate)
+        .field("celebrationSeconds", &PuzzleBoard::celebrationSeconds)
+        .method("newRound", &PuzzleBoard::newRound);
+}
+
+void PuzzleBoard::onEnable() { newRound(); }
+
+glm::vec3 PuzzleBoard::homeOf(int i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < home_.size() ? home_[static_cast<std::size_t>(i)] : glm::vec3(0.0f);
+}
+
+void PuzzleBoard::newRound() {
+    if (shapes.size() != outlines.size() || shapes.empty()) {
+        engine::Log::error("{}: PuzzleBoard needs as many outlines ({}) as shapes ({}), and at least one", name(),
+                           outlines.size(), shapes.size());
+        return;
+    }
+    stopRoutine("nextRoundAfterCelebration");
+    ++round_;
+    placed_ = 0;
+    const int pool = static_cast<int>(shapes.size());
+    // Three, four, five, three, ... shapes (never more than the set has).
+    const int count = std::min(pool, 3 + (round_ - 1) % 3);
+    std::vector<int> order(static_cast<std::size_t>(pool));
+    for (int i = 0; i < pool; ++i) order[static_cast<std::size_t>(i)] = i;
+    for (int i = pool - 1; i > 0; --i) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(engine::Random::range(0, i + 1))]);
+    inRound_.assign(order.begin(), order.begin() + count);
+    // The outlines keep the set's order; the shapes below come in another order.
+    std::vector<int> outlineOrder = inRound_;
+    std::sort(outlineOrder.begin(), outlineOrder.end());
+    std::vector<int> shapeOrder = inRound_;
+    if (count > 1)
+        while (shapeOrder == outlineOrder)
+            for (int i = count - 1; i > 0; --i)
+                std::swap(shapeOrder[static_cast<std::size_t>(i)], shapeOrder[static_cast<std::size_t>(engine::Random::range(0, i + 1))]);
+
+    home_.assign(static_cast<std::size_t>(pool), glm::vec3(0.0f));
+    wasDragged_.assign(static_cast<std::size_t>(pool), false);
+    isPlaced_.assign(static_cast<std::size_t>(pool), false);
+    const glm::vec3 origin = transform().position();
+    const auto slotX = [&](int slot) { return (static_cast<float>(slot) - 0.5f * static_cast<float>(count - 1)) * spacing; };
+    for (int i = 0; i < pool; ++i) {
+        DragGameObject* drag = shapes[static_cast<std::size_t>(i)].get();
+        engine::Transform* outline = outlines[static_cast<std::size_t>(i)].get();
+        const bool used = std::find(inRound_.begin(), inRound_.end(), i) != inRound_.end();
+        if (drag) drag->gameObject().setActive(used);
+        if (outline) outline->gameObject().setActive(used);
+        if (!used || !drag || !outline) continue;
+        const int outlineSlot = static_cast<int>(std::find(outlineOrder.begin(), outlineOrder.end(), i) - outlineOrder.begin());
+        const int shapeSlot = static_cast<int>(std::find(shapeOrder.begin(), shapeOrder.end(), i) - shapeOrder.begin());
+        outline->setPosition(origin + glm::vec3(slotX(outlineSlot), outlineRowY, 0.0f));
+        const glm::vec3 home = origin + glm::vec3(slotX(shapeSlot), shapeRowY, 0.0f);
+        home_[static_cast<std::size_t>(i)] = home;
+        engine::Transform& t = drag->transform();
+        engine::tween::killTweensOf(t);
+        t.setPosition(home);
+        // Each shape of the new round grows in.
+        t.setLocalScale(glm::vec3(0.0f));
+        engine::tween::scaleTo(t, glm::vec3(1.0f), 0.3f);
+        setTouchable(drag->gameObject(), true);
+    }
+    inRound_ = shapeOrder;
+    if (engine::Trace::enabled())
+        engine::Trace::emit("puzzle.round", {{"object", std::string_view(name())}, {"round", round_}, {"shapes", count}});
+}
+
+void PuzzleBoard::update() {
+    for (int i : inRound_) {
+        DragGameObject* drag = shapes[static_cast<std::size_t>(i)].get();
+        if (!drag || isPlaced_[static_cast<std::size_t>(i)]) continue;
+        const bool dragged = drag->isTouch();
+        if (dragged && !wasDragged_[static_cast<std::size_t>(i)]) engine::tween::killTweensOf(drag->transform());
+        if (!dragged && wasDragged_[static_cast<std::size_t>(i)]) released(i);
+        wasDragged_[static_cast<std::size_t>(i)] = dragged;
+    }
+}
+
+void PuzzleBoard::released(int i) {
+    DragGameObject* drag = shapes[static_cast<std::size_t>(i)].get();
+    engine::Transform* outline = outlines[static_cast<std::size_t>(i)].get();
+    if (!drag || !outline) return;
+    engine::Transform& t = drag->transform();
+    const glm::vec2 at(t.position()), target(outline->position());
+    const bool snaps = glm::length(at - target) <= snapDistance;
+    if (engine::Trace::enabled())
+        engine::Trace::emit(snaps ? "puzzle.snap" : "puzzle.back", {{"object", std::string_view(drag->gameObject().name())}});
+    if (!snaps) {
+        engine::tween::moveTo(t, home_[static_cast<std::size_t>(i)], kGlideSeconds);
+        play(audioClipBack);
+        return;
+    }
+    isPlaced_[static_cast<std::size_t>(i)] = true;
+    setTouchable(drag->gameObject(), false);
+    engine::tween::moveTo(t, glm::vec3(target, t.position().z), kSnapSeconds);
+    if (engine::ParticleSystem* s = sparkles.get()) {
+        s->transform().setPosition(glm::vec3(target, s->transform().position().z));
+        s->play();
+    }
+    play(audioClipSnap);
+    if (++placed_ == static_cast<int>(inRound_.size())) {
+        if (engine::Trace::enabled())
+            engine::Trace::emit("puzzle.done", {{"object", std::string_view(name())}, {"round", round_}});
+        startRoutine("nextRoundAfterCelebration", nextRoundAfterCelebration());
+    }
+}
+
+engine::Routine PuzzleBoard::nextRoundAfterCelebration() {
+    // Let the last snap be heard first.
+    co_await engine::waitForSeconds(0.3);
+    if (engine::ParticleSystem* c = celebration.get()) c->play();
+    play(audioClipCelebrate);
+    co_await engine::waitForSeconds(std::max(0.0f, celebrationSeconds - 0.3f));
+    newRound();
+}
+
+void PuzzleBoard::play(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!clip) return;
+    engine::AudioSource* source = getComponent<engine::AudioSource>();
+    if (!source) return;
+    source->clip = clip;
+    source->play();
+}
