@@ -107,6 +107,23 @@ TEST(TouchScriptTest, MalformedScriptsAreRefusedWithAMessage) {
         EXPECT_FALSE(TouchScript::parse(text, "t.json", error)) << text;
         EXPECT_TRUE(error.starts_with(message)) << error;
     }
+    // Once a deeply nested "screen" was copied recursively until the stack ran out; strokes
+    // far apart in the file overlap too; coordinates must fit a float.
+    const std::pair<std::string, std::string> more[] = {
+        {R"({"screen": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "strokes": []})",
+         "t.json: not valid JSON: nested deeper than 64 levels"},
+        {R"({"screen": [10, 10], "strokes": [{"id": 2, "startFrame": 1, "points": [[1, 1], [1, 1], [1, 1]]},
+            {"id": 3, "startFrame": 2, "points": [[1, 1]]}, {"id": 2, "startFrame": 4, "points": [[1, 1]]}]})",
+         "t.json: strokes[2]: overlaps strokes[0] of the same finger 2 (frames 4..5 and 1..4)"},
+        {R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 1, "points": [[1e39, 1]]}]})",
+         "t.json: strokes[0]: points: a coordinate is beyond the range of a float"},
+        {R"({"screen": [10, 10], "screen": [20, 20], "strokes": []})", R"(t.json: not valid JSON: duplicate key "screen")"},
+    };
+    for (auto& [text, message] : more) {
+        std::string error;
+        EXPECT_FALSE(TouchScript::parse(text, "t.json", error));
+        EXPECT_EQ(error, message);
+    }
     // One finger may come down again once its stroke has ended.
     std::string error;
     EXPECT_TRUE(TouchScript::parse(R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 1, "points": [[1, 1]]},

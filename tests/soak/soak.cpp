@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,6 +197,10 @@ int main(int argc, char** argv) {
     engine::registerEngineTypes();
     registerSystemTypes();
     engine::Log::setEcho(false); // the toy's own messages (refused minigames ...) are expected
+    std::string firstError;
+    engine::Log::addSink([&](engine::LogLevel level, std::string_view message) {
+        if (level == engine::LogLevel::Error && firstError.empty()) firstError = message;
+    });
     engine::AppOptions options;
     options.headless = true;
     options.screenWidth = width;
@@ -206,6 +211,10 @@ int main(int argc, char** argv) {
     Crowd crowd(static_cast<std::uint32_t>(seed), width, height);
     std::uint64_t sceneChanges = 0, minigameChanges = 0, frames = 0;
     double peakAt10k = -1, heapAt10k = -1, heapAtEnd = -1;
+    struct Visits {
+        double first = -1, last = -1;
+    };
+    std::map<std::string, Visits> heapByScene;
     bool quitting = false;
     options.frameHook = [&](engine::World& world, std::uint64_t frame, bool before) {
         if (!before) return;
@@ -220,6 +229,14 @@ int main(int argc, char** argv) {
             e.type = SDL_WINDOWEVENT;
             e.window.event = crowd.chance(0.5) ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
             SDL_PushEvent(&e);
+        }
+        // The live heap half a second into each scene, per scene: the first and the latest
+        // visit compared tell growth from one scene simply holding more than another.
+        if (frame % 60 == 30 && world.scenes().activeScene()) {
+            auto& h = heapByScene[world.scenes().activeScene()->name];
+            const double now = liveHeapMb();
+            if (h.first < 0) h.first = now;
+            h.last = now;
         }
         // Another scene, or another minigame, every second, fingers down or not.
         if (frame % 60 == 0) {
@@ -253,7 +270,10 @@ int main(int argc, char** argv) {
     if (heapAt10k >= 0) {
         std::printf("live heap at 10000 events MB: %.1f\n", heapAt10k);
         std::printf("live heap at the end MB: %.1f\n", heapAtEnd);
+        for (const auto& [scene, v] : heapByScene)
+            std::printf("live heap in scene %s MB: first visit %.1f, last visit %.1f\n", scene.c_str(), v.first, v.last);
     }
     std::printf("soak exit status: %d\n", status);
+    if (status != 0) std::fprintf(stderr, "soak: the toy ended with status %d: %s\n", status, firstError.c_str());
     return status;
 }
