@@ -5,8 +5,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
-#include "engine/input/input.h"
-#include "engine/render/camera.h"
 #include "engine/text/label.h"
 
 namespace {
@@ -62,7 +60,6 @@ void PolicyScroll::registerType() {
     engine::registerType<PolicyScroll>("PolicyScroll")
         .field("visibleLines", &PolicyScroll::visibleLines)
         .field("charactersPerLine", &PolicyScroll::charactersPerLine)
-        .field("areaSize", &PolicyScroll::areaSize)
         .method("scrollBy", &PolicyScroll::scrollBy)
         .method("scrollToTop", &PolicyScroll::scrollToTop);
 }
@@ -97,21 +94,9 @@ void PolicyScroll::scrollBy(int lines) {
     show();
 }
 
-void PolicyScroll::fitToArea(engine::Label& l) {
-    const engine::Camera* camera = engine::Camera::main();
-    if (!camera || areaSize.x <= 0 || areaSize.y <= 0) return;
-    const glm::vec3 centre = transform().position();
-    const glm::vec3 lo = camera->worldToScreenPoint(centre - glm::vec3(areaSize * 0.5f, 0.0f));
-    const glm::vec3 hi = camera->worldToScreenPoint(centre + glm::vec3(areaSize * 0.5f, 0.0f));
-    l.setRect({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
-    const float lineHeight = (hi.y - lo.y) / static_cast<float>(std::max(1, visibleLines));
-    l.fontSize = std::max(8, static_cast<int>(lineHeight * 0.72f));
-}
-
 void PolicyScroll::show() {
     engine::Label* l = label();
     if (!l) return;
-    fitToArea(*l);
     l->wordWrap = false;
     std::string shown;
     const int end = std::min(lineCount(), firstLine_ + std::max(1, visibleLines));
@@ -122,37 +107,19 @@ void PolicyScroll::show() {
     l->text = std::move(shown);
 }
 
-void PolicyScroll::update() {
+void PolicyScroll::onBeginDrag(engine::PointerEventData& data) {
+    dragStartY_ = data.position.y;
+    dragStartLine_ = firstLine_;
+}
+
+void PolicyScroll::onDrag(engine::PointerEventData& data) {
     engine::Label* l = label();
     if (!l || lines_.empty()) return;
-    fitToArea(*l);
-    const engine::Rect r = l->rect();
-    auto inside = [&](glm::vec2 p) {
-        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
-    };
-    const float lineHeight = std::max(1.0f, r.height / static_cast<float>(std::max(1, visibleLines)));
-    auto dragTo = [&](float y) {
-        // Dragging up brings later lines into view.
-        const int target = dragStartLine_ + static_cast<int>(std::lround((y - dragStartY_) / lineHeight));
-        scrollBy(target - firstLine_);
-    };
-    for (const engine::Touch& t : engine::Input::touches()) {
-        if (dragFinger_ == -2 && t.phase == engine::TouchPhase::Began && inside(t.position)) {
-            dragFinger_ = t.fingerId;
-            dragStartY_ = t.position.y;
-            dragStartLine_ = firstLine_;
-        } else if (dragFinger_ == t.fingerId) {
-            dragTo(t.position.y);
-            if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) dragFinger_ = -2;
-        }
-    }
-    const glm::vec2 mouse(engine::Input::mousePosition());
-    if (dragFinger_ == -2 && engine::Input::getMouseButtonDown(0) && inside(mouse)) {
-        dragFinger_ = -1;
-        dragStartY_ = mouse.y;
-        dragStartLine_ = firstLine_;
-    } else if (dragFinger_ == -1) {
-        dragTo(mouse.y);
-        if (!engine::Input::getMouseButton(0)) dragFinger_ = -2;
-    }
+    // Screen pixels per line: the label's rectangle holds visibleLines lines.
+    const float lineHeight = std::max(1.0f, l->screenSize.y / static_cast<float>(std::max(1, visibleLines)));
+    // Dragging up brings later lines into view.
+    const int target = dragStartLine_ + static_cast<int>(std::lround((data.position.y - dragStartY_) / lineHeight));
+    scrollBy(target - firstLine_);
 }
+
+void PolicyScroll::onEndDrag(engine::PointerEventData& data) { onDrag(data); }

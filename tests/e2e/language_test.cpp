@@ -116,8 +116,9 @@ protected:
     }
 
     /// Runs with the grown-ups' corner opened through its gate and a tap on its privacy-policy
-    /// button; the scene is dumped at the end.
-    Start openPolicy(const std::string& name, const std::string& host) {
+    /// button, then the further strokes (their frames counted from that tap); the scene is
+    /// dumped at the end.
+    Start openPolicy(const std::string& name, const std::string& host, std::vector<Stroke> more = {}) {
         const fs::path dir = e2e::scratchDir(name);
         const std::vector<std::string> game = {"--headless", "--scene", "game", "--screen",
                                                std::to_string(W) + "x" + std::to_string(H), "--settings",
@@ -129,6 +130,10 @@ protected:
         EXPECT_TRUE(e2e::findObject(opened.dump, "GrownUpsPanel").value("active", false));
         auto taps = corner.taps;
         taps.push_back({0, corner.panelFrame + 2, {e2e::uiCentreOf(e2e::findObject(opened.dump, "PolicyButton"))}});
+        for (Stroke& s : more) {
+            s.startFrame += corner.panelFrame + 2;
+            taps.push_back(s);
+        }
         e2e::writeTouchScript(dir / "touches.json", {W, H}, taps);
         const int frames = corner.panelFrame + 300;
         return start(dir, "en", frames,
@@ -153,6 +158,16 @@ TEST_F(PolicyE2E, TheCornersPolicyButtonShowsThePolicyFetchedFromThePublishersSe
     EXPECT_EQ(done[0].value("url", ""), server.url("/assets/privacy-policy.txt"));
     EXPECT_EQ(done[0].value("status", 0), 200);
     EXPECT_EQ(done[0].value("bytes", 0), static_cast<int>(policy.size()));
+
+    // A finger dragged up across the text brings later lines into view.
+    const auto box = e2e::findObject(run.dump, "PolicyText").at("uiRect");
+    const glm::vec2 lo{box[0].get<float>() + box[2].get<float>() / 2, box[1].get<float>() + box[3].get<float>() * 0.2f};
+    const glm::vec2 hi{lo.x, box[1].get<float>() + box[3].get<float>() * 0.8f};
+    auto dragged = openPolicy("policy-dragged", server.url(), {Stroke{1, 100, e2e::line(lo, hi, 30)}});
+    ASSERT_EQ(dragged.run.status, 0) << dragged.run.output;
+    const std::string shown = textOf(dragged.dump, "PolicyText");
+    EXPECT_NE(shown.rfind("Tinyband privacy policy", 0), 0u) << shown;
+    EXPECT_NE(policy.find(shown.substr(0, 20)), std::string::npos) << shown;
 }
 
 TEST_F(PolicyE2E, AServerThatRefusesShowsErrorAndNoServerAtAllShowsTheNoNetworkPanel) {
