@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include "engine/core/log.h"
+#include "engine/net/curl_get.h"
 #include "src/app/tools.h"
 
 namespace Helpers {
@@ -75,20 +76,7 @@ bool Tools::internetNetworkAvailable() {
     // At least 1: the client reads 0 as "wait for ever".
     const long timeoutMs = std::max(1L, std::lround(std::min(s.timeout, maxProbeTimeout) * 1000.0));
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, s.url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
+    engine::setUpGet(c, s.url, timeoutMs);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepPrefix);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
 
