@@ -5,35 +5,15 @@
 #include <string>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "src/app/tools.h"
+#include "tests/support/loopback_server.h"
 
 using Helpers::Tools;
 
 namespace {
-
-/// A loopback port that was free a moment ago and has nothing listening on it.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof(addr);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 constexpr const char* kMarker = "itemtype=\"http://schema.org/WebPage\"";
 
@@ -100,7 +80,7 @@ TEST_F(ProbeServer, TrueOnlyForASuccessfulPageWithTheMarkerUpFront) {
 }
 
 TEST_F(ProbeServer, ClosedPortAndBadAddressGiveFalse) {
-    const int closed = closedPort();
+    const int closed = testing_support::LoopbackServer::closedPort();
     Tools::setProbe("http://127.0.0.1:" + std::to_string(closed) + "/home", kMarker);
     EXPECT_FALSE(Tools::internetNetworkAvailable());
 
