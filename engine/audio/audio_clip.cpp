@@ -21,6 +21,7 @@ ResourceCache<AudioClip, CacheHold::Strong>& cache() {
 }
 
 std::atomic<double> streamThreshold{AudioClip::kDefaultStreamLongerThan};
+std::atomic<bool> decodeInBackground{true};
 
 // Decodes short clips in the background, one at a time in the order they were loaded, so
 // that a scene's load reads only headers. It holds the clips weakly: one dropped before its
@@ -156,13 +157,15 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::shared_ptr<AudioClip> clip(new AudioClip(header, key));
     // If another thread got there first, its clip wins (and only that one is queued).
     auto kept = cache().keep(key, clip);
-    if (kept == clip && !clip->streamed()) worker().push(clip);
+    if (kept == clip && !clip->streamed() && decodeInBackground.load()) worker().push(clip);
     return kept;
 }
 
 void AudioClip::clearCache() { cache().clear(); }
 
 void AudioClip::finishBackgroundDecodes() { worker().finish(); }
+
+void AudioClip::setDecodeInBackground(bool on) { decodeInBackground.store(on); }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, std::string resourcePath) {
     Header header;

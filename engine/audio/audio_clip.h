@@ -58,6 +58,9 @@ public:
     /// Waits until the background worker has decoded every clip queued so far (tests,
     /// benchmarks that want a settled state).
     static void finishBackgroundDecodes();
+    /// Off: short clips loaded from now on are decoded only when first needed (their first
+    /// play or upload), never in the background. On by default.
+    static void setDecodeInBackground(bool on);
 
     /// A short clip from interleaved 16-bit samples (1 or 2 channels), decoded already.
     AudioClip(std::string name, std::string resourcePath, std::vector<std::int16_t> samples, int channels,

@@ -199,7 +199,8 @@ void AudioSource::play() {
         Trace::emit("audio.play", {{"object", std::string_view(name())},
                                    {"clip", std::string_view(clip->name())},
                                    {"pitch", pitch},
-                                   {"volume", volume}});
+                                   {"volume", volume},
+                                   {"streamed", clip->streamed()}});
     if (ensureVoice()) {
         AudioSystem* sys = system_;
         sys->device()->makeCurrent();
