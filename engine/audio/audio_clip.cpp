@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.h"
 
+#include <fmt/format.h>
 #include <sndfile.h>
 
 #include <deque>
@@ -186,15 +187,15 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
     return clip;
 }
 
-bool AudioClip::decodeNow(std::vector<std::int16_t>& out) const {
+bool AudioClip::decodeNow(std::vector<std::int16_t>& out, std::string& error) const {
     SF_INFO info{};
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
     if (!sf) {
-        Log::error("sound clip {}: cannot decode: {}", file_.string(), sf_strerror(nullptr));
+        error = fmt::format("sound clip {}: cannot decode: {}", file_.string(), sf_strerror(nullptr));
         return false;
     }
     if (info.channels != fileChannels_ || info.frames <= 0) {
-        Log::error("sound clip {}: the file changed since it was loaded", file_.string());
+        error = fmt::format("sound clip {}: the file changed since it was loaded", file_.string());
         sf_close(sf);
         return false;
     }
@@ -205,7 +206,7 @@ bool AudioClip::decodeNow(std::vector<std::int16_t>& out) const {
     sf_count_t got = sf_readf_short(sf, raw.data(), info.frames);
     sf_close(sf);
     if (got <= 0) {
-        Log::error("sound clip {}: no samples could be decoded", file_.string());
+        error = fmt::format("sound clip {}: no samples could be decoded", file_.string());
         return false;
     }
     raw.resize(static_cast<std::size_t>(got) * channels);
@@ -231,12 +232,15 @@ void AudioClip::decodeWaiting() {
         state_ = State::Decoding;
     }
     std::vector<std::int16_t> decoded;
-    const bool ok = decodeNow(decoded);
+    std::string error;
+    const bool ok = decodeNow(decoded, error);
     {
         std::lock_guard lock(mutex_);
         if (ok) {
             samples_ = std::move(decoded);
             frames_ = samples_.size() / static_cast<std::size_t>(channels_);
+        } else {
+            failure_ = std::move(error);
         }
         state_ = ok ? State::Ready : State::Failed;
     }
@@ -245,17 +249,20 @@ void AudioClip::decodeWaiting() {
 
 bool AudioClip::ensureDecoded() {
     if (streamed_) return false;
-    {
-        std::unique_lock lock(mutex_);
-        // The worker has it in hand: wait for it rather than decode it twice.
-        decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
-        if (state_ == State::Ready) return true;
-        if (state_ == State::Failed) return false;
-    }
-    // Played before the worker reached it: decode it here and now.
-    decodeWaiting();
     std::unique_lock lock(mutex_);
+    // The worker has it in hand: wait for it rather than decode it twice.
     decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
+    if (state_ == State::Waiting) {
+        // Needed before the worker reached it: decode it here and now.
+        lock.unlock();
+        decodeWaiting();
+        lock.lock();
+        decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
+    }
+    if (state_ == State::Failed && !failureReported_) {
+        failureReported_ = true;
+        Log::error("{}", failure_);
+    }
     return state_ == State::Ready;
 }
 

@@ -112,8 +112,8 @@ private:
     struct Header;
     AudioClip(const Header& header, std::string resourcePath);
     enum class State { Waiting, Decoding, Ready, Failed };
-    /// Reads the samples (outside the lock); false on failure (logged).
-    bool decodeNow(std::vector<std::int16_t>& out) const;
+    /// Reads the samples (outside the lock); false on failure, with the reason in `error`.
+    bool decodeNow(std::vector<std::int16_t>& out, std::string& error) const;
 
     std::string name_;
     std::string resourcePath_;
@@ -127,6 +127,10 @@ private:
     std::condition_variable decodedCv_;
     State state_ = State::Ready;
     std::vector<std::int16_t> samples_;
+    // Why the decode failed; logged by the first user on the main thread (never by the
+    // worker, so a run's log does not depend on when the worker got to the clip).
+    std::string failure_;
+    bool failureReported_ = false;
     std::atomic<bool> streamFaultReported_{false};
     std::weak_ptr<detail::AlDevice> device_;
     unsigned buffer_ = 0;

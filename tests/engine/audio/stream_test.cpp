@@ -204,6 +204,22 @@ TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
     EXPECT_EQ(start, static_cast<long>(audio->renderedFrames())) << "starts with the next rendered sample";
     world.stepFrames(1);
     EXPECT_LE(audio_test::firstSound(out()) + kept - start, 1);
+
+    // A file spoilt between its load and its decode: one message at the first play, then
+    // silence.
+    AudioClip::setDecodeInBackground(false);
+    auto spoilt = makeClip("sounds/spoilt", audio_test::sine(440, 0.5));
+    AudioClip::setDecodeInBackground(true);
+    ASSERT_NE(spoilt, nullptr);
+    std::ofstream(dir / "sounds/spoilt.wav", std::ios::binary | std::ios::trunc) << "RIFF junk, not a sound";
+    engine::LogCapture log;
+    auto* t = makeSource("spoilt", spoilt);
+    for (int i = 0; i < 3; ++i) {
+        t->play();
+        world.stepFrames(2);
+    }
+    EXPECT_EQ(log.errors("spoilt.wav"), 1u);
+    EXPECT_FALSE(spoilt->decoded());
 }
 
 TEST_F(Streaming, ABrokenLongFileIsLoggedOnceAndFallsSilent) {
