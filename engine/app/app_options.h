@@ -23,6 +23,9 @@ struct AppOptions {
     bool fullscreen = false;
     /// Headless: rasterise every frame, not only those a screenshot reads.
     bool drawEveryFrame = false;
+    /// Decode every picture of the start scene before its first frame, shown or hidden (by
+    /// default only what a frame draws is decoded, when it is first drawn).
+    bool decodeAllPictures = false;
     /// Frames per second of headless runs (the fixed frame time is 1 / fps).
     int fps = 60;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.

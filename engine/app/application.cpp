@@ -291,6 +291,7 @@ int Application::startUp() {
     // that are), unless --draw-every-frame.
     if (options_.headless && !options_.drawEveryFrame)
         world_->system<RenderSystem>()->setDrawOnlyWhenAsked(true);
+    if (options_.decodeAllPictures) world_->system<RenderSystem>()->setDecodeEveryPicture(true);
     if (touchScript_) touchScript_->attach(*input);
     if (options_.deviceLanguage) input->setDeviceLanguageOverride(options_.deviceLanguage);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
