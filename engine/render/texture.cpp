@@ -95,10 +95,14 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
     std::error_code ec;
     for (std::filesystem::directory_iterator it(full.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(".png")) continue;
-        const std::string_view digits = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (name.size() < prefix.size() + 5 || !name.starts_with(prefix) || !name.ends_with(".png")) continue;
+        std::string_view digits(name);
+        digits.remove_prefix(prefix.size());
+        digits.remove_suffix(4);
         if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
+        std::error_code regular;
+        if (!it->is_regular_file(regular)) continue;
         int cw = 0, ch = 0;
         if (!pngSize(it->path(), cw, ch) || cw <= 0 || ch <= 0 || cw >= w) continue;
         const double scale = static_cast<double>(cw) / w;
@@ -111,6 +115,18 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
     }
     std::sort(out.begin(), out.end(), [](const Copy& a, const Copy& b) { return a.width > b.width; });
     return out;
+}
+
+// Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
+// not finish) is then refused at load, as it was when pictures were decoded at load.
+bool pngEnds(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < 12 + 33) return false;
+    char tail[12] = {};
+    in.seekg(size - 12);
+    if (!in.read(tail, sizeof tail)) return false;
+    return std::memcmp(tail + 4, "IEND", 4) == 0;
 }
 
 } // namespace
@@ -274,18 +290,19 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     // costs its memory.
     int w = 0, h = 0;
     const bool png = pngSize(*file, w, h);
+    const bool whole = png && pngEnds(*file);
     if (png && !withinLimit(w, h)) {
         reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
                                file->string(), w, h, maxSize, maxSize));
         return nullptr;
     }
-    if (png) {
+    if (whole) {
         // The header is all that layout needs: the pixels wait until they are drawn.
         std::vector<Copy> copies{Copy{file->string(), w, h}};
         for (Copy& smaller : smallerCopies<Copy>(*file, w, h)) copies.push_back(std::move(smaller));
         return c.keep(key, std::shared_ptr<Texture>(new Texture(std::move(copies), key)));
     }
-    // Not a PNG inside: the decoder says what it is, at once.
+    // Not a whole PNG inside: the decoder says what it is (or what is wrong), at once.
     SDL_Surface* s = toRgba(IMG_Load(file->string().c_str()));
     if (!s) {
         c.markBroken(key);
