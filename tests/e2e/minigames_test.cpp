@@ -129,14 +129,16 @@ TEST(MinigamesE2E, FromHomeEveryMinigameOpensAndItsHomeButtonComesBack) {
 
 TEST(MinigamesE2E, AGlissandoAcrossTheXylophonePlaysEveryBarOnceInOrder) {
     const glm::vec2 first = centre("xylophone", "bar_0"), last = centre("xylophone", "bar_7");
-    // Across every bar at the height of the shortest one, left to right, after the pop-in.
-    const int start = 100;
+    // Across every bar at the height of the shortest one, left to right, after the pop-in and
+    // after a first tap that has the xylophone say its name, so the recording holds only bars.
+    const int start = 200;
     auto r = play("xylophone-glissando", "xylophone",
-                  {Stroke{0, start, e2e::line({first.x - 60, last.y}, {last.x + 60, last.y}, 60)}}, start + 90, true);
+                  {tap(first, 100), Stroke{0, start, e2e::line({first.x - 60, last.y}, {last.x + 60, last.y}, 60)}},
+                  start + 90, true);
     ASSERT_EQ(r.run.status, 0) << r.run.output;
     std::vector<std::string> bars;
     for (int i = 0; i < 8; ++i) bars.push_back("bar_" + std::to_string(i));
-    EXPECT_EQ(played(r.trace, "bar_"), bars);
+    EXPECT_EQ(played(r.trace, "bar_", start), bars);
 
     // Eight notes in the sound too, each when its bar was reached.
     const auto audio = e2e::readWav(r.dir / "audio.wav");
@@ -146,7 +148,8 @@ TEST(MinigamesE2E, AGlissandoAcrossTheXylophonePlaysEveryBarOnceInOrder) {
         if (o >= from) onsets.push_back(o);
     std::vector<double> plays;
     for (auto& e : e2e::events(r.trace, "audio.play"))
-        if (e.value("object", "").rfind("bar_", 0) == 0) plays.push_back(e["t"].get<double>() - 1 / FPS);
+        if (e.value("object", "").rfind("bar_", 0) == 0 && e["frame"].get<int>() >= start)
+            plays.push_back(e["t"].get<double>() - 1 / FPS);
     ASSERT_EQ(onsets.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_NEAR(double(onsets[i]) / audio.rate, plays[i], 0.03) << bars[i];
 }
