@@ -26,6 +26,9 @@ struct AppOptions {
     /// Decode every picture of the start scene before its first frame, shown or hidden (by
     /// default only what a frame draws is decoded, when it is first drawn).
     bool decodeAllPictures = false;
+    /// At the end of the run, log the steps of the start-up with their wall times and what
+    /// decoding and uploading pictures cost (StartupClock).
+    bool timings = false;
     /// Frames per second of headless runs (the fixed frame time is 1 / fps).
     int fps = 60;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.

@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/core/startup_clock.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -172,8 +173,10 @@ void RenderSystem::decodeAhead() {
         for (const auto& t : everything) toDecode_.push_back(t.get());
     }
     for (const Item& item : items_) item.renderer->listTextures(toDecode_);
+    const bool any = !toDecode_.empty();
     Texture::decodeAll(toDecode_, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
     toDecode_.clear();
+    if (any && framesDrawn_ == 0) StartupClock::mark("first frame: its pictures decoded ahead");
 }
 
 void RenderSystem::queueGui(const Rect& screenRect, std::shared_ptr<Texture> texture, const Color& color, int depth) {
