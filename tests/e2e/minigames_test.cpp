@@ -318,6 +318,11 @@ TEST(MinigamesE2E, PicturesDecodedByNeedDrawTheSameAsPicturesDecodedAtStart) {
             const auto shown = activity(e2e::readTrace(dir / "trace.jsonl"), "Xylophone");
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.front(), (std::pair<int, bool>{33, true})) << "the screenshot at 33 is its first frame";
+            // The screen shows the 19.2-unit design width in 960 px: 50 px per unit, and the
+            // frame (drawn at 150) is drawn from its copy at 50.
+            const auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+            EXPECT_EQ(dump.at("screenDensity"), 50.0);
+            EXPECT_EQ(e2e::findObject(dump, "XyloFrame").value("pictureDensity", 0.0), 50.0);
         }
         fs::remove_all(dir);
     }
