@@ -111,7 +111,8 @@ TEST(LanguageE2E, EveryMinigameSaysItsNameAtTheFirstTouchOnly) {
         int index;
         const char* word; // the clip's name
     };
-    const Case cases[] = {{"xylophone", "bar_3", 100, "instruments", 4, "xylophone"},
+    const Case cases[] = {{"guitar", "string_2", 100, "instruments", 0, "guitar"},
+                          {"xylophone", "bar_3", 100, "instruments", 4, "xylophone"},
                           {"runner", "pad_1", 100, "games", 0, "parade"},
                           {"runner", "lamb", 300, "animals", 0, "lamb"},
                           {"puzzle", "shape_", 110, "games", 1, "shapes"}};

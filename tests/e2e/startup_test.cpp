@@ -170,6 +170,34 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
     EXPECT_LT(worstAtGame, 1e-3) << "largest difference from the music and the sound at the change to the game";
 }
 
+// The music streams from its file. A start-up that runs past the track's end (40 s, the
+// lullaby is 34.3 s long, so it loops once) records the same bytes as one in which every
+// clip is decoded whole.
+TEST(StartupE2E, TheRecordingIsTheSameWhetherTheMusicStreamsOrNot) {
+    const fs::path dir = sharedDir("streaming");
+    e2e::writeProjectWithoutStreaming(dir / "whole");
+    const auto run = [&](const std::string& name, std::vector<std::string> more) {
+        auto args = baseArgs(dir, 2400);
+        args.insert(args.end(), {"--trace", (dir / (name + ".jsonl")).string(), "--record-audio",
+                                 (dir / (name + ".wav")).string()});
+        args.insert(args.end(), more.begin(), more.end());
+        fs::remove(dir / "settings.json");
+        return e2e::runTinyband(args);
+    };
+    const auto streamed = run("streamed", {});
+    const auto whole = run("whole", {"--assets", (dir / "whole").string()});
+    ASSERT_EQ(streamed.status, 0) << streamed.output;
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const auto music = [&](const std::string& name) {
+        auto plays = e2e::events(e2e::readTrace(dir / (name + ".jsonl")), "audio.play");
+        auto it = std::find_if(plays.begin(), plays.end(), [](auto& e) { return e.value("clip", "") == "lullaby"; });
+        return it == plays.end() ? nlohmann::json() : *it;
+    };
+    EXPECT_TRUE(music("streamed").value("streamed", false));
+    EXPECT_FALSE(music("whole").value("streamed", true));
+    EXPECT_TRUE(e2e::sameBytes(dir / "streamed.wav", dir / "whole.wav"));
+}
+
 TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
     const ColdStart& c = coldStart();
     ASSERT_EQ(c.run.status, 0) << c.run.output;
