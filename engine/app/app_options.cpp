@@ -52,7 +52,9 @@ Options:
   --fullscreen                Window runs: fill the screen.
   --draw-every-frame          Headless: rasterise every frame (by default only the frames
                               a --screenshot saves are; everything else is the same).
-  --fps N                     Frame rate of headless runs (default 60).
+  --fps N                     Frame rate (default 60): headless, the fixed frame time is
+                              1 / N; in a window, the rate the loop sleeps to wherever
+                              vertical sync does not pace it.
   --frames N                  Stop after N frames (headless default: 600).
   --seed N                    Seed of the shared random generator (headless default: 0).
   --scene NAME|POSITION|FILE.json

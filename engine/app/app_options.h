@@ -23,7 +23,8 @@ struct AppOptions {
     bool fullscreen = false;
     /// Headless: rasterise every frame, not only those a screenshot reads.
     bool drawEveryFrame = false;
-    /// Frames per second of headless runs (the fixed frame time is 1 / fps).
+    /// Frames per second: headless runs step a fixed frame time of 1 / fps; a window's loop
+    /// sleeps to this rate wherever vertical sync does not pace it.
     int fps = 60;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.
     std::optional<std::uint64_t> frames;
