@@ -222,7 +222,7 @@ bool TweenSystem::startup(std::uint32_t index) {
     if (Trace::enabled()) {
         static const std::string none;
         const std::string& name = x.target && s.life && s.life->object ? x.target->name() : none;
-        Trace::emit("tween.start", {{"object", std::string_view(name)}, {"kind", x.kind}});
+        Trace::emit("tween.start", {{"object", std::string_view(name)}, {"kind", x.kind}, {"id", std::string_view(x.id)}});
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "src/animation/animate_game_object.h"
 #include "src/animation/animate_ui.h"
 #include "src/animation/eye_constraint.h"
+#include "src/animation/parade.h"
 #include "src/animation/procedural_motion.h"
 #include "src/animation/scene_tools.h"
 
@@ -15,4 +16,5 @@ void registerAnimationTypes() {
     SetSortingLayer::registerType();
     TakeOutGameObject::registerType();
     TouchFollower::registerType();
+    Parade::registerType();
 }

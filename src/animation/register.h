@@ -1,5 +1,5 @@
 #pragma once
 
 /// Registers the animation folder's component types: the animators, the procedural motion,
-/// the eye constraint and the scene tools.
+/// the eye constraint, the scene tools and the parade.
 void registerAnimationTypes();

@@ -77,7 +77,8 @@ namespace e2e {
 /// The grown-ups' corner of the game screen, opened as a grown-up does: two quick taps on its
 /// button, then the keys of the gate's question, whose words are read from a scene dump and
 /// mapped to digits through the string table of `language`. Every run goes through `args`
-/// (the game screen headless, with its own --settings and --seed, no --frames).
+/// (the game screen headless, with its own --settings and --seed, no --frames). The first tap
+/// comes by default once the corner button has slid in (about 1.6 s after the screen opens).
 struct CornerOpening {
     std::vector<Stroke> taps; // the double tap and the three keys
     int gateFrame = 0;        // the gate rests (dumped in gateDump)
@@ -87,7 +88,7 @@ struct CornerOpening {
     std::string error;        // what went wrong, empty on success
 };
 CornerOpening openGrownUpsCorner(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                                 glm::ivec2 screen, int language, int firstTap = 20,
+                                 glm::ivec2 screen, int language, int firstTap = 100,
                                  std::vector<Stroke> before = {});
 
 /// The digit a gate word stands for in `language` (the string table's "numbers"; -1 if none).

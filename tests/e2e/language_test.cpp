@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "e2e_support.h"
@@ -96,6 +97,84 @@ TEST(LanguageE2E, AButtonSaysItsNameOnceAfterPoppingInInTheCurrentLanguage) {
     ASSERT_EQ(voice.size(), 1u);
     EXPECT_EQ(voice[0].value("clip", ""), "drum");
     EXPECT_EQ(e2e::events(run.trace, "audio.play", "InstrumentSource").size(), 2u); // the drum itself, twice
+}
+
+// Every minigame says its name (or, on an animal, the animal's) at the first touch after it
+// opens, in the current language; a second touch finds the name spent. Taps land where the
+// object is at their frame (animals walk), read from dumps of a run without touches.
+TEST(LanguageE2E, EveryMinigameSaysItsNameAtTheFirstTouchOnly) {
+    struct Case {
+        const char* minigame;
+        const char* object; // "shape_" takes the first shape of the round
+        int firstTap;
+        const char* group;
+        int index;
+        const char* word; // the clip's name
+    };
+    const Case cases[] = {{"guitar", "string_2", 100, "instruments", 0, "guitar"},
+                          {"xylophone", "bar_3", 100, "instruments", 4, "xylophone"},
+                          {"runner", "pad_1", 100, "games", 0, "parade"},
+                          {"runner", "lamb", 300, "animals", 0, "lamb"},
+                          {"puzzle", "shape_", 110, "games", 1, "shapes"}};
+    const std::map<std::string, int> languages = {{"en", 0}, {"es", 1}, {"pt", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.minigame) + " " + c.object);
+        const int secondTap = c.firstTap + 100, frames = secondTap + 20;
+        const fs::path dir = e2e::scratchDir(std::string("spoken-") + c.minigame + "-" + c.object);
+        const std::vector<std::string> game = {"--headless", "--scene", "game", "--minigame", c.minigame, "--screen",
+                                               std::to_string(W) + "x" + std::to_string(H), "--seed", "1",
+                                               "--frames", std::to_string(frames)};
+        auto args = [&](const std::string& language, std::vector<std::string> more) {
+            std::vector<std::string> a = game;
+            a.insert(a.end(), {"--settings", (dir / (language + "-settings.json")).string(), "--device-language", language});
+            a.insert(a.end(), more.begin(), more.end());
+            return a;
+        };
+        auto layout = e2e::runTinyband(args("en", {"--dump-scene", std::to_string(c.firstTap) + ":" + (dir / "first.json").string(),
+                                                    "--dump-scene", std::to_string(secondTap) + ":" + (dir / "second.json").string()}));
+        ASSERT_EQ(layout.status, 0) << layout.output;
+        auto at = [&](const fs::path& file) {
+            const auto dump = readJson(file);
+            for (const auto& o : dump.at("objects")) {
+                const std::string name = o.value("name", "");
+                if (name.rfind(c.object, 0) == 0 && o.value("active", false) && !o.at("colliders").empty())
+                    return std::pair{name, e2e::centreOf(o)};
+            }
+            return std::pair{std::string(), glm::vec2(0)};
+        };
+        const auto [touched, first] = at(dir / "first.json");
+        const auto [again, second] = at(dir / "second.json");
+        ASSERT_FALSE(touched.empty());
+        ASSERT_EQ(again, touched);
+        e2e::writeTouchScript(dir / "touches.json", {W, H},
+                              {Stroke{0, c.firstTap, std::vector<glm::vec2>(3, first)},
+                               Stroke{0, secondTap, std::vector<glm::vec2>(3, second)}});
+        for (const auto& [code, language] : languages) {
+            SCOPED_TRACE(code);
+            fs::remove(dir / (code + "-settings.json"));
+            // A device never gives Portuguese on a first start; a grown-up's stored choice does.
+            if (language == 2) std::ofstream(dir / (code + "-settings.json")) << "{\"LENGUAGE\": 2}\n";
+            auto run = e2e::runTinyband(args(code, {"--touch-script", (dir / "touches.json").string(), "--trace",
+                                                     (dir / (code + "-trace.jsonl")).string()}));
+            ASSERT_EQ(run.status, 0) << run.output;
+            const auto trace = e2e::readTrace(dir / (code + "-trace.jsonl"));
+            auto said = e2e::events(trace, "speech.say");
+            ASSERT_EQ(said.size(), 1u) << "the second touch finds the name already spent";
+            EXPECT_EQ(said[0].value("frame", -1), c.firstTap);
+            EXPECT_EQ(said[0].value("group", ""), c.group);
+            EXPECT_EQ(said[0].value("index", -1), c.index);
+            EXPECT_EQ(said[0].value("language", -1), language);
+            auto voice = e2e::events(trace, "audio.play", "Voice");
+            if (language == 2) { // no spoken words in Portuguese: the toy just plays
+                EXPECT_FALSE(said[0].value("spoken", true));
+                EXPECT_TRUE(voice.empty());
+            } else {
+                EXPECT_TRUE(said[0].value("spoken", false));
+                ASSERT_EQ(voice.size(), 1u);
+                EXPECT_EQ(voice[0].value("clip", ""), c.word);
+            }
+        }
+    }
 }
 
 class PolicyE2E : public testing::Test {

@@ -128,14 +128,16 @@ TEST(MinigamesE2E, FromHomeEveryMinigameOpensAndItsHomeButtonComesBack) {
 
 TEST(MinigamesE2E, AGlissandoAcrossTheXylophonePlaysEveryBarOnceInOrder) {
     const glm::vec2 first = centre("xylophone", "bar_0"), last = centre("xylophone", "bar_7");
-    // Across every bar at the height of the shortest one, left to right, after the pop-in.
-    const int start = 100;
+    // Across every bar at the height of the shortest one, left to right, after the pop-in and
+    // after a first tap that has the xylophone say its name, so the recording holds only bars.
+    const int start = 200;
     auto r = play("xylophone-glissando", "xylophone",
-                  {Stroke{0, start, e2e::line({first.x - 60, last.y}, {last.x + 60, last.y}, 60)}}, start + 90, true);
+                  {tap(first, 100), Stroke{0, start, e2e::line({first.x - 60, last.y}, {last.x + 60, last.y}, 60)}},
+                  start + 90, true);
     ASSERT_EQ(r.run.status, 0) << r.run.output;
     std::vector<std::string> bars;
     for (int i = 0; i < 8; ++i) bars.push_back("bar_" + std::to_string(i));
-    EXPECT_EQ(played(r.trace, "bar_"), bars);
+    EXPECT_EQ(played(r.trace, "bar_", start), bars);
 
     // Eight notes in the sound too, each when its bar was reached.
     const auto audio = e2e::readWav(r.dir / "audio.wav");
@@ -145,7 +147,8 @@ TEST(MinigamesE2E, AGlissandoAcrossTheXylophonePlaysEveryBarOnceInOrder) {
         if (o >= from) onsets.push_back(o);
     std::vector<double> plays;
     for (auto& e : e2e::events(r.trace, "audio.play"))
-        if (e.value("object", "").rfind("bar_", 0) == 0) plays.push_back(e["t"].get<double>() - 1 / FPS);
+        if (e.value("object", "").rfind("bar_", 0) == 0 && e["frame"].get<int>() >= start)
+            plays.push_back(e["t"].get<double>() - 1 / FPS);
     ASSERT_EQ(onsets.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_NEAR(double(onsets[i]) / audio.rate, plays[i], 0.03) << bars[i];
 }
@@ -201,12 +204,12 @@ TEST(MinigamesE2E, ARunnerPadTouchedBeforeItsColliderIsOnStaysSilentAndAnimalsAn
 }
 
 TEST(MinigamesE2E, EveryParadeAnimalAnswersATapWithItsOwnSound) {
-    // Where the parade is at frame 400 (the dump of the layout run is at frame 99, too early:
-    // the animals walk in from the left), read from a dump of that frame.
+    // Where the parade is at frame 480 (the dump of the layout run is at frame 99, too early:
+    // the animals walk in from the right one after another), read from a dump of that frame.
     auto dir = e2e::scratchDir("runner-parade-layout");
     auto layoutRun = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "runner", "--screen", kScreen,
-                                       "--frames", "400", "--seed", "1", "--settings", (dir / "settings.json").string(),
-                                       "--dump-scene", "400:" + (dir / "dump.json").string()});
+                                       "--frames", "480", "--seed", "1", "--settings", (dir / "settings.json").string(),
+                                       "--dump-scene", "480:" + (dir / "dump.json").string()});
     ASSERT_EQ(layoutRun.status, 0) << layoutRun.output;
     const auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
     std::vector<Stroke> taps;
@@ -215,14 +218,56 @@ TEST(MinigamesE2E, EveryParadeAnimalAnswersATapWithItsOwnSound) {
     for (const auto& a : animals) {
         auto o = e2e::findObject(dump, a);
         ASSERT_FALSE(o.is_null() || o["colliders"].empty()) << a;
-        taps.push_back(tap(e2e::centreOf(o), 401, 2, id++));
+        taps.push_back(tap(e2e::centreOf(o), 481, 2, id++));
     }
-    auto r = play("runner-parade", "runner", taps, 420);
+    auto r = play("runner-parade", "runner", taps, 500);
     ASSERT_EQ(r.run.status, 0) << r.run.output;
     for (const auto& a : animals) {
         auto plays = e2e::events(r.trace, "audio.play", a);
         ASSERT_EQ(plays.size(), 1u) << a;
         EXPECT_EQ(plays[0].value("clip", ""), a);
+    }
+}
+
+// The parade comes in from the right on every screen shape: the animals start just beyond the
+// right edge of the view (half a sprite width clear of it), set off 2.6 s apart and walk in,
+// the lamb leading; they go round again from the same spot.
+TEST(MinigamesE2E, TheParadeWalksInFromJustBeyondTheRightEdge) {
+    const std::vector<std::string> animals = {"lamb", "duck", "bear"};
+    for (const std::string screen : {"960x540", "540x1170"}) {
+        SCOPED_TRACE(screen);
+        auto dir = e2e::scratchDir("runner-walk-in-" + screen);
+        auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "runner", "--screen", screen,
+                                     "--frames", "480", "--seed", "1", "--settings", (dir / "settings.json").string(),
+                                     "--trace", (dir / "trace.jsonl").string(),
+                                     "--dump-scene", "2:" + (dir / "start.json").string(),
+                                     "--dump-scene", "480:" + (dir / "later.json").string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto start = nlohmann::json::parse(std::ifstream(dir / "start.json"));
+        const auto later = nlohmann::json::parse(std::ifstream(dir / "later.json"));
+        const float right = start.at("view")[2].get<float>();
+        auto rect = [&](const nlohmann::json& dump, const std::string& a) {
+            const auto o = e2e::findObject(dump, a);
+            const auto& r = o.at("renderers").at(0);
+            return glm::vec4(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>());
+        };
+        float lastX = -1e9f;
+        for (const auto& a : animals) {
+            SCOPED_TRACE(a);
+            const glm::vec4 at = rect(start, a), now = rect(later, a);
+            EXPECT_NEAR(at.x, right + at.z / 2, 1.0f) << "half a sprite width beyond the right edge";
+            EXPECT_LT(now.x, at.x) << "walked in";
+            EXPECT_LT(now.x, right) << "on the screen by 8 s";
+            EXPECT_GT(now.x, lastX) << "behind the one before";
+            lastX = now.x;
+        }
+        const auto trace = e2e::readTrace(dir / "trace.jsonl");
+        auto walks = e2e::events(trace, "parade.walk");
+        ASSERT_EQ(walks.size(), 3u);
+        for (std::size_t i = 0; i < walks.size(); ++i) {
+            EXPECT_EQ(walks[i].value("object", ""), animals[i]);
+            EXPECT_NEAR(walks[i]["t"].get<double>() - walks[0]["t"].get<double>(), 2.6 * double(i), 1.5 / FPS);
+        }
     }
 }
 

@@ -57,6 +57,48 @@ e2e::Stroke tapOn(const nlohmann::json& dump, const std::string& name, int frame
     return {0, frame, {e2e::uiCentreOf(e2e::findObject(dump, name))}};
 }
 
+// The corner button and its hint slide in from beyond the left edge once the screen is up
+// (a gentle AnimateUI entrance, the hint a moment after the button) and then rest where the
+// layout puts them; a tap during the slide lands on a moving button, so the corner helpers
+// tap after it.
+TEST(ParentalE2E, TheCornerButtonAndItsHintSlideInFromTheLeft) {
+    const fs::path dir = e2e::scratchDir("parental-corner-entrance");
+    const int frames[] = {1, 30, 36, 45, 60, 120, 200};
+    auto args = gameArgs(dir);
+    args.insert(args.end(), {"--frames", "200", "--trace", (dir / "trace.jsonl").string()});
+    for (int f : frames) args.insert(args.end(), {"--dump-scene", std::to_string(f) + ":" + (dir / (std::to_string(f) + ".json")).string()});
+    const e2e::Run run = e2e::runTinyband(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto x = [&](int frame, const char* name) {
+        auto o = e2e::findObject(nlohmann::json::parse(std::ifstream(dir / (std::to_string(frame) + ".json"))), name);
+        return o.at("uiRect")[0].get<float>();
+    };
+    for (const char* name : {"GrownUpsCorner", "GrownUpsHint"}) {
+        SCOPED_TRACE(name);
+        const float rest = x(200, name);
+        EXPECT_GE(rest, 0.0f) << "at rest it is on the screen";
+        EXPECT_FLOAT_EQ(x(120, name), rest) << "the entrance is over by 2 s";
+        EXPECT_FLOAT_EQ(x(1, name), rest - W) << "it starts one screen width to the left";
+        EXPECT_FLOAT_EQ(x(30, name), rest - W) << "and waits there for its delay";
+    }
+    // Under way: the button leaves first (at 0.5 s) and the hint follows (at 0.65 s); both
+    // move steadily towards their places.
+    EXPECT_GT(x(36, "GrownUpsCorner"), x(200, "GrownUpsCorner") - W);
+    EXPECT_FLOAT_EQ(x(36, "GrownUpsHint"), x(200, "GrownUpsHint") - W);
+    for (const char* name : {"GrownUpsCorner", "GrownUpsHint"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(x(36, name), x(45, name) + 0.01f);
+        EXPECT_LT(x(45, name), x(60, name));
+        EXPECT_LT(x(60, name), x(200, name));
+    }
+
+    const auto trace = e2e::readTrace(dir / "trace.jsonl");
+    std::vector<std::string> ids;
+    for (auto& e : e2e::events(trace, "tween.start"))
+        if (e.value("id", "").rfind("general_ui_GrownUps", 0) == 0) ids.push_back(e.value("id", ""));
+    EXPECT_EQ(ids, (std::vector<std::string>{"general_ui_GrownUpsCorner", "general_ui_GrownUpsHint"}));
+}
+
 TEST(ParentalE2E, TheWordsOnTheGateTypedOnItsKeypadOpenTheCorner) {
     const fs::path dir = e2e::scratchDir("parental-unlock");
     const auto open = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);

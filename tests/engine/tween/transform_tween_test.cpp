@@ -200,7 +200,7 @@ TEST_F(TransformTweenTest, KillTweensOfTheTransformNotOfItsObject) {
     EXPECT_EQ(tween::killTweensOf(o->transform()), 1);
 }
 
-TEST_F(TransformTweenTest, TraceNamesTheObjectAndTheKindWhenATweenStarts) {
+TEST_F(TransformTweenTest, TraceNamesTheObjectTheKindAndTheIdWhenATweenStarts) {
     std::vector<std::string> seen;
     Trace::setSink([&](std::string_view event, std::initializer_list<TraceField> fields) {
         std::string line(event);
@@ -209,13 +209,13 @@ TEST_F(TransformTweenTest, TraceNamesTheObjectAndTheKindWhenATweenStarts) {
         seen.push_back(line);
     });
     Transform& t = make("Panel");
-    tween::scaleTo(t, 2.0f, 1.0f).setDelay(0.5f);
+    tween::scaleTo(t, 2.0f, 1.0f).setDelay(0.5f).setId("general_ui_Panel");
     tween::moveTo(t, {1, 1, 1}, 1.0f);
     frames(1);
-    EXPECT_EQ(seen, std::vector<std::string>{"tween.start object=Panel kind=position"});
+    EXPECT_EQ(seen, std::vector<std::string>{"tween.start object=Panel kind=position id="});
     frames(1);
     Trace::setSink({});
-    EXPECT_EQ(seen.back(), "tween.start object=Panel kind=scale");
+    EXPECT_EQ(seen.back(), "tween.start object=Panel kind=scale id=general_ui_Panel");
 }
 
 } // namespace
