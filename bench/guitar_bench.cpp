@@ -47,6 +47,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "src/game/instrument_key.h"
+#include "src/localisation/multilanguage_sounds.h"
+#include "src/localisation/spoken_name.h"
 #include "src/game/game.h"
 #include "src/input/touch_handler.h"
 #include "src/register.h"
@@ -146,7 +148,7 @@ nlohmann::json screenBox(const engine::Camera& camera, const engine::Bounds& b) 
 nlohmann::json rectBox(const engine::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 /// Every picture and clip that the screen's live objects hold through their fields (sprites,
-/// skeletons, clips, fonts), where each picture is drawn when `withDraws`, the keys with their
+/// skeletons, clips, fonts) and the words they say, where each picture is drawn when `withDraws`, the keys with their
 /// notes, the other touch targets and the sparkles. Called on the first frame (what it draws)
 /// and once the pop-ins are done (what the screen shows after them); entries merge by file.
 class Manifest {
@@ -181,6 +183,14 @@ public:
                     const std::string font = fileOf("font", label->font ? label->font->resourcePath() : engine::Font::mainPath);
                     if (box && !font.empty())
                         labels_.push_back({{"font", font}, {"size", label->fontSize}, {"text", label->text}, {"rect", rectBox(*box)}});
+                }
+                // A name the screen says: the word the sound table gives in the current language.
+                if (auto* name = dynamic_cast<const SpokenName*>(c.get()); name && Model::MultilanguageSounds::instance) {
+                    try {
+                        if (auto word = Model::MultilanguageSounds::instance->getSound(name->group, name->index))
+                            clip(word->resourcePath(), false, false, 1.0f);
+                    } catch (const std::out_of_range&) {
+                    }
                 }
                 if (auto* p = dynamic_cast<const engine::ParticleSystem*>(c.get()))
                     particles_ = {{"burstCount", p->burstCount}, {"lifetime", p->lifetime}, {"speedMin", p->speedMin},
