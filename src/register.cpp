@@ -17,9 +17,9 @@ void registerSystemTypes() {
     registerInputTypes();
     registerAppTypes();
     registerAnalyticsTypes();
+    registerScenesTypes();
     registerGameTypes();
     registerAudioTypes();
-    registerScenesTypes();
     registerCameraTypes();
     registerAnimationTypes();
     registerParentalTypes();

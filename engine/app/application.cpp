@@ -20,6 +20,7 @@
 
 #include "engine/app/scene_dump.h"
 #include "engine/app/services.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -261,6 +262,8 @@ int Application::startUp() {
     AudioSettings audio;
     if (project_.audioPeriodFrames > 0) audio.periodFrames = project_.audioPeriodFrames;
     if (project_.audioPeriods > 0) audio.periods = project_.audioPeriods;
+    AudioClip::setStreamLongerThan(project_.audioStreamLongerThan >= 0 ? project_.audioStreamLongerThan
+                                                                        : AudioClip::kDefaultStreamLongerThan);
 
     std::unique_ptr<Display> display;
     if (options_.headless) {

@@ -86,10 +86,24 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
         ojson comps = ojson::array();
         ojson renderers = ojson::array();
         ojson colliders = ojson::array();
+        ojson state = ojson::object();
+        std::vector<TraceField> fields;
         for (auto& c : o->components()) {
             if (!c->alive() || c.get() == &o->transform()) continue;
             std::string_view type = c->typeName();
             comps.push_back(type.empty() ? describeType(*c) : std::string(type));
+            fields.clear();
+            c->dumpState(fields);
+            if (!fields.empty()) {
+                ojson& own = state[type.empty() ? describeType(*c) : std::string(type)];
+                for (const TraceField& f : fields)
+                    std::visit([&](const auto& v) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string_view>)
+                            own[std::string(f.key)] = std::string(v);
+                        else
+                            own[std::string(f.key)] = v;
+                    }, f.value);
+            }
             if (!camera || !c->isActiveAndEnabled()) continue;
             if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
                 Bounds b = r->worldBounds();
@@ -106,6 +120,7 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
         j["position"] = ojson::array({round4(p.x), round4(p.y), round4(p.z)});
         j["renderers"] = std::move(renderers);
         j["colliders"] = std::move(colliders);
+        if (!state.empty()) j["state"] = std::move(state);
         // UI elements: the screen box of the rectangle (under an enabled canvas), and the text
         // of every label, so tests can find and press them.
         if (ui && o->activeInHierarchy())

@@ -1,9 +1,13 @@
 #include "engine/audio/audio_clip.h"
 
+#include <fmt/format.h>
 #include <sndfile.h>
 
+#include <deque>
+#include <thread>
 
 #include "engine/audio/al_device.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
@@ -11,18 +15,102 @@
 namespace engine {
 namespace {
 
-// Clips stay decoded once loaded: a note replayed later never reads its file again.
+// Clips stay loaded once loaded: a note replayed later never reads its file again.
 ResourceCache<AudioClip, CacheHold::Strong>& cache() {
     static ResourceCache<AudioClip, CacheHold::Strong> c;
     return c;
 }
 
+std::atomic<double> streamThreshold{AudioClip::kDefaultStreamLongerThan};
+std::atomic<bool> decodeInBackground{true};
+
+// Decodes short clips in the background, one at a time in the order they were loaded, so
+// that a scene's load reads only headers. It holds the clips weakly: one dropped before its
+// turn is skipped. At exit the worker stops after the clip under way.
+class DecodeWorker {
+public:
+    ~DecodeWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            jobs_.clear();
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void push(std::weak_ptr<AudioClip> clip) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_) return;
+            jobs_.push_back(std::move(clip));
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+    void finish() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return stop_ || (jobs_.empty() && busy_ == 0); });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+            if (stop_) break;
+            std::weak_ptr<AudioClip> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            ++busy_;
+            lock.unlock();
+            if (auto clip = job.lock()) clip->decodeWaiting();
+            lock.lock();
+            --busy_;
+            if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+        }
+        idle_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::weak_ptr<AudioClip>> jobs_;
+    int busy_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+DecodeWorker& worker() {
+    // Made after the cache (load() asks for the cache first), so destroyed before it.
+    static DecodeWorker w;
+    return w;
+}
+
 } // namespace
+
+struct AudioClip::Header {
+    std::filesystem::path file;
+    SF_INFO info{};
+};
+
+void AudioClip::setStreamLongerThan(double seconds) { streamThreshold.store(seconds < 0 ? 0 : seconds); }
+
+double AudioClip::streamLongerThan() { return streamThreshold.load(); }
 
 AudioClip::AudioClip(std::string name, std::string resourcePath, std::vector<std::int16_t> samples, int channels,
                      int sampleRate)
-    : name_(std::move(name)), resourcePath_(std::move(resourcePath)), samples_(std::move(samples)),
-      channels_(channels), sampleRate_(sampleRate) {}
+    : name_(std::move(name)), resourcePath_(std::move(resourcePath)), channels_(channels), fileChannels_(channels),
+      sampleRate_(sampleRate), samples_(std::move(samples)) {
+    frames_ = channels_ > 0 ? samples_.size() / static_cast<std::size_t>(channels_) : 0;
+}
+
+AudioClip::AudioClip(const Header& h, std::string resourcePath)
+    : name_(h.file.stem().string()), resourcePath_(std::move(resourcePath)), file_(h.file),
+      channels_(h.info.channels > 2 ? 1 : h.info.channels), fileChannels_(h.info.channels),
+      sampleRate_(h.info.samplerate), state_(State::Waiting) {
+    frames_ = static_cast<std::size_t>(h.info.frames);
+    streamed_ = static_cast<double>(h.info.frames) > streamLongerThan() * h.info.samplerate;
+}
 
 AudioClip::~AudioClip() {
     if (auto device = device_.lock(); device && buffer_) {
@@ -40,72 +128,159 @@ float AudioClip::length() const {
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::string key(path);
     if (auto clip = cache().find(key)) return clip;
-    // A file that did not decode is not decoded again (one message per file).
+    // A file that did not decode is not opened again (one message per file).
     if (cache().broken(key)) return nullptr;
     auto file = Resources::findFile(path, {".wav", ".ogg"});
     if (!file) {
         if (cache().firstReport(key)) Log::error("sound clip \"{}\": no .wav or .ogg file found", path);
         return nullptr;
     }
-    // Decoded outside the lock; if another thread got there first, its clip wins.
-    auto clip = loadFile(*file, key);
-    if (!clip) {
+    Header header;
+    header.file = *file;
+    SNDFILE* sf = sf_open(file->c_str(), SFM_READ, &header.info);
+    if (!sf) {
+        Log::error("sound clip {}: cannot decode: {}", file->string(), sf_strerror(nullptr));
         cache().markBroken(key);
         return nullptr;
     }
-    return cache().keep(key, std::move(clip));
+    sf_close(sf);
+    if (header.info.channels < 1 || header.info.samplerate <= 0 || header.info.frames < 0) {
+        Log::error("sound clip {}: invalid format ({} channels, {} Hz)", file->string(), header.info.channels,
+                   header.info.samplerate);
+        cache().markBroken(key);
+        return nullptr;
+    }
+    if (header.info.frames == 0) {
+        Log::error("sound clip {}: no samples could be decoded", file->string());
+        cache().markBroken(key);
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip(header, key));
+    // If another thread got there first, its clip wins (and only that one is queued).
+    auto kept = cache().keep(key, clip);
+    if (kept == clip && !clip->streamed() && decodeInBackground.load()) worker().push(clip);
+    return kept;
 }
 
 void AudioClip::clearCache() { cache().clear(); }
 
+void AudioClip::finishBackgroundDecodes() { worker().finish(); }
+
+void AudioClip::setDecodeInBackground(bool on) { decodeInBackground.store(on); }
+
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, std::string resourcePath) {
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    Header header;
+    header.file = file;
+    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &header.info);
     if (!sf) {
         Log::error("sound clip {}: cannot decode: {}", file.string(), sf_strerror(nullptr));
         return nullptr;
     }
-    if (info.channels < 1 || info.samplerate <= 0 || info.frames < 0) {
-        Log::error("sound clip {}: invalid format ({} channels, {} Hz)", file.string(), info.channels,
-                   info.samplerate);
-        sf_close(sf);
+    sf_close(sf);
+    if (header.info.channels < 1 || header.info.samplerate <= 0 || header.info.frames <= 0) {
+        Log::error("sound clip {}: invalid format or no samples ({} channels, {} Hz)", file.string(),
+                   header.info.channels, header.info.samplerate);
         return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip(header, std::move(resourcePath)));
+    if (!clip->streamed() && !clip->ensureDecoded()) return nullptr;
+    return clip;
+}
+
+bool AudioClip::decodeNow(std::vector<std::int16_t>& out, std::string& error) const {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
+    if (!sf) {
+        error = fmt::format("sound clip {}: cannot decode: {}", file_.string(), sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels != fileChannels_ || info.frames <= 0) {
+        error = fmt::format("sound clip {}: the file changed since it was loaded", file_.string());
+        sf_close(sf);
+        return false;
     }
     // Float files are normalised to full scale, so integer reads neither clip nor wrap.
     sf_command(sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     const auto channels = static_cast<std::size_t>(info.channels);
     std::vector<std::int16_t> raw(static_cast<std::size_t>(info.frames) * channels);
-    sf_count_t got = raw.empty() ? 0 : sf_readf_short(sf, raw.data(), info.frames);
+    sf_count_t got = sf_readf_short(sf, raw.data(), info.frames);
     sf_close(sf);
-    if (got < 0) got = 0;
-    raw.resize(static_cast<std::size_t>(got) * channels);
-    if (got == 0) {
-        Log::error("sound clip {}: no samples could be decoded", file.string());
-        return nullptr;
+    if (got <= 0) {
+        error = fmt::format("sound clip {}: no samples could be decoded", file_.string());
+        return false;
     }
-
-    int outChannels = info.channels;
+    raw.resize(static_cast<std::size_t>(got) * channels);
     if (info.channels > 2) {
         // More than stereo has no place in a 2D toy: mix down to mono.
         std::vector<std::int16_t> mono(static_cast<std::size_t>(got));
-        for (std::size_t f = 0; f < mono.size(); ++f) {
-            long sum = 0;
-            for (std::size_t c = 0; c < channels; ++c) sum += raw[f * channels + c];
-            mono[f] = static_cast<std::int16_t>(sum / static_cast<long>(channels));
-        }
+        detail::mixDown(raw.data(), mono.size(), info.channels, mono.data());
         raw = std::move(mono);
-        outChannels = 1;
     }
-    std::string name = file.stem().string();
-    return std::make_shared<AudioClip>(std::move(name), std::move(resourcePath), std::move(raw), outChannels,
-                                       info.samplerate);
+    out = std::move(raw);
+    return true;
+}
+
+bool AudioClip::decoded() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Ready;
+}
+
+void AudioClip::decodeWaiting() {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Waiting) return;
+        state_ = State::Decoding;
+    }
+    std::vector<std::int16_t> decoded;
+    std::string error;
+    const bool ok = decodeNow(decoded, error);
+    {
+        std::lock_guard lock(mutex_);
+        if (ok) {
+            samples_ = std::move(decoded);
+            frames_ = samples_.size() / static_cast<std::size_t>(channels_);
+        } else {
+            failure_ = std::move(error);
+        }
+        state_ = ok ? State::Ready : State::Failed;
+    }
+    decodedCv_.notify_all();
+}
+
+bool AudioClip::ensureDecoded() {
+    if (streamed_) return false;
+    std::unique_lock lock(mutex_);
+    // The worker has it in hand: wait for it rather than decode it twice.
+    decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
+    if (state_ == State::Waiting) {
+        // Needed before the worker reached it: decode it here and now.
+        lock.unlock();
+        decodeWaiting();
+        lock.lock();
+        decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
+    }
+    if (state_ == State::Failed && !failureReported_) {
+        failureReported_ = true;
+        Log::error("{}", failure_);
+    }
+    return state_ == State::Ready;
+}
+
+const std::vector<std::int16_t>& AudioClip::samples() {
+    ensureDecoded();
+    return samples_;
+}
+
+bool AudioClip::uploadedTo(const std::shared_ptr<detail::AlDevice>& device) const {
+    return device && buffer_ && device_.lock() == device;
 }
 
 unsigned AudioClip::bufferFor(const std::shared_ptr<detail::AlDevice>& device) {
-    if (!device) return 0;
-    if (buffer_ && device_.lock() == device) return buffer_;
+    if (!device || streamed_) return 0;
+    if (uploadedTo(device)) return buffer_;
     // A buffer from a device that has been closed is gone with it.
     buffer_ = 0;
+    if (!ensureDecoded()) return 0;
     alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
@@ -120,7 +295,7 @@ unsigned AudioClip::bufferFor(const std::shared_ptr<detail::AlDevice>& device) {
                      static_cast<ALsizei>(samples_.size() * sizeof(std::int16_t)), sampleRate_);
     } else {
         std::vector<std::int16_t> both(samples_.size() * 2);
-        for (std::size_t i = 0; i < samples_.size(); ++i) both[2 * i] = both[2 * i + 1] = samples_[i];
+        detail::monoToStereo(samples_.data(), samples_.size(), both.data());
         alBufferData(b, AL_FORMAT_STEREO16, both.data(), static_cast<ALsizei>(both.size() * sizeof(std::int16_t)),
                      sampleRate_);
     }

@@ -7,6 +7,7 @@
 
 #include "engine/audio/al_device.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
@@ -18,6 +19,8 @@ namespace {
 float clampPitch(float p) { return std::clamp(p, 0.01f, 10.0f); }
 
 } // namespace
+
+AudioSource::AudioSource() = default;
 
 AudioSource::~AudioSource() { releaseVoice(); }
 
@@ -88,17 +91,34 @@ void AudioSource::fadeOut(int i) {
 void AudioSource::finishFades() {
     for (int i = 0; i < 2; ++i) {
         if (!fading_[i] || !system_->fadeDone(fadeMark_[i])) continue;
-        alSourceStop(voices_[i]);
+        stopVoice(i);
         fading_[i] = false;
     }
+}
+
+void AudioSource::stopVoice(int i) {
+    alSourceStop(voices_[i]);
+    if (streams_[i]) streams_[i]->halt();
+}
+
+bool AudioSource::streaming(int i) const { return streams_[i] && streams_[i]->active(); }
+
+bool AudioSource::hasActiveStream() const { return streaming(0) || streaming(1); }
+
+void AudioSource::feedStreams() {
+    for (int i = 0; i < 2; ++i)
+        if (streaming(i)) streams_[i]->feed(loop);
 }
 
 void AudioSource::releaseVoice() {
     if (!voices_[0]) return;
     if (voiceReady()) {
-        // Handed over: a sounding voice fades out in the mixer instead of being cut.
-        for (int i = 0; i < 2; ++i) system_->retireVoice(voices_[i], voicePlaying(i));
+        // Handed over: a sounding voice fades out in the mixer instead of being cut (a
+        // stream goes with its voice: its queue holds far more than the fade needs).
+        for (int i = 0; i < 2; ++i) system_->retireVoice(voices_[i], voicePlaying(i), std::move(streams_[i]));
     }
+    streams_[0].reset();
+    streams_[1].reset();
     if (system_) system_->detach(this);
     voices_[0] = voices_[1] = 0;
     bound_[0].reset();
@@ -130,7 +150,7 @@ void AudioSource::silence() {
     if (voiceReady() && !fading_[current_] && voicePlaying(current_)) {
         // Not heard yet (started since the last mixing step): nothing to fade.
         if (system_->mixedFrames() == startMark_)
-            alSourceStop(voices_[current_]);
+            stopVoice(current_);
         else
             fadeOut(current_);
     }
@@ -160,7 +180,8 @@ void AudioSource::applyAll(bool force) {
         alSourcef(voice, AL_PITCH, p);
         appliedPitch_ = p;
     }
-    int l = loop ? 1 : 0;
+    // A stream loops by reading on from the file's start; its queue must not loop.
+    int l = loop && !streaming(current_) ? 1 : 0;
     if (l != appliedLoop_) {
         alSourcei(voice, AL_LOOPING, l ? AL_TRUE : AL_FALSE);
         appliedLoop_ = l;
@@ -178,12 +199,15 @@ void AudioSource::play() {
         Trace::emit("audio.play", {{"object", std::string_view(name())},
                                    {"clip", std::string_view(clip->name())},
                                    {"pitch", pitch},
-                                   {"volume", volume}});
+                                   {"volume", volume},
+                                   {"streamed", clip->streamed()}});
     if (ensureVoice()) {
         AudioSystem* sys = system_;
         sys->device()->makeCurrent();
-        ALuint buffer = clip->bufferFor(sys->device());
-        if (buffer) {
+        // A short clip is decoded (if the background has not got to it yet) and uploaded
+        // here at the latest; a long one starts streaming below.
+        ALuint buffer = clip->streamed() ? 0 : clip->bufferFor(sys->device());
+        if (buffer || clip->streamed()) {
             // A sound already heard fades out on its voice while the new one starts on the
             // other; one started since the last mixing step is simply started again.
             const bool heard = voicePlaying(current_) && sys->mixedFrames() != startMark_;
@@ -195,7 +219,20 @@ void AudioSource::play() {
             fading_[current_] = false; // a fade long done (or, rarely, one cut short)
             // Rewind: back to the start and detached from the mixer, so the buffer may change.
             alSourceRewind(voice);
-            if (bound_[current_] != clip) {
+            if (clip->streamed()) {
+                auto& stream = streams_[current_];
+                if (!stream) stream = std::make_unique<detail::ClipStream>(sys->device());
+                bound_[current_] = nullptr;
+                if (!stream->start(voice, clip, loop)) {
+                    // A broken file (logged by the stream): silent, as without an output.
+                    silentPlaying_ = true;
+                    silentStart_ = unscaledNow();
+                    silentLength_ = loop ? -1.0 : static_cast<double>(clip->length()) / clampPitch(pitch);
+                    return;
+                }
+                bound_[current_] = clip;
+            } else if (bound_[current_] != clip || streaming(current_)) {
+                if (streaming(current_)) streams_[current_]->halt();
                 alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
                 bound_[current_] = clip;
             }
@@ -256,10 +293,14 @@ void AudioSource::setPitch(float p) {
 
 void AudioSource::syncVoice() {
     if (!voices_[0]) return;
-    // Upload a newly assigned clip now, so the press that plays it does no work.
-    if (clip && clip != bound_[current_]) clip->bufferFor(system_->device());
+    // Upload a newly assigned clip once it is decoded, so the press that plays it does no
+    // work; one still waiting for the background is left to it (or to the press).
+    if (clip && clip != bound_[current_] && !clip->streamed() && !clip->uploadedTo(system_->device()) &&
+        clip->decoded())
+        clip->bufferFor(system_->device());
     applyAll();
     finishFades();
+    feedStreams();
 }
 
 } // namespace engine

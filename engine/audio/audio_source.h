@@ -13,6 +13,10 @@
 //
 // Every clip plays at its own level on both output channels (no panning, no distance).
 //
+// A long clip (AudioClip::streamed()) plays from its file through a stream of the voice's
+// own (ClipStream), made at its first play on that voice: everything above holds for it
+// the same way, and the output is the same, sample for sample, as for a clip decoded whole.
+//
 // The fields are applied to a sounding voice at the end of every frame, so writing
 // `pitch` or `volume` directly (a tween, an editor event) bends a note that is playing;
 // setPitch/setVolume apply at once. Changing `clip` takes effect at the next play().
@@ -35,10 +39,13 @@
 namespace engine {
 
 class AudioSystem;
+namespace detail {
+class ClipStream;
+}
 
 class AudioSource : public Behaviour {
 public:
-    AudioSource() = default;
+    AudioSource();
     ~AudioSource() override;
 
     /// The clip that play() starts (shared with every other user of the clip).
@@ -80,6 +87,9 @@ public:
     /// Engine-internal (AudioSystem): pushes changed fields to the voice; drops the voice.
     void syncVoice();
     void systemClosing();
+    /// Engine-internal (AudioSystem): tops up the streams of long clips that are playing.
+    void feedStreams();
+    bool hasActiveStream() const;
 
 protected:
     void awake() override;
@@ -105,6 +115,10 @@ private:
     bool voiceReady() const;
     /// Stops the voice (when there is one) and the silent stand-in.
     void silence();
+    /// Stops voice i at once (and detaches its stream, if any).
+    void stopVoice(int i);
+    /// Whether voice i plays a long clip from its stream.
+    bool streaming(int i) const;
     double unscaledNow() const;
     std::string_view soundingClipName() const;
 
@@ -113,6 +127,7 @@ private:
     unsigned voices_[2] = {0, 0};
     int current_ = 0;
     std::shared_ptr<AudioClip> bound_[2]; // the clip attached to each voice
+    std::unique_ptr<detail::ClipStream> streams_[2]; // each voice's stream, once it played a long clip
     bool fading_[2] = {false, false};
     std::uint64_t fadeMark_[2] = {0, 0}; // AudioSystem::mixedFrames() when the fade began
     std::uint64_t startMark_ = 0;         // ... and when the current voice last started

@@ -14,6 +14,7 @@
 #include "engine/audio/al_config.h"
 #include "engine/audio/al_device.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -171,8 +172,10 @@ void AudioSystem::mix(float* out, std::size_t frames) {
     static auto renderSamples =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     const auto step = static_cast<std::size_t>(std::max(1, mixStepFrames()));
+    const bool loopback = output_ == AudioOutput::Loopback;
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(step, frames - done);
+        if (loopback) feedStreams();
         renderSamples(device_->device, out + done * channels, static_cast<ALCsizei>(n));
         done += n;
     }
@@ -180,16 +183,22 @@ void AudioSystem::mix(float* out, std::size_t frames) {
     mixedFrames_.fetch_add(frames, std::memory_order_release);
 }
 
-void AudioSystem::retireVoice(unsigned voice, bool sounding) {
+void AudioSystem::feedStreams() {
+    for (AudioSource* s : sources_)
+        if (s->hasActiveStream()) s->feedStreams();
+}
+
+void AudioSystem::retireVoice(unsigned voice, bool sounding, std::unique_ptr<detail::ClipStream> stream) {
     if (!voice || !device_) return;
     device_->makeCurrent();
     if (sounding) {
         alSourcef(voice, AL_GAIN, 0.0f);
-        retired_.push_back({voice, mixedFrames()});
+        retired_.push_back({voice, mixedFrames(), std::move(stream)});
         return;
     }
     ALuint v = voice;
     alSourceStop(v);
+    if (stream) stream->halt();
     alSourcei(v, AL_BUFFER, 0);
     alDeleteSources(1, &v);
 }
@@ -200,13 +209,15 @@ void AudioSystem::deleteRetiredVoices(bool all) {
     auto keep = retired_.begin();
     for (auto it = retired_.begin(); it != retired_.end(); ++it) {
         if (!all && !fadeDone(it->mark)) {
-            *keep++ = *it;
+            *keep++ = std::move(*it);
             continue;
         }
         ALuint v = it->voice;
         alSourceStop(v);
+        if (it->stream) it->stream->halt();
         alSourcei(v, AL_BUFFER, 0);
         alDeleteSources(1, &v);
+        it->stream.reset();
     }
     retired_.erase(keep, retired_.end());
 }

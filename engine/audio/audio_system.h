@@ -36,6 +36,7 @@ namespace engine {
 
 namespace detail {
 struct AlDevice;
+class ClipStream;
 }
 class AudioSource;
 
@@ -78,9 +79,10 @@ public:
     /// The master limiter's figures (largest reduction, output peak).
     const MasterLimiter& limiter() const { return limiter_; }
 
-    /// Engine-internal (AudioSource): takes over a voice whose source goes away; a sounding
-    /// voice fades out first and is deleted once the fade is mixed.
-    void retireVoice(unsigned voice, bool sounding);
+    /// Engine-internal (AudioSource): takes over a voice whose source goes away, with its
+    /// stream if it has one; a sounding voice fades out first and is deleted once the fade
+    /// is mixed.
+    void retireVoice(unsigned voice, bool sounding, std::unique_ptr<detail::ClipStream> stream = nullptr);
     /// Output channels of rendered samples (2: interleaved left, right).
     static constexpr int channels = 2;
 
@@ -143,7 +145,11 @@ private:
     struct Retired {
         unsigned voice;
         std::uint64_t mark;
+        std::unique_ptr<detail::ClipStream> stream;
     };
+    /// Loopback: tops up every playing stream before a mixing step, so the mixer never
+    /// meets the end of a queue however many frames one render asks for.
+    void feedStreams();
     std::vector<Retired> retired_;
     std::vector<AudioSource*> sources_;
     std::uint64_t renderedFrames_ = 0;

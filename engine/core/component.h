@@ -4,9 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/trace.h"
 
 namespace engine {
 
@@ -45,6 +47,11 @@ public:
 
     template <class T>
     T* getComponent() const;
+
+    /// What the scene dump (--dump-scene) shows of this component's own state, beyond what
+    /// it shows of every object: fields added here appear under the object's "state", keyed
+    /// by the type name. Values are read at once (string views need not outlive the call).
+    virtual void dumpState(std::vector<TraceField>& /*out*/) const {}
 
 protected:
     Component() = default;

@@ -57,6 +57,11 @@ bool Input::isDesktopDevelopmentRun() {
     return s ? s->isDesktopDevelopmentRun() : InputSystem::desktopBuild();
 }
 
+bool Input::held() {
+    const InputSystem* s = current();
+    return s && s->held();
+}
+
 int Input::deviceLanguage() {
     const InputSystem* s = current();
     return s ? s->deviceLanguage() : DeviceLanguage::fromPlatform();

@@ -33,6 +33,10 @@ public:
     static bool isDesktopDevelopmentRun();
     /// Platform language code (DeviceLanguage::english, spanish, portuguese or other).
     static int deviceLanguage();
+
+    /// Whether the current world's input is held (InputSystem::hold): nothing on the screen
+    /// answers a touch now. False without an input system.
+    static bool held();
 };
 
 } // namespace engine

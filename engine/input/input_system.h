@@ -82,6 +82,15 @@ public:
     /// Whether this is a desktop build (the default of isDesktopDevelopmentRun).
     static bool desktopBuild();
 
+    /// Holds the screen's answers to touches, counted (each hold() needs its release()):
+    /// while held, the touches are still read, but the UI and the toy's touch dispatchers
+    /// answer none of them (a curtain covers the screen).
+    void hold() { ++holds_; }
+    void release() {
+        if (holds_ > 0) --holds_;
+    }
+    bool held() const { return holds_ > 0; }
+
 private:
     void handle(const SDL_Event& event);
     void pointerMoved(std::uint32_t windowId, int x, int y);
@@ -104,6 +113,7 @@ private:
     int nextListenerId_ = 1;
     std::optional<int> languageOverride_;
     bool quitRequested_ = false;
+    int holds_ = 0;
     bool desktopDevelopmentRun_ = desktopBuild();
 };
 

@@ -82,8 +82,14 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
         }
         if (root.contains("audio")) {
             const json& a = root["audio"];
-            if (!a.is_object()) fail("audio: expects {\"periodFrames\": N, \"periods\": N}");
-            onlyKeys(a, {"periodFrames", "periods"}, "audio");
+            if (!a.is_object()) fail("audio: expects {\"periodFrames\": N, \"periods\": N, \"streamLongerThan\": S}");
+            onlyKeys(a, {"periodFrames", "periods", "streamLongerThan"}, "audio");
+            if (a.contains("streamLongerThan")) {
+                const json& t = a["streamLongerThan"];
+                if (!t.is_number() || t.get<double>() < 0 || t.get<double>() > 86400)
+                    fail("audio.streamLongerThan: expects a number of seconds from 0 to 86400");
+                s.audioStreamLongerThan = t.get<double>();
+            }
             if (a.contains("periodFrames")) s.audioPeriodFrames = positiveInt(a["periodFrames"], "audio.periodFrames", 65536);
             if (a.contains("periods")) s.audioPeriods = positiveInt(a["periods"], "audio.periods", 16);
         }

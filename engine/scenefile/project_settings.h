@@ -24,6 +24,9 @@ struct ProjectSettings {
     /// Audio device latency: frames per period and number of periods (0: the audio
     /// service's own default).
     int audioPeriodFrames = 0, audioPeriods = 0;
+    /// Sound clips longer than this many seconds are streamed from their files instead of
+    /// decoded whole ("audio": {"streamLongerThan": 8}; negative: the audio module's default).
+    double audioStreamLongerThan = -1.0;
     /// Background HTTP requests: whole-request time-out in seconds and the largest body
     /// accepted, in bytes ("network": {"timeoutSeconds", "bodyCapBytes"}).
     double httpTimeoutSeconds = 10.0;

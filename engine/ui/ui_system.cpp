@@ -321,6 +321,13 @@ void UiSystem::processPointers() {
     InputSystem* input = world ? world->system<InputSystem>() : nullptr;
     if (!input) return;
     const bool anyActive = std::any_of(pointers_.begin(), pointers_.end(), [](auto& p) { return p.active; });
+    if (input->held()) {
+        // Nothing answers while the input is held: a pointer that is down lets go without a
+        // click, and new ones are not taken until the hold ends.
+        for (auto& p : pointers_)
+            if (p.active) pointerUp(p, p.data.position, true);
+        return;
+    }
     const bool mouseBusy = input->mouseButtonDown(0) || input->mouseButton(0) || input->mouseButtonUp(0);
     if (input->touches().empty() && !mouseBusy && !anyActive) return;
     buildElements();

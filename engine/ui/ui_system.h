@@ -11,6 +11,8 @@
 //
 // One pointer per finger (its finger id) and one for the primary mouse button
 // (PointerEventData::mouseId), each with its own pressed, hovered and dragged objects.
+// While the input is held (InputSystem::hold), pointers that are down let go without a
+// click and no new one is taken.
 
 #include <optional>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ void AnimateUI::setUp() {
         const glm::vec2 q = p + offsets[static_cast<int>(entranceDirection)];
         const bool in = entranceOrientation == EntranceOrientation::In;
         const glm::vec2 from = in ? q : p, to = in ? p : q;
+        entering_ = gameObject().getComponent<engine::RectTransform>();
+        if (engine::RectTransform* rect = entering_.get()) restAnchored_ = rect->anchoredPosition();
+        entranceScreen_ = {engine::Screen::width(), engine::Screen::height()};
         t.setPosition({from, 0.0f});
         tweener_ = engine::tween::moveTo(t, {to, 0.0f}, duration);
         setCofig();
@@ -110,6 +114,26 @@ void AnimateUI::setUp() {
         setCofig();
         break;
     }
+}
+
+void AnimateUI::update() {
+    engine::RectTransform* rect = entering_.get();
+    if (!rect) return;
+    if (!tweener_.isActive() || tweener_.isComplete()) {
+        entering_ = {};
+        return;
+    }
+    if (entranceScreen_ == glm::ivec2(engine::Screen::width(), engine::Screen::height())) return;
+    // The entrance's ends belong to the old screen: back to the resting place, which the
+    // layout keeps for the new one.
+    const bool slidingIn = entranceOrientation == EntranceOrientation::In && tweener_.isPlaying() && !repeat;
+    tweener_.kill();
+    entering_ = {};
+    rect->setAnchoredPosition(restAnchored_);
+    if (slidingIn)
+        isComplete(); // as if it had arrived: enabling the element again replays it
+    else
+        setUp();
 }
 
 void AnimateUI::continueTransitionAnimX() { continueTransition(true); }

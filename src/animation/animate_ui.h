@@ -7,11 +7,22 @@
 //
 // It works on the element's Transform, which the UI's RectTransform follows: on a
 // screen-space canvas world positions are screen pixels, so an entrance moves one screen
-// width or height.
+// width or height. Those positions are worked out for the screen of the moment, so when the
+// screen changes size under an entrance that has not finished (a phone turned, a window
+// resized), the element goes back to its resting place in the new layout: an entrance that
+// was sliding in ends there at once; one still waiting for play(), sliding out or repeating
+// is made again for the new screen.
+
+#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/tween/tween_handle.h"
 #include "engine/tween/tween_types.h"
+
+namespace engine {
+class RectTransform;
+}
 
 class AnimateUI : public engine::Behaviour {
 public:
@@ -55,6 +66,7 @@ public:
 
     void start() override;
     void onEnable() override;
+    void update() override;
 
 private:
     void setUp();
@@ -68,4 +80,9 @@ private:
     engine::TweenHandle tweener_;
     bool runAgain_ = false;
     bool started_ = false;
+    // An entrance under way on a laid-out element: its resting place in layout terms and
+    // the screen its positions were worked out for.
+    engine::Ref<engine::RectTransform> entering_;
+    glm::vec2 restAnchored_{0.0f};
+    glm::ivec2 entranceScreen_{0};
 };

@@ -66,6 +66,8 @@ glm::vec3 TouchDispatcher::screenToWorld(glm::vec2 screen) {
 }
 
 void TouchDispatcher::pollTouches() {
+    // Held input (a curtain covers the screen): no receiver hears of any touch meanwhile.
+    if (engine::Input::held()) return;
     for (const engine::Touch& touch : engine::Input::touches()) {
         if (!takesFinger(touch.fingerId)) continue;
         const glm::vec3 world = screenToWorld(touch.position);

@@ -16,6 +16,9 @@
 //
 // The dispatcher neither owns nor keeps its receivers alive: callbacks bound to a
 // destroyed component are skipped.
+//
+// While the engine's input is held (engine::Input::held(): a curtain covers the screen) the
+// poll dispatches nothing.
 
 #include <glm/glm.hpp>
 

@@ -1,6 +1,7 @@
 #include "src/scenes/fade_transition.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -75,6 +76,10 @@ void FadeTransition::forceFadeIn() {
     if (isLocal) fadeDir_ = -1;
 }
 
+void FadeTransition::dumpState(std::vector<engine::TraceField>& out) const {
+    out.insert(out.end(), {{"alpha", std::round(static_cast<double>(alpha_) * 10000.0) / 10000.0}, {"fadeDir", fadeDir_}, {"fading", isActive_}});
+}
+
 void FadeTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }
 
 void FadeTransition::update() {
@@ -129,6 +134,10 @@ bool FadeLocalTransition::BeginFade() {
     isFadeComplete_ = false;
     scenes::traceFade("fade.begin", *this, true);
     return true;
+}
+
+void FadeLocalTransition::dumpState(std::vector<engine::TraceField>& out) const {
+    out.insert(out.end(), {{"alpha", std::round(static_cast<double>(alpha_) * 10000.0) / 10000.0}, {"fadeDir", fadeDir_}, {"fading", isActive_}});
 }
 
 void FadeLocalTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }

@@ -12,7 +12,9 @@
 //    half through callbacks.
 //
 // Trace: "fade.begin" (object, local) when a fade starts, "fade.end" (object, local) when the
-// curtain is fully open again.
+// curtain is fully open again. Scene dump: "state" of the curtain's object holds, under the
+// type's name, "alpha" (0 open to 1 closed, as last drawn), "fadeDir" (1 closing, -1
+// opening) and "fading" (a fade is under way).
 
 #include <memory>
 
@@ -55,6 +57,8 @@ public:
     bool isComplete() const { return isComplete_; }
     static constexpr int kDrawDepth = -1000;
 
+    void dumpState(std::vector<engine::TraceField>& out) const override;
+
 protected:
     void start() override;
     void update() override;
@@ -92,6 +96,8 @@ public:
 
     float alpha() const { return alpha_; }
     bool isActive() const { return isActive_; }
+
+    void dumpState(std::vector<engine::TraceField>& out) const override;
 
 protected:
     void start() override;

@@ -166,9 +166,9 @@ TEST(FirstVisit, AFreshInstallReportsEachStepOnceAndInOrderAcrossTwoLaunches) {
         }
         return out;
     };
-    // Each launch starts as the app does (intro, loading, logo), and the touches come once the
-    // game screen is up.
-    constexpr int touches = 780, frames = 880;
+    // Each launch starts as the app does (intro, loading, logo, the game loader), and the
+    // touches come once the game screen is up (it loads at about frame 795).
+    constexpr int touches = 875, frames = 975;
     auto gameLoadedBeforeTheTouches = [&](const Played& run) {
         for (auto& e : e2e::events(run.trace, "scene.loaded"))
             if (e["name"] == "game") return e["frame"].get<int>() < touches;

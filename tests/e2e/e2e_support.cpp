@@ -66,6 +66,22 @@ fs::path scratchDir(const std::string& name) {
     return dir;
 }
 
+void writeProjectWithoutStreaming(const fs::path& dir) {
+    // The toy's resource roots: the built assets, then the sources (where the project is).
+    fs::path file = fs::path(TB_ASSETS_BUILD_DIR) / "project.json";
+    if (!fs::exists(file)) file = fs::path(TB_SOURCE_DIR) / "assets/project.json";
+    auto project = nlohmann::json::parse(std::ifstream(file));
+    project["audio"]["streamLongerThan"] = 86400;
+    fs::create_directories(dir);
+    std::ofstream(dir / "project.json") << project.dump(4);
+}
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y) return false;
+    return std::string(std::istreambuf_iterator<char>(x), {}) == std::string(std::istreambuf_iterator<char>(y), {});
+}
+
 std::vector<nlohmann::json> readTrace(const fs::path& file) {
     std::vector<nlohmann::json> out;
     std::ifstream in(file);

@@ -22,6 +22,11 @@ Run runTinyband(const std::vector<std::string>& args, int timeoutSeconds = 120);
 
 /// A fresh folder for one test's files.
 std::filesystem::path scratchDir(const std::string& name);
+/// Writes into `dir` a copy of the built project settings in which no sound clip is
+/// streamed (every clip decoded whole); `--assets dir` runs the toy with it.
+void writeProjectWithoutStreaming(const std::filesystem::path& dir);
+/// Whether two files hold the same bytes (both must exist).
+bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
 
 std::vector<nlohmann::json> readTrace(const std::filesystem::path& file);
 /// Trace records of one event kind, optionally for one object.

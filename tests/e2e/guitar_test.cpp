@@ -59,7 +59,7 @@ struct Result {
 
 // Runs the game screen for `frames` frames with the strokes; screenshots at the frames given.
 Result play(const std::string& name, const std::vector<Stroke>& strokes, int frames,
-            const std::vector<int>& screenshotFrames = {}) {
+            const std::vector<int>& screenshotFrames = {}, const std::vector<std::string>& more = {}) {
     Result r;
     r.dir = e2e::scratchDir(name);
     e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
@@ -74,6 +74,7 @@ Result play(const std::string& name, const std::vector<Stroke>& strokes, int fra
                                      "--touch-script", (r.dir / "touches.json").string(),
                                      "--trace",        (r.dir / "trace.jsonl").string(),
                                      "--record-audio", (r.dir / "audio.wav").string()};
+    args.insert(args.end(), more.begin(), more.end());
     for (int f : screenshotFrames) {
         args.push_back("--screenshot");
         args.push_back(std::to_string(f) + ":" + (r.dir / ("frame" + std::to_string(f) + ".png")).string());
@@ -215,6 +216,41 @@ TEST(GuitarE2E, ASongButtonStartsItsSongAndBlinksAndASecondPressStopsIt) {
     EXPECT_NEAR(brightness(press1 + 40), white, 2.0) << "white again half a second later";
     EXPECT_LT(brightness(press1 + 70), white * 0.85) << "lit again";
     EXPECT_NEAR(brightness(press2 + 20), white, 2.0) << "the second press leaves the button white";
+}
+
+// The songs stream from their files; the strings, the drum and the tremolo-bent notes are
+// decoded whole (one of them by the press itself when the background has not got to it).
+// Played with every clip decoded whole instead, the recording is the same to the byte.
+TEST(GuitarE2E, TheRecordingIsTheSameWhetherTheSongsStreamOrNot) {
+    const auto& l = layout();
+    const glm::vec2 top = l.centre(stringName(0)), bottom = l.centre(stringName(5));
+    const float x = top.x - 120;
+    const int song = quietFrame, strum = quietFrame + 30, end = quietFrame + 330;
+    const std::vector<Stroke> strokes = {
+        tap(l.centre("button_song_1"), song, 3, 1),
+        Stroke{2, strum, e2e::line({x, top.y + 40}, {x, bottom.y - 40}, 30)},
+        tap(l.centre("button_instrument_0"), strum + 40, 3, 3),
+        tap(l.centre("button_tremolo"), strum + 45, 3, 4),
+        tap(l.centre("button_song_1"), strum + 120, 3, 5), // stops the song
+        tap(l.centre("button_song_2"), strum + 150, 3, 6), // and another starts
+    };
+    const fs::path whole = e2e::scratchDir("streaming-whole-project");
+    e2e::writeProjectWithoutStreaming(whole);
+    auto streamed = play("streaming-streamed", strokes, end);
+    auto decoded = play("streaming-whole", strokes, end, {}, {"--assets", whole.string()});
+    ASSERT_EQ(streamed.run.status, 0) << streamed.run.output;
+    ASSERT_EQ(decoded.run.status, 0) << decoded.run.output;
+
+    const auto streamedPlays = [](const Result& r) {
+        std::vector<std::string> out;
+        for (auto& e : e2e::events(r.trace, "audio.play"))
+            if (e.value("streamed", false)) out.push_back(e.value("clip", ""));
+        return out;
+    };
+    EXPECT_EQ(streamedPlays(streamed), (std::vector<std::string>{"song_1", "song_2"}));
+    EXPECT_TRUE(streamedPlays(decoded).empty());
+    EXPECT_GT(e2e::events(streamed.trace, "audio.play").size(), 8u) << "strings, drum and songs played";
+    EXPECT_TRUE(e2e::sameBytes(streamed.dir / "audio.wav", decoded.dir / "audio.wav"));
 }
 
 TEST(GuitarE2E, TheTremoloBendsASoundingStringToPointEightAndBack) {

@@ -113,17 +113,118 @@ TEST(MinigamesE2E, FromHomeEveryMinigameOpensAndItsHomeButtonComesBack) {
     const auto home = activity(r.trace, "Home");
     ASSERT_FALSE(home.empty());
     EXPECT_EQ(home.front(), (std::pair<int, bool>{1, true})) << "the game screen opens on the home screen";
+    // Each switch: the curtain starts closing on the release, and the minigames change in the
+    // frame after it is fully closed.
+    std::map<int, int> switchedAt; // curtain start frame -> switch frame
+    const auto fades = e2e::events(r.trace, "fade.begin", "GameCurtain");
+    const auto selects = e2e::events(r.trace, "minigame.select", "Game");
+    ASSERT_EQ(fades.size(), 2 * std::size(cases));
+    ASSERT_EQ(selects.size(), 1 + fades.size()) << "the first one opens the home screen";
+    for (std::size_t k = 0; k < fades.size(); ++k) {
+        switchedAt[fades[k]["frame"].get<int>()] = selects[k + 1]["frame"].get<int>();
+        EXPECT_EQ(selects[k + 1]["curtain"].get<double>(), 1.0) << "switched under the closed curtain";
+    }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].minigame);
         const auto [open, back] = taps[i];
-        // A tap opens on release (3 frames held): the minigame shows, the home screen hides.
+        // A tap switches on release (3 frames held); the curtain closes in 0.3 s (18 frames).
+        ASSERT_TRUE(switchedAt.count(open + 3) && switchedAt.count(back + 3));
+        const int opened = switchedAt[open + 3], left = switchedAt[back + 3];
+        EXPECT_EQ(opened, open + 3 + 18);
+        EXPECT_EQ(left, back + 3 + 18);
         const auto shown = activity(r.trace, cases[i].minigame);
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[0], (std::pair<int, bool>{open + 3, true}));
-        EXPECT_EQ(shown[1], (std::pair<int, bool>{back + 3, false}));
-        EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{open + 3, false}), home.end());
-        EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{back + 3, true}), home.end());
+        EXPECT_EQ(shown[0], (std::pair<int, bool>{opened, true}));
+        EXPECT_EQ(shown[1], (std::pair<int, bool>{left, false}));
+        EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{opened, false}), home.end());
+        EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{left, true}), home.end());
     }
+}
+
+TEST(MinigamesE2E, AMinigameSwitchHappensUnderTheClosedCurtainAndNothingAnswersMeanwhile) {
+    // Open the xylophone; while the curtain is up, tap the guitar's home button, the
+    // grown-ups' corner twice and play where the bars will be.
+    const glm::vec2 xylophone = centre("home", "home_xylophone"), guitar = centre("home", "home_guitar");
+    const nlohmann::json corner = e2e::findObject(layoutOf("home"), "GrownUpsCorner");
+    ASSERT_TRUE(corner.contains("uiRect"));
+    const auto& cr = corner["uiRect"];
+    const glm::vec2 padlock{cr[0].get<float>() + cr[2].get<float>() / 2, cr[1].get<float>() + cr[3].get<float>() / 2};
+    const glm::vec2 bar = centre("xylophone", "bar_3");
+    const std::vector<Stroke> strokes = {tap(xylophone, 30, 3, 0), tap(guitar, 36, 3, 1), tap(padlock, 40, 2, 2),
+                                         tap(padlock, 46, 2, 2),   tap(bar, 52, 3, 3),    tap(bar, 60, 3, 4)};
+    auto r = play("curtain-switch", "", strokes, 120);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    const auto begin = e2e::events(r.trace, "fade.begin", "GameCurtain");
+    const auto end = e2e::events(r.trace, "fade.end", "GameCurtain");
+    const auto selects = e2e::events(r.trace, "minigame.select", "Game");
+    ASSERT_EQ(begin.size(), 1u);
+    ASSERT_EQ(end.size(), 1u);
+    ASSERT_EQ(selects.size(), 2u) << "the home screen, then the xylophone only";
+    EXPECT_EQ(selects[1]["minigame"], "Xylophone");
+    const int began = begin[0]["frame"].get<int>(), switched = selects[1]["frame"].get<int>();
+    const int opened = end[0]["frame"].get<int>();
+    EXPECT_EQ(began, 33) << "on the release";
+    EXPECT_GT(opened, 60) << "the last tap came while it was still up";
+    for (const char* event : {"corner.tap", "ui.click", "audio.play"})
+        for (auto& e : e2e::events(r.trace, event))
+            EXPECT_FALSE(e["frame"].get<int>() > began && e["frame"].get<int>() <= opened && e.value("object", "") != "Xylophone")
+                << event << " of " << e.value("object", "") << " at frame " << e["frame"];
+
+    // The same run again with the dumps and pictures of the frames around the switch.
+    const fs::path dir = e2e::scratchDir("curtain-switch-dumps");
+    e2e::writeTouchScript(dir / "touches.json", {W, H}, strokes);
+    std::ofstream(dir / "settings.json") << R"({"music_model_config": 0})";
+    std::vector<std::string> args = {"--headless", "--scene", "game", "--screen", kScreen, "--frames",
+                                     std::to_string(opened + 2), "--seed", "1", "--settings",
+                                     (dir / "settings.json").string(), "--touch-script",
+                                     (dir / "touches.json").string()};
+    const int halfway = began + 9;
+    for (int f : {halfway, switched - 1, switched, opened + 1}) {
+        args.insert(args.end(), {"--dump-scene", std::to_string(f) + ":" + (dir / (std::to_string(f) + ".json")).string(),
+                                 "--screenshot", std::to_string(f) + ":" + (dir / (std::to_string(f) + ".png")).string()});
+    }
+    auto again = e2e::runTinyband(args);
+    ASSERT_EQ(again.status, 0) << again.output;
+    struct Seen {
+        bool curtain, home, xylophone;
+        double alpha;
+    };
+    auto seen = [&](int f) {
+        const auto dump = nlohmann::json::parse(std::ifstream(dir / (std::to_string(f) + ".json")));
+        const auto c = e2e::findObject(dump, "GameCurtain");
+        return Seen{c["active"].get<bool>(), e2e::findObject(dump, "Home")["active"].get<bool>(),
+                    e2e::findObject(dump, "Xylophone")["active"].get<bool>(),
+                    c["state"]["FadeLocalTransition"]["alpha"].get<double>()};
+    };
+    const Seen closed = seen(switched - 1), under = seen(switched), after = seen(opened + 1);
+    EXPECT_TRUE(closed.curtain && closed.home && !closed.xylophone);
+    EXPECT_EQ(closed.alpha, 1.0) << "fully closed over the home screen";
+    EXPECT_TRUE(under.curtain && !under.home && under.xylophone) << "the xylophone under the curtain";
+    EXPECT_GT(under.alpha, 0.9) << "only now starting to open";
+    EXPECT_TRUE(!after.curtain && after.xylophone);
+
+    // In the pictures: the sunny curtain is the whole screen when closed, shows half-way, and
+    // is gone after.
+    const e2e::Image picture = e2e::readPng(fs::path(TB_ASSETS_BUILD_DIR) / "sprites/scenes/curtain_day.png");
+    const e2e::Image full = e2e::readPng(dir / (std::to_string(switched - 1) + ".png"));
+    const e2e::Image half = e2e::readPng(dir / (std::to_string(halfway) + ".png"));
+    const e2e::Image gone = e2e::readPng(dir / (std::to_string(opened + 1) + ".png"));
+    ASSERT_EQ(full.width, W);
+    auto near = [](glm::u8vec4 a, glm::u8vec4 b, int tolerance) {
+        return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+    };
+    int covered = 0, halfCovered = 0, uncovered = 0, samples = 0;
+    for (int y = 10; y < H; y += 40)
+        for (int x = 10; x < W; x += 40) {
+            ++samples;
+            const glm::u8vec4 p = picture.at(x * picture.width / W, y * picture.height / H);
+            covered += near(full.at(x, y), p, 24);
+            halfCovered += near(half.at(x, y), p, 24);
+            uncovered += !near(gone.at(x, y), p, 24);
+        }
+    EXPECT_GE(covered, samples * 95 / 100) << "opaque at the switch";
+    EXPECT_LT(halfCovered, samples / 2) << "half-way the home screen shows through";
+    EXPECT_GT(uncovered, samples * 3 / 4) << "gone after";
 }
 
 TEST(MinigamesE2E, AGlissandoAcrossTheXylophonePlaysEveryBarOnceInOrder) {

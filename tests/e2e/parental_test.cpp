@@ -59,8 +59,8 @@ e2e::Stroke tapOn(const nlohmann::json& dump, const std::string& name, int frame
 
 // The corner button and its hint slide in from beyond the left edge once the screen is up
 // (a gentle AnimateUI entrance, the hint a moment after the button) and then rest where the
-// layout puts them; a tap during the slide lands on a moving button, so the corner helpers
-// tap after it.
+// layout puts them, also when the screen changes size during the slide; a tap during the
+// slide lands on a moving button, so the corner helpers tap after it.
 TEST(ParentalE2E, TheCornerButtonAndItsHintSlideInFromTheLeft) {
     const fs::path dir = e2e::scratchDir("parental-corner-entrance");
     const int frames[] = {1, 30, 36, 45, 60, 120, 200};
@@ -91,6 +91,21 @@ TEST(ParentalE2E, TheCornerButtonAndItsHintSlideInFromTheLeft) {
         EXPECT_LT(x(45, name), x(60, name));
         EXPECT_LT(x(60, name), x(200, name));
     }
+
+    // The window grows half-way through the slide: both end where a start at that size puts them.
+    auto restingAt = [&](const std::string& name, std::vector<std::string> screen) {
+        std::vector<std::string> a = {"--headless", "--scene", "game", "--seed", "1", "--settings",
+                                      (dir / (name + "-settings.json")).string(), "--frames", "200",
+                                      "--dump-scene", "200:" + (dir / (name + ".json")).string()};
+        a.insert(a.end(), screen.begin(), screen.end());
+        const e2e::Run r = e2e::runTinyband(a);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return nlohmann::json::parse(std::ifstream(dir / (name + ".json")));
+    };
+    const auto resized = restingAt("resized", {"--screen", "1280x720", "--resize", "45:1920x1080"});
+    const auto large = restingAt("large", {"--screen", "1920x1080"});
+    for (const char* name : {"GrownUpsCorner", "GrownUpsHint"})
+        EXPECT_EQ(e2e::findObject(resized, name).at("uiRect"), e2e::findObject(large, name).at("uiRect")) << name;
 
     const auto trace = e2e::readTrace(dir / "trace.jsonl");
     std::vector<std::string> ids;

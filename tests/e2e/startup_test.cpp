@@ -21,7 +21,7 @@ namespace {
 
 constexpr int W = 640, H = 360;
 constexpr double fps = 60.0;
-constexpr int coldStartFrames = 900; // 15 s: the game is reached at about 11.7 s
+constexpr int coldStartFrames = 900; // 15 s: the game is reached at about 13.2 s
 
 struct ColdStart {
     e2e::Run run;
@@ -94,29 +94,36 @@ TEST(StartupE2E, AColdStartReachesTheGameThroughEveryScreenOnTime) {
 
     std::vector<std::string> order;
     for (auto& r : e2e::events(c.trace, "scene.loaded")) order.push_back(r["name"]);
-    EXPECT_EQ(order, (std::vector<std::string>{"intro", "loading", "logo", "game"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"intro", "loading", "logo", "loader", "game"}));
 
     const double frame = 1.0 / fps;
     const double loading = c.timeOf("scene.loaded", "name", "loading");
     const double logo = c.timeOf("scene.loaded", "name", "logo");
     const double fadeBegin = c.timeOf("fade.begin");
-    const double game = c.timeOf("scene.loaded", "name", "game");
+    const double loader = c.timeOf("scene.loaded", "name", "loader");
     const double fadeEnd = c.timeOf("fade.end");
-    // The intro's 5.9 s, the loader's 4 s wait, the logo's 0.5 s, then the curtain closes in
-    // 1 / 0.8 s and opens again in as long; each step shows from the next frame on.
+    const double game = c.timeOf("scene.loaded", "name", "game");
+    // The intro's 5.9 s, the loading screen's 4 s wait, the logo's 0.5 s, then the curtain
+    // closes in 1 / 0.8 s and opens again over the game loader in as long, and the game loader
+    // asks for the game 1.5 s after it opened; each step shows from the next frame on.
     EXPECT_NEAR(loading, 5.9, 2 * frame);
     EXPECT_NEAR(logo - loading, 4.0, 2 * frame);
     EXPECT_NEAR(fadeBegin - logo, 0.5, 2 * frame);
-    EXPECT_NEAR(game - fadeBegin, 1.25, 3 * frame);
-    EXPECT_NEAR(fadeEnd - game, 1.25, 3 * frame);
+    EXPECT_NEAR(loader - fadeBegin, 1.25, 3 * frame);
+    EXPECT_NEAR(fadeEnd - loader, 1.25, 3 * frame);
+    EXPECT_NEAR(game - loader, 1.5, 2 * frame);
 
     auto changes = e2e::events(c.trace, "scene.change");
-    ASSERT_EQ(changes.size(), 3u);
+    ASSERT_EQ(changes.size(), 4u);
     EXPECT_EQ(changes[0]["to"], "loading");
-    EXPECT_EQ(changes[1]["background"], true) << "the loader loads the logo screen in the background";
+    EXPECT_EQ(changes[1]["background"], true) << "the loading screen loads the logo screen in the background";
     EXPECT_EQ(changes[2]["from"], "logo");
-    EXPECT_EQ(changes[2]["to"], "game");
+    EXPECT_EQ(changes[2]["to"], "loader");
     EXPECT_EQ(changes[2]["fade"], true);
+    EXPECT_EQ(changes[3]["from"], "loader");
+    EXPECT_EQ(changes[3]["to"], "game");
+    EXPECT_EQ(changes[3]["fade"], false);
+    EXPECT_EQ(changes[3]["background"], true) << "the game loader loads the game in the background";
     EXPECT_TRUE(nlohmann::json(e2e::findObject(nlohmann::json::parse(std::ifstream(c.dir / "end.json")), "Guitar"))
                     .is_object());
 }
@@ -155,25 +162,57 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
     }
     EXPECT_LT(worst, 1e-3) << "largest difference from the music itself around the changes";
 
-    // Behind the curtain, at the change to the game, the scene-change sound joins it: the
-    // recording is the music plus that sound from the frame it started, and nothing else.
+    // Behind the curtain, at the change to the game loader, the scene-change sound joins it:
+    // the recording is the music plus that sound from the frame it started, and nothing else,
+    // through the game loader and on across the change to the game until the sound has ended.
     const e2e::Wav go = clip("sounds/ui/go");
     const auto plays = e2e::events(c.trace, "audio.play", "ChangeSound");
     ASSERT_EQ(plays.size(), 1u);
     const std::size_t soundAt = firstSampleOf(plays[0]["frame"].get<long>(), c.audio);
-    double worstAtGame = 0;
-    for (std::size_t i = soundAt - sampleAt(0.2); i < soundAt + sampleAt(0.3); ++i) {
+    const std::size_t gameAt = sampleAt(c.timeOf("scene.loaded", "name", "game"));
+    ASSERT_LT(gameAt, soundAt + go.frames()) << "the sound still rings when the game arrives";
+    double worstAtChanges = 0;
+    for (std::size_t i = soundAt - sampleAt(0.2); i < soundAt + go.frames() + sampleAt(0.1); ++i) {
         double expected = volume * music.at((i - start) % music.frames());
-        if (i >= soundAt) expected += go.at(i - soundAt);
-        worstAtGame = std::max(worstAtGame, std::abs(c.audio.at(i) - expected));
+        if (i >= soundAt && i - soundAt < go.frames()) expected += go.at(i - soundAt);
+        worstAtChanges = std::max(worstAtChanges, std::abs(c.audio.at(i) - expected));
     }
-    EXPECT_LT(worstAtGame, 1e-3) << "largest difference from the music and the sound at the change to the game";
+    EXPECT_LT(worstAtChanges, 1e-3)
+        << "largest difference from the music and the sound across the changes to the loader and the game";
+}
+
+// The music streams from its file. A start-up that runs past the track's end (40 s, the
+// lullaby is 34.3 s long, so it loops once) records the same bytes as one in which every
+// clip is decoded whole.
+TEST(StartupE2E, TheRecordingIsTheSameWhetherTheMusicStreamsOrNot) {
+    const fs::path dir = sharedDir("streaming");
+    e2e::writeProjectWithoutStreaming(dir / "whole");
+    const auto run = [&](const std::string& name, std::vector<std::string> more) {
+        auto args = baseArgs(dir, 2400);
+        args.insert(args.end(), {"--trace", (dir / (name + ".jsonl")).string(), "--record-audio",
+                                 (dir / (name + ".wav")).string()});
+        args.insert(args.end(), more.begin(), more.end());
+        fs::remove(dir / "settings.json");
+        return e2e::runTinyband(args);
+    };
+    const auto streamed = run("streamed", {});
+    const auto whole = run("whole", {"--assets", (dir / "whole").string()});
+    ASSERT_EQ(streamed.status, 0) << streamed.output;
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const auto music = [&](const std::string& name) {
+        auto plays = e2e::events(e2e::readTrace(dir / (name + ".jsonl")), "audio.play");
+        auto it = std::find_if(plays.begin(), plays.end(), [](auto& e) { return e.value("clip", "") == "lullaby"; });
+        return it == plays.end() ? nlohmann::json() : *it;
+    };
+    EXPECT_TRUE(music("streamed").value("streamed", false));
+    EXPECT_FALSE(music("whole").value("streamed", true));
+    EXPECT_TRUE(e2e::sameBytes(dir / "streamed.wav", dir / "whole.wav"));
 }
 
 TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
     const ColdStart& c = coldStart();
     ASSERT_EQ(c.run.status, 0) << c.run.output;
-    const long change = c.frameOf("scene.change", "to", "game");
+    const long change = c.frameOf("scene.change", "to", "loader");
     const long opened = c.frameOf("fade.end");
     ASSERT_GT(change, 0);
     ASSERT_GT(opened, change);
@@ -194,7 +233,7 @@ TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
 
     // The curtain is an evening sky: dark, blue and violet over green. At the change every
     // part of the screen shows it; half-way the logo screen's white still shines through;
-    // after the fade the game's light sky is back.
+    // after the fade the game loader shows the game's light sky.
     // At the change the screen is the curtain picture itself, stretched over it.
     auto curtainLike = [](glm::u8vec4 p) { return p.b > p.g + 40 && p.r + p.g + p.b < 3 * 180; };
     const e2e::Image picture = e2e::readPng(fs::path(TB_ASSETS_BUILD_DIR) / "sprites/scenes/curtain.png");
@@ -210,7 +249,7 @@ TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
             brightAfter += !curtainLike(after.at(x, y));
         }
     EXPECT_GE(covering, samples * 95 / 100) << "opaque at the change: " << covering << " of " << samples;
-    // After: the game's own colours everywhere (its blue and violet strings aside).
+    // After: the game loader's own colours everywhere (the game's sky, meadow and the drum).
     EXPECT_GT(brightAfter, samples * 9 / 10) << "gone after";
     const glm::u8vec4 sky = after.at(20, H - 20);
     EXPECT_GT(sky.r + sky.g + sky.b, 3 * 200) << "the light sky shows in the top corner";
@@ -225,17 +264,19 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0]["clip"], "go");
     const double played = plays[0]["t"].get<double>();
-    EXPECT_LE(std::abs(played - c.timeOf("scene.change", "to", "game")), 1e-9) << "as the scene changes";
+    EXPECT_LE(std::abs(played - c.timeOf("scene.change", "to", "loader")), 1e-9) << "as the scene changes";
     EXPECT_TRUE(e2e::events(c.trace, "audio.stop", "ChangeSound").empty()) << "never cut";
 
-    // Under the music, the sound's last part (after the buttons' pop-in sounds) is there in the
-    // game screen at its own level.
+    // It rings on through the game loader; under the music, its last part, from the game's
+    // first frame to 0.15 s later, is there in the game screen at its own level.
     const e2e::Wav go = clip("sounds/ui/go");
     const e2e::Wav music = clip("sounds/music/lullaby");
     const std::size_t start = firstSound(c.audio);
     const auto rate = static_cast<double>(c.audio.rate);
     const std::size_t at = firstSampleOf(plays[0]["frame"].get<long>(), c.audio);
-    const auto from = static_cast<std::size_t>(1.35 * rate), to = static_cast<std::size_t>(1.6 * rate);
+    const std::size_t from = firstSampleOf(c.frameOf("scene.loaded", "name", "game"), c.audio) - at;
+    const std::size_t to = from + static_cast<std::size_t>(0.15 * rate);
+    ASSERT_LT(to, go.frames()) << "the sound still rings in the game";
     double residual = 0, expected = 0;
     for (std::size_t i = from; i < to; ++i) {
         const double r = c.audio.at(at + i) - 0.18 * music.at((at + i - start) % music.frames());

@@ -10,7 +10,9 @@ using PressPath = audio_test::AudioTest;
 TEST_F(PressPath, RestartingANoteAllocatesNothing) {
     auto* a = makeSource("a", makeClip("sounds/a", audio_test::sine(440, 0.5)));
     auto* b = makeSource("b", makeClip("sounds/b", audio_test::sine(660, 0.5)));
-    world.stepFrames(1); // the clips reach the mixer at the end of the frame they were set in
+    // Decoded in the background, the clips reach the mixer at the end of the next frame.
+    AudioClip::finishBackgroundDecodes();
+    world.stepFrames(1);
     allocation_counter::start();
     for (int i = 0; i < 10; ++i) {
         a->stop();

@@ -62,6 +62,35 @@ TEST(ButtonClicks, CanceledTouchesDisabledButtonsAndTwoFingers) {
     EXPECT_EQ(wired, 3);
 }
 
+TEST(ButtonClicks, NothingClicksWhileTheInputIsHeld) {
+    UiWorld w;
+    engine::Button* b = w.button("button", *w.canvas(), {100, 50}, {100, 100});
+    // A finger already down when the hold starts lets go without a click.
+    w.frame({touch(0, {150, 100}, TouchPhase::Began)});
+    EXPECT_TRUE(b->isPressed());
+    w.input->hold();
+    w.frame({touch(0, {150, 100}, TouchPhase::Stationary)});
+    EXPECT_FALSE(b->isPressed());
+    w.frame({touch(0, {150, 100}, TouchPhase::Ended)});
+    // Taps during the hold, by finger and by mouse, are not taken; nested holds count.
+    w.input->hold();
+    w.stroke(1, {{150, 100}, {150, 100}});
+    w.input->release();
+    w.input->injectMouse(true, {150, 100});
+    w.frame();
+    w.input->injectMouse(false, {150, 100});
+    w.frame();
+    EXPECT_EQ(b->clickCount(), 0);
+    // A finger that came down during the hold and lifts after it does not click either.
+    w.frame({touch(2, {150, 100}, TouchPhase::Began)});
+    w.input->release();
+    EXPECT_FALSE(w.input->held());
+    w.frame({touch(2, {150, 100}, TouchPhase::Ended)});
+    EXPECT_EQ(b->clickCount(), 0);
+    w.stroke(3, {{150, 100}, {150, 100}});
+    EXPECT_EQ(b->clickCount(), 1) << "answers again once released";
+}
+
 TEST(ButtonClicks, TintWhileHeldAndTraceOfEveryClick) {
     UiWorld w;
     engine::Button* b = w.button("Play", *w.canvas(), {100, 50}, {100, 100});

@@ -126,6 +126,50 @@ TEST(AnimateUI, ACompletedAnimationReplaysWhenReEnabledUnlessItRepeats) {
     }
 }
 
+// The screen grows to twice its size (a window resized, a phone turned) while entrances are
+// under way: each element comes back to where the layout puts it on the new screen, beside a
+// twin that never moved, instead of where the old screen had it.
+TEST(AnimateUI, AnEntranceUnderWayWhenTheScreenChangesSizeRestsWhereTheNewLayoutPutsIt) {
+    testing_support::TouchWorld rig;
+    glm::vec2 rest = {10, 10};
+    engine::GameObject* twin = &rig.uiPanel("twin", rest, {20, 20})->gameObject();
+    rig.canvas->scaleMode = engine::CanvasScaleMode::ScaleWithScreenSize;
+    rig.canvas->referenceResolution = {200, 100};
+    auto entrance = [&](const char* name, bool playInit, AnimateUI::EntranceOrientation orientation) {
+        engine::GameObject* o = &rig.uiPanel(name, rest, {20, 20})->gameObject();
+        return addAnimator(o, [&](AnimateUI& a) {
+            a.entranceDirection = AnimateUI::EntranceDirection::Left;
+            a.entranceOrientation = orientation;
+            a.ease = engine::Ease::Linear;
+            a.duration = 1.0f;
+            a.playInit = playInit;
+        });
+    };
+    AnimateUI* in = entrance("in", true, AnimateUI::EntranceOrientation::In);
+    AnimateUI* waiting = entrance("waiting", false, AnimateUI::EntranceOrientation::In);
+    AnimateUI* out = entrance("out", true, AnimateUI::EntranceOrientation::Out);
+    auto x = [](const AnimateUI* a) { return a->transform().position().x; };
+    for (int i = 0; i < 30; ++i) rig.frame();
+    EXPECT_NEAR(x(in), 10 - 100, 5) << "about half-way in";
+    EXPECT_NEAR(x(waiting), 10 - 200, 0.01);
+
+    engine::Screen::setSize(400, 200);
+    rig.frame();
+    const float home = twin->transform().position().x;
+    EXPECT_FLOAT_EQ(home, 20) << "the layout doubles the twin's place";
+    EXPECT_NEAR(x(in), home, 0.01) << "ends at once at its new resting place";
+    EXPECT_TRUE(in->runAgain());
+    EXPECT_FLOAT_EQ(in->transform().position().y, twin->transform().position().y);
+    EXPECT_NEAR(x(waiting), home - 400, 0.01) << "waits one new screen width away";
+    for (int i = 0; i < 70; ++i) rig.frame();
+    EXPECT_NEAR(x(in), home, 0.01);
+    EXPECT_NEAR(x(out), home - 400, 0.01) << "slid out by the new screen's width";
+    waiting->play();
+    for (int i = 0; i < 70; ++i) rig.frame();
+    EXPECT_NEAR(x(waiting), home, 0.01);
+    engine::Screen::setSize(200, 100);
+}
+
 TEST(AnimateUI, RotationAndValuesOutsideTheirSets) {
     engine::World world;
     engine::addDefaultServices(world);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,11 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/render/texture.h"
 #include "src/game/game.h"
 #include "src/game/simple_controllers.h"
+#include "src/scenes/fade_transition.h"
 #include "support/key_rig.h"
 
 namespace {
@@ -146,6 +150,107 @@ TEST_F(GameTest, ANewControllerGetsRestartAndTheStartStepFromTheBase) {
     restart.invoke();
     EXPECT_EQ(capture.errors(), 0u);
     EXPECT_EQ(drum->inits + drum->exits, 0);
+}
+
+} // namespace
+
+namespace {
+
+/// A game screen on a world with input, whose minigames record their calls, and the curtain
+/// its switches close and open.
+class GameCurtainTest : public testing::Test {
+protected:
+    void SetUp() override { Game::game = -1; }
+    void TearDown() override { Game::game = -1; }
+
+    Game* screen() {
+        engine::GameObject* root = w.world.createObject("Game");
+        for (const char* c : {"Main", "Puzzle", "Runner"}) {
+            auto* controller = w.world.createObject(c, &root->transform())->addComponent<CurtainWatcher>();
+            controller->log = &log;
+            controller->curtain = &curtain;
+        }
+        curtain = w.world.createObject("Curtain")->addComponent<FadeLocalTransition>();
+        curtain->fadeSpeed = 3.0f;
+        curtain->fadeOutTexture = engine::Texture::solid(2, 2, 255, 200, 100);
+        Game* g = root->addComponent<Game>();
+        g->curtain = curtain;
+        w.frame();
+        log.clear();
+        return g;
+    }
+
+    /// Records each Init with the curtain's opacity at that moment.
+    struct CurtainWatcher : MinigameBaseController {
+        Log* log = nullptr;
+        FadeLocalTransition** curtain = nullptr;
+        void Init() override {
+            const float alpha = *curtain ? (*curtain)->alpha() : -1.0f;
+            log->push_back(name() + ".Init alpha " + std::to_string(static_cast<int>(std::lround(alpha * 100))));
+        }
+        void Exit() override { log->push_back(name() + ".Exit"); }
+        void start() override {}
+    };
+
+    testing_support::TouchWorld w;
+    FadeLocalTransition* curtain = nullptr;
+    Log log;
+};
+
+TEST_F(GameCurtainTest, TheSwitchHappensUnderTheClosedCurtainAndNothingAnswersUntilItIsOpen) {
+    Game* g = screen();
+    ASSERT_FALSE(curtain->gameObject().activeSelf()) << "hidden while idle";
+    g->switchGame(2);
+    EXPECT_TRUE(log.empty()) << "not before the curtain is closed";
+    EXPECT_TRUE(g->switching());
+    EXPECT_TRUE(w.input->held());
+    int frames = 0;
+    while (log.empty() && frames < 60) {
+        g->switchGame(1); // refused while a switch is under way
+        w.frame(), ++frames;
+    }
+    EXPECT_EQ(log, (Log{"Main.Exit", "Runner.Init alpha 100"}));
+    EXPECT_EQ(frames, 19) << "18 GUI passes from 0.1 to 1 at 3 per second, switched in the next frame's update";
+    EXPECT_TRUE(w.input->held()) << "still held while it opens";
+    while (g->switching() && frames < 120) w.frame(), ++frames;
+    EXPECT_FALSE(w.input->held());
+    EXPECT_FALSE(curtain->gameObject().activeSelf());
+    EXPECT_EQ(Game::game, 2);
+
+    // Without a curtain, or to the running minigame, or to none: as selectGame.
+    log.clear();
+    g->switchGame(2);
+    EXPECT_FALSE(g->switching());
+    g->curtain = {};
+    g->switchGame(0);
+    EXPECT_EQ(log, (Log{"Runner.Exit", "Main.Init alpha 0"}));
+    engine::LogCapture capture;
+    g->curtain = curtain;
+    g->switchGame(7);
+    EXPECT_FALSE(g->switching());
+    EXPECT_EQ(capture.errors("selectGame"), 1u);
+}
+
+TEST_F(GameCurtainTest, ACurtainThatCannotRunOrAGameGoneMidSwitchNeverLeavesTheInputHeld) {
+    Game* g = screen();
+    engine::GameObject* hidden = w.world.createObject("Hidden");
+    hidden->setActive(false);
+    curtain->transform().setParent(&hidden->transform());
+    {
+        engine::LogCapture capture;
+        g->switchGame(1);
+        EXPECT_EQ(capture.errors("curtain"), 1u);
+    }
+    EXPECT_EQ(log, (Log{"Main.Exit", "Puzzle.Init alpha 0"})) << "switched at once, without it";
+    EXPECT_FALSE(w.input->held());
+
+    curtain->transform().setParent(nullptr);
+    w.frame(), w.frame();
+    g->switchGame(0);
+    ASSERT_TRUE(w.input->held());
+    w.world.destroy(&g->gameObject());
+    w.frame();
+    EXPECT_FALSE(w.input->held());
 }
 
 } // namespace

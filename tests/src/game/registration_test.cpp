@@ -57,7 +57,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
          {"Init", "Restart", "Exit"}},
         {"GameUI", true, {}, {}},
         {"ScalePunch", true, {"scale"}, {"punch"}},
-        {"Game", true, {}, {"selectGame"}},
+        {"Game", true, {"curtain"}, {"selectGame", "switchGame"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +68,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
         for (const char* m : c.methods) EXPECT_NE(t.method(m), nullptr) << m;
     }
     EXPECT_TRUE(type("GameControllerGuitar").is("MinigameBaseController"));
+    EXPECT_EQ(type("Game").field("curtain")->refType, "FadeLocalTransition");
     EXPECT_EQ(type("InstrumentKey").field("touchHandler")->refType, "TouchHandler");
     EXPECT_EQ(type("InstrumentKey").field("touchAudio")->refType, "sound clip");
     EXPECT_EQ(type("GameControllerGuitar").field("buttonsMusic")->refType, "SpriteRenderer");

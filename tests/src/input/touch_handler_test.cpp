@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -5,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "recording_target.h"
+#include "engine/input/input_system.h"
 #include "src/input/touch_handler.h"
+#include "src/input/touch_handler_extended.h"
 #include "support/touch_world.h"
 
 using engine::TouchPhase;
@@ -128,6 +131,20 @@ TEST_F(TouchHandlerTest, InactiveDispatcherReadsNothingAndResumesWithoutANewBega
     handler->SetActive();
     w.frame({touchAt(0, {44, 10}, TouchPhase::Moved)});
     EXPECT_EQ(log, (Log{"began(0@10,10)", "moved(0@44,10)"}));
+}
+
+TEST_F(TouchHandlerTest, HeldInputReachesNoReceiverOfAnyDispatcher) {
+    TouchHandlerExtended::Init();
+    wireEverything(); // the target also registers with the process-wide dispatcher
+    w.input->hold();
+    w.frame({touchAt(0, {10, 10}, TouchPhase::Began)});
+    w.frame({touchAt(0, {12, 10}, TouchPhase::Moved)});
+    w.frame({touchAt(0, {12, 10}, TouchPhase::Ended)});
+    EXPECT_TRUE(log.empty()) << log.front();
+    w.input->release();
+    handler->touchBegan.subscribe(probe("after"));
+    w.frame({touchAt(0, {20, 10}, TouchPhase::Began)});
+    EXPECT_NE(std::find(log.begin(), log.end(), "after(0@20,10)"), log.end()) << "answers again once released";
 }
 
 TEST_F(TouchHandlerTest, MousePathOnDesktopRuns) {
