@@ -274,8 +274,8 @@ private:
                 return static_cast<int>(i);
             }
         auto loaded = engine::AudioClip::load(path);
-        // Long clips (songs, music) are streamed by the floor: only what plays is decoded.
-        const bool isLong = loaded && loaded->length() > 10.0f;
+        // The clips the toy streams (songs, music) are streamed by the floor too.
+        const bool isLong = loaded && loaded->streamed();
         clips_.push_back({{"file", file}, {"long", isLong}, {"playing", playing}, {"loop", loop}, {"volume", volume}});
         return static_cast<int>(clips_.size() - 1);
     }

@@ -8,8 +8,11 @@
 // first frame, the keys' and other touch targets' rectangles), so both do the same work:
 //
 //   floor MANIFEST cold                  cold start: open the loopback mixer, load every
-//                                        picture and clip, draw the first frame in pixels,
-//                                        mix the first frame's sound, exit.
+//                                        picture, read every clip's header (the short ones
+//                                        are decoded on a thread of their own meanwhile; the
+//                                        music, which sounds at once, is streamed), draw the
+//                                        first frame in pixels, mix the first frame's sound,
+//                                        exit.
 //   floor MANIFEST frames SCRIPT OUT     the same set-up, then the touch script's fingers
 //                                        frame by frame: every began or moved event tested
 //                                        against every target; a finger arriving on a key
@@ -42,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <random>
 #include <string>
@@ -65,10 +69,19 @@ struct Picture {
     std::vector<Box> draws;
 };
 
+constexpr int streamBuffers = 6, streamBufferFrames = 8192; // about a second queued
+
 struct Clip {
-    ALuint buffers[2] = {0, 0}; // a whole clip uses the first; a streamed one queues both
+    std::string file;
     bool streamed = false, playing = false, loop = false;
     float volume = 1;
+    SF_INFO info{};
+    // A short clip: decoded whole by the decoding thread, uploaded at its first use.
+    std::vector<short> samples;
+    std::atomic<bool> decoded{false};
+    ALuint buffer = 0;
+    // A long clip that sounds: streamed into a queue of buffers on its own voice.
+    ALuint streamQueue[streamBuffers] = {};
     ALuint source = 0;
     SNDFILE* stream = nullptr;
 };
@@ -96,7 +109,11 @@ struct Floor {
     std::vector<Picture> pictures;
     std::vector<SDL_Texture*> labels;
     std::vector<Box> labelBoxes;
-    std::vector<Clip> clips;
+    std::vector<std::unique_ptr<Clip>> clips;
+    // Short clips are decoded one after another on this thread, as the first frame is made;
+    // at exit it stops after the clip under way.
+    std::thread decoder;
+    std::atomic<bool> stopDecoding{false};
     std::vector<Key> keys;
     std::vector<Box> targets;
     std::vector<ALuint> fading; // voices faded to silence this frame, stopped at the next
@@ -153,45 +170,59 @@ ALuint makeVoice() {
     return v;
 }
 
-// Decodes up to `frames` frames (all when negative) as 16-bit samples into `buffer`.
-bool fill(SNDFILE* file, const SF_INFO& info, int rate, ALuint buffer, sf_count_t frames) {
-    if (frames < 0) frames = info.frames;
+// Decodes up to `frames` frames as 16-bit samples into `buffer`; false at the end of the file.
+bool fill(SNDFILE* file, const SF_INFO& info, ALuint buffer, sf_count_t frames) {
     std::vector<short> samples(static_cast<std::size_t>(frames * info.channels));
     const sf_count_t got = sf_readf_short(file, samples.data(), frames);
     if (got <= 0) return false;
     alBufferData(buffer, info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
                  static_cast<ALsizei>(got * info.channels * static_cast<sf_count_t>(sizeof(short))), info.samplerate);
-    (void)rate;
     return true;
 }
 
-bool loadClip(Floor& f, const nlohmann::json& j, Clip& c) {
-    const std::string file = j["file"].get<std::string>();
+// Reads the clip's header; a long clip that sounds from the start gets its stream opened and
+// its queue filled.
+bool openClip(const nlohmann::json& j, Clip& c) {
+    c.file = j["file"].get<std::string>();
     c.streamed = j.value("long", false);
     c.playing = j.value("playing", false);
     c.loop = j.value("loop", false);
     c.volume = j.value("volume", 1.0f);
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
-    if (!sf) return fail(file.c_str(), sf_strerror(nullptr));
-    if (!c.streamed) {
-        alGenBuffers(1, c.buffers);
-        const bool ok = fill(sf, info, f.rate, c.buffers[0], -1);
-        sf_close(sf);
-        return ok || fail(file.c_str(), "cannot decode");
-    }
-    // A long clip is only opened; one that plays from the start gets its first two blocks
-    // of a quarter second decoded and queued, as a streaming player would.
-    if (!c.playing) {
+    SNDFILE* sf = sf_open(c.file.c_str(), SFM_READ, &c.info);
+    if (!sf) return fail(c.file.c_str(), sf_strerror(nullptr));
+    if (!c.streamed || !c.playing) {
         sf_close(sf);
         return true;
     }
-    alGenBuffers(2, c.buffers);
-    const sf_count_t block = info.samplerate / 4;
-    if (!fill(sf, info, f.rate, c.buffers[0], block) || !fill(sf, info, f.rate, c.buffers[1], block))
-        return fail(file.c_str(), "cannot decode");
+    alGenBuffers(streamBuffers, c.streamQueue);
+    for (ALuint b : c.streamQueue)
+        if (!fill(sf, c.info, b, streamBufferFrames)) return fail(c.file.c_str(), "cannot decode");
     c.stream = sf;
     return true;
+}
+
+void decodeShortClips(Floor& f) {
+    for (auto& c : f.clips) {
+        if (f.stopDecoding.load()) return;
+        if (c->streamed) continue;
+        SF_INFO info{};
+        SNDFILE* sf = sf_open(c->file.c_str(), SFM_READ, &info);
+        if (!sf) continue;
+        c->samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+        const sf_count_t got = sf_readf_short(sf, c->samples.data(), info.frames);
+        c->samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(0, got) * info.channels));
+        sf_close(sf);
+        c->decoded.store(true);
+    }
+}
+
+// The clip's buffer on the mixer, uploaded at its first use (0 when it could not be decoded).
+ALuint bufferOf(Clip& c) {
+    if (c.buffer || !c.decoded.load() || c.samples.empty()) return c.buffer;
+    alGenBuffers(1, &c.buffer);
+    alBufferData(c.buffer, c.info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, c.samples.data(),
+                 static_cast<ALsizei>(c.samples.size() * sizeof(short)), c.info.samplerate);
+    return c.buffer;
 }
 
 struct Decoded {
@@ -305,10 +336,11 @@ bool setUp(Floor& f, const nlohmann::json& m) {
 
     step("labels");
     for (const auto& c : m["clips"]) {
-        Clip clip;
-        if (!loadClip(f, c, clip)) return false;
-        f.clips.push_back(clip);
+        auto clip = std::make_unique<Clip>();
+        if (!openClip(c, *clip)) return false;
+        f.clips.push_back(std::move(clip));
     }
+    f.decoder = std::thread([&f] { decodeShortClips(f); });
     step("clips");
     for (const auto& k : m["keys"]) {
         Key key;
@@ -329,18 +361,14 @@ bool setUp(Floor& f, const nlohmann::json& m) {
         f.particleSize = p.value("sizePixels", 20.0f);
         f.particles.resize(static_cast<std::size_t>(std::max(1, f.burst)), Particle{0, 0, 0, 0, 0, {}});
     }
-    // Sources of the clips that sound from the start (the music).
-    for (Clip& c : f.clips) {
-        if (!c.playing) continue;
-        c.source = makeVoice();
-        alSourcef(c.source, AL_GAIN, c.volume);
-        if (c.streamed) {
-            alSourceQueueBuffers(c.source, 2, c.buffers);
-        } else {
-            alSourcei(c.source, AL_BUFFER, static_cast<ALint>(c.buffers[0]));
-            alSourcei(c.source, AL_LOOPING, c.loop ? AL_TRUE : AL_FALSE);
-        }
-        alSourcePlay(c.source);
+    // The long clips that sound from the start (the music). (A short clip that sounds from
+    // the start would start at its first decoded frame; the guitar screen has none.)
+    for (auto& c : f.clips) {
+        if (!c->playing || !c->stream) continue;
+        c->source = makeVoice();
+        alSourcef(c->source, AL_GAIN, c->volume);
+        alSourceQueueBuffers(c->source, streamBuffers, c->streamQueue);
+        alSourcePlay(c->source);
     }
     f.mixBlock.resize(static_cast<std::size_t>(2 * (f.rate / f.fps + f.period)));
     return true;
@@ -366,22 +394,21 @@ void mix(Floor& f, int frames) {
     }
 }
 
-// A streamed clip keeps two blocks queued.
+// A streamed clip keeps its queue full (a looping one reads on from the file's start).
 void feedStreams(Floor& f) {
-    for (Clip& c : f.clips) {
-        if (!c.stream || !c.source) continue;
+    for (auto& c : f.clips) {
+        if (!c->stream || !c->source) continue;
         ALint done = 0;
-        alGetSourcei(c.source, AL_BUFFERS_PROCESSED, &done);
+        alGetSourcei(c->source, AL_BUFFERS_PROCESSED, &done);
         while (done-- > 0) {
             ALuint b = 0;
-            alSourceUnqueueBuffers(c.source, 1, &b);
-            SF_INFO info{};
-            sf_command(c.stream, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
-            if (!fill(c.stream, info, f.rate, b, info.samplerate / 4)) {
-                sf_seek(c.stream, 0, SEEK_SET);
-                if (!fill(c.stream, info, f.rate, b, info.samplerate / 4)) continue;
+            alSourceUnqueueBuffers(c->source, 1, &b);
+            if (!fill(c->stream, c->info, b, streamBufferFrames)) {
+                if (!c->loop) continue;
+                sf_seek(c->stream, 0, SEEK_SET);
+                if (!fill(c->stream, c->info, b, streamBufferFrames)) continue;
             }
-            alSourceQueueBuffers(c.source, 1, &b);
+            alSourceQueueBuffers(c->source, 1, &b);
         }
     }
 }
@@ -416,9 +443,10 @@ void press(Floor& f, Key& k) {
     }
     k.current ^= 1;
     const ALuint voice = k.voices[k.current];
+    Clip& clip = *f.clips[static_cast<std::size_t>(k.clip)];
     alSourceStop(voice);
-    alSourcei(voice, AL_BUFFER, static_cast<ALint>(f.clips[static_cast<std::size_t>(k.clip)].buffers[0]));
-    alSourcef(voice, AL_GAIN, f.clips[static_cast<std::size_t>(k.clip)].volume);
+    alSourcei(voice, AL_BUFFER, static_cast<ALint>(bufferOf(clip)));
+    alSourcef(voice, AL_GAIN, clip.volume);
     alSourcePlay(voice);
     // The burst, thrown from the key's middle.
     const float x = k.box.x + k.box.w / 2, y = k.box.y + k.box.h / 2;
@@ -508,13 +536,18 @@ int runFrames(Floor& f, const char* scriptFile, const char* outFile) {
 }
 
 void tearDown(Floor& f) {
-    for (Clip& c : f.clips) {
-        if (c.source) {
-            alSourceStop(c.source);
-            alDeleteSources(1, &c.source);
+    f.stopDecoding.store(true);
+    if (f.decoder.joinable()) f.decoder.join();
+    for (auto& c : f.clips) {
+        if (c->source) {
+            alSourceStop(c->source);
+            alDeleteSources(1, &c->source);
         }
-        if (c.stream) sf_close(c.stream);
-        alDeleteBuffers(c.streamed ? (c.playing ? 2 : 0) : 1, c.buffers);
+        if (c->stream) {
+            sf_close(c->stream);
+            alDeleteBuffers(streamBuffers, c->streamQueue);
+        }
+        if (c->buffer) alDeleteBuffers(1, &c->buffer);
     }
     for (Key& k : f.keys) alDeleteSources(2, k.voices);
     for (Picture& p : f.pictures) SDL_DestroyTexture(p.texture);
@@ -548,6 +581,8 @@ int main(int argc, char** argv) {
         mix(f, f.rate / f.fps);
         step("mixed");
     } else if (mode == "frames" && argc == 5) {
+        // Set-up is not timed here: let every clip be decoded first.
+        if (f.decoder.joinable()) f.decoder.join();
         status = runFrames(f, argv[3], argv[4]);
     } else {
         std::fprintf(stderr, "floor: unknown mode %s\n", mode.c_str());
