@@ -126,7 +126,7 @@ inline FrameFigures frameCost(const fs::path& dir, int fingers = 10, const std::
     };
     engine::Application app(std::move(options));
     if (app.run() != 0 || outside.empty()) {
-        std::fprintf(stderr, "bench guitar: the frame-cost run failed\n");
+        std::fprintf(stderr, "bench: the frame-cost run failed\n");
         return {};
     }
     if (std::getenv("TB_BENCH_COUNT_PLAYS")) std::fprintf(stderr, "sounds started: %ld\n", plays);

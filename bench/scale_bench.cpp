@@ -1,6 +1,6 @@
 // How the frame cost grows with the work: the guitar screen with 6, 60 and 600 keys under
-// 1, 5 and 10 sliding fingers. Frame p99 outside rasterisation, as a fraction of a 16.7 ms
-// frame and in ms, printed as a table and as "name: value" lines.
+// 1, 5 and 10 sliding fingers. Frame p99 outside rasterisation (the median of three runs),
+// as a fraction of a 16.7 ms frame and in ms, printed as a table and as "name: value" lines.
 //
 // 60 and 600 keys: the six strings and copies of them (the same template, sprites and notes,
 // each its own name, wired to the same press events) share the strings' band in a grid of rows and columns, so the fingers'
@@ -78,9 +78,21 @@ int main() {
     for (int s = 0; s < 3; ++s) {
         const fs::path scene = writeScene(dir, sizes[s].rows, sizes[s].cols);
         for (int f = 0; f < 3; ++f) {
-            const FrameFigures figures = frameCost(dir, fingerCounts[f], scene.string());
+            // The median of three rounds: one run's p99 is a handful of frames, which another
+            // process on the machine can stretch.
+            std::vector<double> p50s, p99s;
+            for (int round = 0; round < 3; ++round) {
+                const FrameFigures run = frameCost(dir, fingerCounts[f], scene.string());
+                if (run.p99 < 0) continue;
+                p50s.push_back(run.p50);
+                p99s.push_back(run.p99);
+            }
+            if (p99s.empty()) {
+                table[s][f] = -1;
+                continue;
+            }
+            const FrameFigures figures{percentile(p50s, 0.5), percentile(p99s, 0.5)};
             table[s][f] = figures.p99;
-            if (figures.p99 < 0) continue;
             std::printf("scale %d keys %d fingers frame p50 fraction: %.4f\n", sizes[s].keys, fingerCounts[f], figures.p50);
             std::printf("scale %d keys %d fingers frame p99 fraction: %.4f\n", sizes[s].keys, fingerCounts[f], figures.p99);
             std::printf("scale %d keys %d fingers frame p99 ms: %.3f\n", sizes[s].keys, fingerCounts[f],
