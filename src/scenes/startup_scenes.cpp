@@ -83,6 +83,12 @@ engine::Routine SceneLoader::LoadNewScene() {
     while (op && !op->isDone()) co_await engine::nextFrame();
 }
 
+void SceneLoader::dumpState(std::vector<engine::TraceField>& out) const {
+    out.emplace_back("loading", loadScene_);
+    if (const engine::SpriteRenderer* sprite = loadingText.get())
+        out.emplace_back("alpha", std::round(static_cast<double>(sprite->color().a) * 10000.0) / 10000.0);
+}
+
 void SceneLoader::update() {
     if (!loadScene_) return;
     engine::SpriteRenderer* sprite = loadingText.get();

@@ -7,7 +7,8 @@
 //    "Loading..." (0.2 s each) while the label fades to black, and loads scene position
 //    `scene` in the background; the new scene replaces this one when it is ready.
 //  - SceneLoader: the same with a sprite whose opacity swings 0 → 1 → 0 every two seconds of
-//    game time; loads after 1.5 s.
+//    game time; loads after 1.5 s. Scene dump: "state" of its object holds, under
+//    "SceneLoader", "loading" and "alpha" (the sprite's opacity as last set).
 
 #include <memory>
 #include <string>
@@ -72,6 +73,8 @@ public:
     engine::Ref<engine::SpriteRenderer> loadingText;
 
     bool loading() const { return loadScene_; }
+
+    void dumpState(std::vector<engine::TraceField>& out) const override;
 
 protected:
     void start() override;

@@ -257,6 +257,41 @@ TEST(StartupE2E, TheCurtainCoversTheChangeAndIsGoneAfter) {
     EXPECT_GT(corner.r, closed.r + 40) << "half-way, the white logo screen shows through";
 }
 
+TEST(StartupE2E, TheGameLoaderPulsesItsDrumWhileTheGameLoads) {
+    const ColdStart& c = coldStart();
+    ASSERT_EQ(c.run.status, 0) << c.run.output;
+    const long loader = c.frameOf("scene.loaded", "name", "loader"), game = c.frameOf("scene.loaded", "name", "game");
+    ASSERT_GT(game, loader);
+    // The same run again (headless runs repeat exactly), with dumps of the loader's frames.
+    const fs::path dir = e2e::scratchDir("cold-start-loader");
+    auto args = baseArgs(dir, static_cast<int>(game));
+    std::vector<long> frames;
+    for (long f = loader; f < game; f += 3) frames.push_back(f);
+    for (long f : frames) {
+        args.push_back("--dump-scene");
+        args.push_back(std::to_string(f) + ":" + (dir / (std::to_string(f) + ".json")).string());
+    }
+    auto run = e2e::runTinyband(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The drum's opacity is the ping-pong of the game time over a length of 1: clear at whole
+    // even seconds, opaque at whole odd ones (the updates of frame n see n / fps seconds).
+    double lowest = 1, highest = 0;
+    for (long f : frames) {
+        const auto dump = nlohmann::json::parse(std::ifstream(dir / (std::to_string(f) + ".json")));
+        const auto state = e2e::findObject(dump, "Loader")["state"]["SceneLoader"];
+        ASSERT_TRUE(state.is_object()) << "frame " << f;
+        EXPECT_TRUE(state["loading"].get<bool>());
+        const double t = std::fmod(double(f) / fps, 2.0), expected = t <= 1.0 ? t : 2.0 - t;
+        const double alpha = state["alpha"].get<double>();
+        EXPECT_NEAR(alpha, expected, 1e-3) << "frame " << f;
+        lowest = std::min(lowest, alpha);
+        highest = std::max(highest, alpha);
+        EXPECT_TRUE(e2e::findObject(dump, "Drum")["active"].get<bool>());
+    }
+    EXPECT_LT(lowest, 0.05) << "it fades out";
+    EXPECT_GT(highest, 0.95) << "and in again while the game loads";
+}
+
 TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
     const ColdStart& c = coldStart();
     ASSERT_EQ(c.run.status, 0) << c.run.output;
