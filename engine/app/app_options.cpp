@@ -52,6 +52,11 @@ Options:
   --fullscreen                Window runs: fill the screen.
   --draw-every-frame          Headless: rasterise every frame (by default only the frames
                               a --screenshot saves are; everything else is the same).
+  --decode-all-pictures       Decode every picture of the start scene before its first
+                              frame, shown or hidden (by default a picture is decoded
+                              when it is first drawn; what is drawn is the same).
+  --timings                   At the end, log the start-up's steps with their times and
+                              the cost of decoding and uploading pictures.
   --fps N                     Frame rate (default 60): headless, the fixed frame time is
                               1 / N; in a window, the rate the loop sleeps to wherever
                               vertical sync does not pace it.
@@ -134,6 +139,12 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (name == "--draw-every-frame") {
             if (!flag()) return false;
             o.drawEveryFrame = true;
+        } else if (name == "--decode-all-pictures") {
+            if (!flag()) return false;
+            o.decodeAllPictures = true;
+        } else if (name == "--timings") {
+            if (!flag()) return false;
+            o.timings = true;
         } else if (name == "--screen") {
             if (!takeValue()) return false;
             if (!parseSize(value, o.screenWidth, o.screenHeight)) return bad("WIDTHxHEIGHT, e.g. 1920x1080");

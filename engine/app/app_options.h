@@ -23,6 +23,12 @@ struct AppOptions {
     bool fullscreen = false;
     /// Headless: rasterise every frame, not only those a screenshot reads.
     bool drawEveryFrame = false;
+    /// Decode every picture of the start scene before its first frame, shown or hidden (by
+    /// default only what a frame draws is decoded, when it is first drawn).
+    bool decodeAllPictures = false;
+    /// At the end of the run, log the steps of the start-up with their wall times and what
+    /// decoding and uploading pictures cost (StartupClock).
+    bool timings = false;
     /// Frames per second: headless runs step a fixed frame time of 1 / fps; a window's loop
     /// sleeps to this rate wherever vertical sync does not pace it.
     int fps = 60;

@@ -25,6 +25,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/core/startup_clock.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
@@ -35,6 +36,7 @@
 #include "engine/render/headless_display.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sorting_layers.h"
+#include "engine/render/texture.h"
 #include "engine/render/window_display.h"
 #include "engine/scenefile/scene_document.h"
 #include "engine/scenefile/scene_file_loader.h"
@@ -152,6 +154,10 @@ int Application::run() {
 }
 
 int Application::runAndReport() {
+    if (options_.timings) {
+        StartupClock::enable();
+        StartupClock::mark("run begins");
+    }
     int status = startUp();
     if (status != exitOk) {
         world_.reset();
@@ -165,6 +171,8 @@ int Application::runAndReport() {
     if (auto* audio = world_->system<AudioSystem>(); audio && audio->recordingFailed()) outputFailed_ = true;
     reportMix();
     world_.reset();
+    StartupClock::mark("world torn down");
+    if (options_.timings) reportTimings();
     trace_.close();
     if (trace_.failed()) {
         Log::error("--trace {}: cannot be written (is the disk full?); the trace is cut", options_.trace.string());
@@ -265,6 +273,7 @@ int Application::startUp() {
     AudioClip::setStreamLongerThan(project_.audioStreamLongerThan >= 0 ? project_.audioStreamLongerThan
                                                                         : AudioClip::kDefaultStreamLongerThan);
 
+    StartupClock::mark("settings, project and outputs ready");
     std::unique_ptr<Display> display;
     if (options_.headless) {
         display = HeadlessDisplay::create(screenWidth_, screenHeight_);
@@ -280,6 +289,7 @@ int Application::startUp() {
         return exitRunFailed;
     }
 
+    StartupClock::mark("display open");
     world_ = std::make_unique<World>();
     ServiceOptions services;
     services.display = std::move(display);
@@ -289,11 +299,13 @@ int Application::startUp() {
     Services made = addDefaultServices(*world_, std::move(services));
     auto* input = made.input;
     auto* audioSystem = made.audio;
+    StartupClock::mark("services ready (audio output open)");
     trace_.attach(*world_);
     // Headless frames that nobody reads are not rasterised (beforeFrame asks for the ones
     // that are), unless --draw-every-frame.
     if (options_.headless && !options_.drawEveryFrame)
         world_->system<RenderSystem>()->setDrawOnlyWhenAsked(true);
+    if (options_.decodeAllPictures) world_->system<RenderSystem>()->setDecodeEveryPicture(true);
     if (touchScript_) touchScript_->attach(*input);
     if (options_.deviceLanguage) input->setDeviceLanguageOverride(options_.deviceLanguage);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
@@ -304,6 +316,7 @@ int Application::startUp() {
     world_->scenes().setWaitForBackgroundLoads(options_.headless);
     // The scene manager logs a refused load itself.
     if (!startScene()) return exitBadStart;
+    StartupClock::mark("start scene asked for");
     return exitOk;
 }
 
@@ -374,6 +387,13 @@ void Application::afterFrame(std::uint64_t frame) {
         }
     }
     if (options_.frameHook) options_.frameHook(*world_, frame, false);
+}
+
+void Application::reportTimings() {
+    for (const std::string& line : StartupClock::report()) Log::info("timing: {}", line);
+    const Texture::Costs c = Texture::costs();
+    Log::info("timing: pictures decoded: {} in {:.2f} ms (summed over threads); uploads: {} in {:.2f} ms", c.decoded,
+              c.decodeMs, c.uploaded, c.uploadMs);
 }
 
 void Application::reportMix() {

@@ -65,6 +65,7 @@ private:
     /// At the end of a run: the output's peak and what the master limiter did, as the
     /// trace event "audio.mix" (and a log line when the limiter acted).
     void reportMix();
+    void reportTimings();
     int runHeadless();
     int runWindow();
 

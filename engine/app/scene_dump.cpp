@@ -10,6 +10,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/text/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -66,6 +67,9 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
     }
     out["cameras"] = std::move(cameraList);
     if (mainCamera) out["view"] = rectJson(mainCamera->pixelRect());
+    auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    // Pixels per world unit of the screen, which picks the copy of each picture drawn.
+    out["screenDensity"] = round2(Texture::screenDensity());
     UiSystem* ui = world.system<UiSystem>();
     if (ui) ui->layoutIfNeeded();
     ojson objects = ojson::array();
@@ -108,6 +112,10 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
             if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
                 Bounds b = r->worldBounds();
                 renderers.push_back(screenRect(*camera, b.min(), b.max()));
+                std::vector<Texture*> pictures;
+                r->listTextures(pictures);
+                if (!pictures.empty() && pictures.front()->chosenDensity() > 0)
+                    j["pictureDensity"] = round2(pictures.front()->chosenDensity());
             } else if (auto* col = dynamic_cast<const Collider2D*>(c.get())) {
                 Bounds b = col->worldBounds();
                 colliders.push_back(screenRect(*camera, b.min(), b.max()));

@@ -1,5 +1,7 @@
 #include "engine/core/world.h"
 
+#include "engine/core/startup_clock.h"
+
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -275,6 +277,8 @@ void World::step(double dt) {
         const SceneInfo* s = scenes_->activeScene();
         if (Trace::enabled()) Trace::emit("scene.loaded", {{"name", std::string_view(s->name)}});
     }
+    const bool timed = time_.frameCount == 0 && StartupClock::enabled();
+    if (timed) StartupClock::mark("scene change applied (objects built, creation steps)");
 
     time_.unscaledDeltaTime = static_cast<float>(dt);
     time_.deltaTime = static_cast<float>(dt * time_.timeScale);
@@ -302,7 +306,9 @@ void World::step(double dt) {
         Component* c = components_[i];
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "lateUpdate", [c] { c->lateUpdate(); });
     }
+    if (timed) StartupClock::mark("first frame: start, update, routines, late update");
     for (auto& [type, s] : systems_) s->render();
+    if (timed) StartupClock::mark("first frame: drawn (decoding, uploads, draws)");
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "onGUI", [c] { c->onGUI(); });
@@ -310,6 +316,7 @@ void World::step(double dt) {
     for (auto& [type, s] : systems_) s->renderOverlay();
     for (auto& [type, s] : systems_) s->endFrame();
     flushDestroyed();
+    if (timed) StartupClock::mark("first frame: GUI pass, overlay, present");
 
     inStep_ = false;
     currentWorld = before ? before : this;

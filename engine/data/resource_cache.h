@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -76,6 +77,15 @@ public:
     bool broken(std::string_view key) const {
         std::lock_guard lock(mutex_);
         return broken_.find(key) != broken_.end();
+    }
+
+    /// Every resource cached and alive now.
+    std::vector<std::shared_ptr<T>> alive() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<T>> out;
+        for (const auto& [key, slot] : byKey_)
+            if (auto r = live(slot)) out.push_back(std::move(r));
+        return out;
     }
 
     /// Forgets every resource and every report (resources in use stay alive with their users).

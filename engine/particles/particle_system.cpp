@@ -129,6 +129,10 @@ void ParticleSystem::draw(RenderContext& context) {
     }
 }
 
+void ParticleSystem::listTextures(std::vector<Texture*>& out) const {
+    if (sprite && sprite->texture()) out.push_back(sprite->texture().get());
+}
+
 Bounds ParticleSystem::worldBounds() const {
     if (particles_.empty()) return Bounds::at(transform().position());
     glm::vec2 half(sizeAt(particles_.front().age) * 0.5f);

@@ -74,6 +74,7 @@ public:
     Color colorAt(float age) const;
 
     void draw(RenderContext& context) override;
+    void listTextures(std::vector<Texture*>& out) const override;
     Bounds worldBounds() const override;
 
 protected:

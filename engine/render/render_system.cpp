@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/core/startup_clock.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -118,6 +120,10 @@ void RenderSystem::render() {
         return;
     }
     warnedNoCamera_ = false;
+    Camera* densityCamera = Camera::main();
+    if (!densityCamera || !densityCamera->alive() || !densityCamera->isActiveAndEnabled()) densityCamera = cameras_.front();
+    const float halfHeight = densityCamera->viewSize();
+    Texture::setScreenDensity(halfHeight > 0 ? densityCamera->pixelRect().height / (2.0f * halfHeight) : 0.0f);
 
     // One sorted list for every camera; each camera skips the layers it does not draw.
     items_.clear();
@@ -130,6 +136,8 @@ void RenderSystem::render() {
         if (a.order != b.order) return a.order < b.order;
         return a.depth > b.depth; // further from a camera looking along +z first
     });
+
+    decodeAhead();
 
     RenderContext context(sdl, display_->rendererId(), w, h);
     context.setRasterising(rasterising_);
@@ -154,6 +162,21 @@ void RenderSystem::render() {
         }
     }
     SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+void RenderSystem::decodeAhead() {
+    toDecode_.clear();
+    std::vector<std::shared_ptr<Texture>> everything;
+    if (decodeEveryPicture_) {
+        decodeEveryPicture_ = false;
+        everything = Texture::loaded();
+        for (const auto& t : everything) toDecode_.push_back(t.get());
+    }
+    for (const Item& item : items_) item.renderer->listTextures(toDecode_);
+    const bool any = !toDecode_.empty();
+    Texture::decodeAll(toDecode_, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    toDecode_.clear();
+    if (any && framesDrawn_ == 0) StartupClock::mark("first frame: its pictures decoded ahead");
 }
 
 void RenderSystem::queueGui(const Rect& screenRect, std::shared_ptr<Texture> texture, const Color& color, int depth) {

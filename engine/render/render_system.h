@@ -10,6 +10,14 @@
 // A frame nobody reads need not be rasterised: with drawOnlyWhenAsked (headless runs) a
 // frame is rasterised only after askToDraw(); the others go through the same steps (sorting,
 // every renderer's draw, uploads, the GUI pass) without touching a pixel.
+//
+// Pictures are decoded by need: before drawing a frame, the render system sets the screen's
+// density (the main camera's pixels per world unit, which picks the copy of each picture
+// drawn, see Texture) and decodes together, on several threads, the pictures of every
+// renderer that is active and enabled and not decoded yet. Pictures of hidden objects (a
+// minigame not shown, a closed panel) wait until they are shown; whatever is drawn without
+// being listed is decoded when it is drawn. What a frame shows never depends on when a
+// picture was decoded.
 
 #include <filesystem>
 #include <memory>
@@ -69,12 +77,18 @@ public:
     /// The frame being drawn (between render() and endFrame()) or, after it, the last one
     /// drawn has its pixels.
     bool rasterisingFrame() const { return rasterising_; }
+    /// On: the first frame decodes every picture loaded so far, drawn or not (the way of
+    /// loading everything at start-up, for comparing with loading by need); off (the default):
+    /// only the pictures of active renderers, and the rest when drawn.
+    void setDecodeEveryPicture(bool on) { decodeEveryPicture_ = on; }
     /// Frames whose pixels were rasterised so far.
     unsigned long long framesRasterised() const { return framesRasterised_; }
 
 private:
     /// Clears the target to black unless something filled it whole this frame.
     void clearIfUncleared();
+    /// Decodes the pictures this frame will draw (see the top of this file).
+    void decodeAhead();
 
     struct GuiDraw {
         Rect rect;
@@ -98,6 +112,8 @@ private:
     bool drawing_ = false;
     bool drawOnlyWhenAsked_ = false, asked_ = false, rasterising_ = true;
     bool uncleared_ = false;
+    bool decodeEveryPicture_ = false;
+    std::vector<Texture*> toDecode_;
     mutable bool warnedNotRasterised_ = false;
     bool warnedNoCamera_ = false;
     int tracedW_ = 0, tracedH_ = 0; // the size last reported as "screen.size"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/bounds.h"
 #include "engine/core/component.h"
@@ -13,6 +14,7 @@
 namespace engine {
 
 class RenderContext;
+class Texture;
 class RenderLists;
 
 class Renderer : public Behaviour {
@@ -29,6 +31,10 @@ public:
     /// Draws through the context's current camera. Called only while the renderer is
     /// enabled and its object active; never store the context.
     virtual void draw(RenderContext& context) = 0;
+    /// Adds the textures that the next draw may use, so that the render system can decode
+    /// the pictures of a frame together (on several threads) before drawing it. A texture
+    /// left out is decoded when it is drawn.
+    virtual void listTextures(std::vector<Texture*>& out) const { (void)out; }
     /// The box the renderer covers in world units (a zero-size box at the object's
     /// position when it has nothing to draw).
     virtual Bounds worldBounds() const = 0;

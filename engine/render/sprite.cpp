@@ -77,6 +77,7 @@ std::shared_ptr<Sprite> Sprite::load(std::string_view path) {
     auto texture = Texture::load(path);
     if (!texture) return nullptr; // logged by the texture
     Sidecar side = readSidecar(path);
+    texture->setPixelsPerUnit(side.pixelsPerUnit); // picks the copy drawn for the screen
     std::shared_ptr<Sprite> sprite(
         new Sprite(texture, fitRect(side.rect, *texture, key), side.pivot, side.pixelsPerUnit, key));
     return c.keep(key, std::move(sprite));

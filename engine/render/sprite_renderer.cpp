@@ -10,6 +10,10 @@ void SpriteRenderer::draw(RenderContext& context) {
     if (sprite_) context.drawSprite(*sprite_, transform().localToWorldMatrix(), color_, flipX, flipY);
 }
 
+void SpriteRenderer::listTextures(std::vector<Texture*>& out) const {
+    if (sprite_ && sprite_->texture()) out.push_back(sprite_->texture().get());
+}
+
 Bounds SpriteRenderer::worldBounds() const {
     const glm::mat4 m = transform().localToWorldMatrix();
     if (!sprite_) return Bounds::at(glm::vec3(m[3]));

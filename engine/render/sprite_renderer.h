@@ -28,6 +28,7 @@ public:
     bool flipY = false;
 
     void draw(RenderContext& context) override;
+    void listTextures(std::vector<Texture*>& out) const override;
     Bounds worldBounds() const override;
 
 private:

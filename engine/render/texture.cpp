@@ -3,10 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -62,6 +67,68 @@ bool pngSize(const std::filesystem::path& file, int& w, int& h) {
     return true;
 }
 
+std::atomic<float>& density() {
+    static std::atomic<float> d{0.0f};
+    return d;
+}
+
+struct CostCounter {
+    std::mutex mutex;
+    Texture::Costs costs;
+};
+CostCounter& costCounter() {
+    static CostCounter c;
+    return c;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The smaller copies of a picture: `<stem>@<digits>.png` beside it, with the full size's
+// shape (each side within a pixel of the full size's times the copy's scale) and smaller.
+// Largest first.
+template <class Copy>
+std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h) {
+    std::vector<Copy> out;
+    const std::string prefix = full.stem().string() + "@";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(full.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < prefix.size() + 5 || !name.starts_with(prefix) || !name.ends_with(".png")) continue;
+        std::string_view digits(name);
+        digits.remove_prefix(prefix.size());
+        digits.remove_suffix(4);
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code regular;
+        if (!it->is_regular_file(regular)) continue;
+        int cw = 0, ch = 0;
+        if (!pngSize(it->path(), cw, ch) || cw <= 0 || ch <= 0 || cw >= w) continue;
+        const double scale = static_cast<double>(cw) / w;
+        if (std::abs(scale * h - ch) > 1.0) {
+            Log::error("render: {} is {}x{}, not the shape of the {}x{} picture beside it; not used", it->path().string(),
+                       cw, ch, w, h);
+            continue;
+        }
+        out.push_back({it->path().string(), cw, ch});
+    }
+    std::sort(out.begin(), out.end(), [](const Copy& a, const Copy& b) { return a.width > b.width; });
+    return out;
+}
+
+// Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
+// not finish) is then refused at load, as it was when pictures were decoded at load.
+bool pngEnds(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < 12 + 33) return false;
+    char tail[12] = {};
+    in.seekg(size - 12);
+    if (!in.read(tail, sizeof tail)) return false;
+    return std::memcmp(tail + 4, "IEND", 4) == 0;
+}
+
 } // namespace
 
 namespace {
@@ -79,8 +146,108 @@ bool allOpaque(const SDL_Surface* s) {
 } // namespace
 
 Texture::Texture(SDL_Surface* surface, std::string path)
-    : surface_(surface), path_(std::move(path)), width_(surface->w), height_(surface->h),
-      opaque_(allOpaque(surface)) {}
+    : surface_(surface), path_(std::move(path)), copies_{Copy{{}, surface->w, surface->h}}, width_(surface->w),
+      height_(surface->h), opaque_(allOpaque(surface)) {}
+
+Texture::Texture(std::vector<Copy> copies, std::string path)
+    : surface_(nullptr), path_(std::move(path)), file_(copies.front().file), copies_(std::move(copies)),
+      width_(copies_.front().width), height_(copies_.front().height) {}
+
+void Texture::setScreenDensity(float pixelsPerUnit) {
+    density().store(pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : 0.0f);
+}
+float Texture::screenDensity() { return density().load(); }
+
+void Texture::setPixelsPerUnit(float pixelsPerUnit) {
+    if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) return;
+    float unknown = 0.0f;
+    pixelsPerUnit_.compare_exchange_strong(unknown, pixelsPerUnit);
+}
+
+int Texture::chosenCopy() const {
+    const float ppu = pixelsPerUnit_.load(), screen = density().load();
+    if (copies_.size() < 2 || ppu <= 0 || screen <= 0) return 0;
+    // A copy within 2 % of the screen's density counts as enough (its size was rounded to
+    // whole pixels).
+    int chosen = 0;
+    for (std::size_t i = 1; i < copies_.size(); ++i)
+        if (ppu * static_cast<float>(copies_[i].width) / static_cast<float>(width_) >= screen * 0.98f)
+            chosen = static_cast<int>(i);
+    return chosen;
+}
+
+float Texture::chosenDensity() const {
+    const float ppu = pixelsPerUnit_.load();
+    return ppu * static_cast<float>(copies_[static_cast<std::size_t>(chosenCopy())].width) / static_cast<float>(width_);
+}
+
+bool Texture::ready() const {
+    if (file_.empty() || unreadable_) return true;
+    const int want = chosenCopy();
+    return (gpu_ && gpuCopy_ == want) || (surface_ && surfaceCopy_ == want);
+}
+
+bool Texture::decode() {
+    if (file_.empty()) return surface_ != nullptr;
+    std::lock_guard lock(pixelsMutex_);
+    return decodeLocked(chosenCopy());
+}
+
+bool Texture::decodeLocked(int copy) {
+    if (unreadable_) return false;
+    if (surface_ && surfaceCopy_ == copy) return true;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    const Copy& c = copies_[static_cast<std::size_t>(copy)];
+    const auto start = std::chrono::steady_clock::now();
+    SDL_Surface* s = toRgba(IMG_Load(c.file.c_str()));
+    const double ms = msSince(start);
+    if (s && (s->w != c.width || s->h != c.height)) {
+        Log::error("render: texture \"{}\" ({}) changed size since it was loaded ({}x{}, now {}x{}); not drawn", path_,
+                   c.file, c.width, c.height, s->w, s->h);
+        SDL_FreeSurface(s);
+        unreadable_ = true;
+        return false;
+    }
+    if (!s) {
+        Log::error("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, IMG_GetError());
+        unreadable_ = true;
+        return false;
+    }
+    {
+        auto& counter = costCounter();
+        std::lock_guard lock(counter.mutex);
+        ++counter.costs.decoded;
+        counter.costs.decodeMs += ms;
+    }
+    surface_ = s;
+    surfaceCopy_ = copy;
+    opaque_ = allOpaque(s);
+    return true;
+}
+
+void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads) {
+    std::vector<Texture*> todo;
+    for (Texture* t : textures)
+        if (t && !t->ready() && std::find(todo.begin(), todo.end(), t) == todo.end()) todo.push_back(t);
+    if (todo.empty()) return;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < todo.size();) todo[i]->decode();
+    };
+    const std::size_t n = std::clamp<std::size_t>(threads, 1, todo.size());
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+}
+
+std::vector<std::shared_ptr<Texture>> Texture::loaded() { return cache().alive(); }
+
+Texture::Costs Texture::costs() {
+    auto& counter = costCounter();
+    std::lock_guard lock(counter.mutex);
+    return counter.costs;
+}
 
 void Texture::setSmooth(bool smooth) {
     if (!gpu_ || smooth == smooth_) return;
@@ -122,11 +289,20 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     // The size is checked before decoding, so a small file that claims a huge picture never
     // costs its memory.
     int w = 0, h = 0;
-    if (pngSize(*file, w, h) && !withinLimit(w, h)) {
+    const bool png = pngSize(*file, w, h);
+    const bool whole = png && pngEnds(*file);
+    if (png && !withinLimit(w, h)) {
         reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
                                file->string(), w, h, maxSize, maxSize));
         return nullptr;
     }
+    if (whole) {
+        // The header is all that layout needs: the pixels wait until they are drawn.
+        std::vector<Copy> copies{Copy{file->string(), w, h}};
+        for (Copy& smaller : smallerCopies<Copy>(*file, w, h)) copies.push_back(std::move(smaller));
+        return c.keep(key, std::shared_ptr<Texture>(new Texture(std::move(copies), key)));
+    }
+    // Not a whole PNG inside: the decoder says what it is (or what is wrong), at once.
     SDL_Surface* s = toRgba(IMG_Load(file->string().c_str()));
     if (!s) {
         c.markBroken(key);
@@ -141,6 +317,8 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
     }
     std::shared_ptr<Texture> t(new Texture(s, key));
     t->file_ = file->string();
+    t->copies_.front().file = t->file_;
+    t->surfaceCopy_ = 0;
     return c.keep(key, std::move(t));
 }
 
@@ -176,25 +354,40 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
 void Texture::clearCache() { cache().clear(); }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId) {
-    if (gpu_ && gpuRenderer_ == rendererId) return gpu_;
+    const int want = file_.empty() ? 0 : chosenCopy();
+    if (gpu_ && gpuRenderer_ == rendererId && gpuCopy_ == want) return gpu_;
     if (gpu_) {
-        // Uploaded to an earlier renderer: free it if that renderer still exists.
+        // Uploaded to an earlier renderer, or another copy: free it if its renderer still exists.
         if (RendererIds::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
         gpu_ = nullptr;
     }
-    SDL_Surface* pixels = surface_ ? surface_ : toRgba(IMG_Load(file_.c_str()));
-    gpu_ = pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
-    if (!file_.empty()) {
-        // The renderer keeps its own copy: a loaded picture is not held twice.
-        SDL_FreeSurface(pixels);
-        surface_ = nullptr;
+    if (unreadable_) return nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(pixelsMutex_);
+        // A picture that is drawn is always there: decoded now unless the frame's decoding
+        // ahead did it.
+        if (!file_.empty() && !decodeLocked(want)) return nullptr; // logged once
+        gpu_ = surface_ ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
+        if (!file_.empty()) {
+            // The renderer keeps its own copy: a loaded picture is not held twice.
+            SDL_FreeSurface(surface_);
+            surface_ = nullptr;
+        }
     }
     if (!gpu_) {
         if (!uploadFailed_) Log::error("render: cannot upload texture \"{}\": {}", path_, SDL_GetError());
         uploadFailed_ = true;
         return nullptr;
     }
+    {
+        auto& counter = costCounter();
+        std::lock_guard lock(counter.mutex);
+        ++counter.costs.uploaded;
+        counter.costs.uploadMs += msSince(start);
+    }
     gpuRenderer_ = rendererId;
+    gpuCopy_ = want;
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     blended_ = true;
     SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);

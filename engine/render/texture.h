@@ -1,9 +1,18 @@
 #pragma once
-// Textures: pictures in memory, loaded once per path and shared. The pixels are kept on
-// the CPU side (RGBA, 8 bits per channel) and uploaded to a renderer on first use, so a
-// texture can be loaded before any display exists (scene files, background loads) and
-// survives a change of display.
-
+// Textures: pictures in memory, loaded once per path and shared. Loading a picture from a
+// file reads only its size (the file's header), which is all that layout needs; the pixels
+// are decoded when the picture is first drawn, or ahead of a frame by the render system
+// (decode(), on worker threads), and uploaded to the renderer. Once uploaded, the decoded
+// pixels are freed: a picture is held once, by the renderer.
+//
+// A picture may come in smaller copies drawn for lower screen densities: beside
+// `sprites/x.png` (the full size), `sprites/x@100.png` is the same art rasterised at 100
+// pixels per world unit. The copy drawn is the smallest one that still has at least as many
+// pixels per world unit as the screen shows (Texture::screenDensity()), so a picture is
+// never magnified by choosing a copy, and a small screen holds smaller pictures. Sizes,
+// regions and sprite rectangles are always in pixels of the full-size picture: which copy
+// is drawn changes nothing but the pixels.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,8 +37,9 @@ public:
     static constexpr int maxSize = 4096;
 
     /// The texture of `<path>.png` under the resource roots, shared with every other user of
-    /// the same path; nullptr (logged once per path) when missing, unreadable or larger than
-    /// maxSize. Thread-safe.
+    /// the same path; nullptr (logged once per path) when missing, not a picture or larger
+    /// than maxSize. A PNG is only opened for its size here; a PNG whose pixels turn out to
+    /// be broken is logged once when first decoded and draws nothing. Thread-safe.
     static std::shared_ptr<Texture> load(std::string_view path);
     /// A texture made in code from RGBA pixels (rows top to bottom, 4 bytes per pixel,
     /// `width * height * 4` bytes). Not cached; `name` is what resourcePath() reports.
@@ -44,18 +54,60 @@ public:
     /// Drops every cached path (tests that change the resource roots).
     static void clearCache();
 
+    /// Pixels per world unit at which the screen is drawn (the main camera's), which picks
+    /// the copy of each picture that is drawn; the render system sets it before every frame.
+    /// 0 (the start) draws every picture at full size.
+    static void setScreenDensity(float pixelsPerUnit);
+    static float screenDensity();
+    /// Decodes, on up to `threads` threads at once, every texture of the list that is not
+    /// ready (see ready()); returns when all are done. Main thread.
+    static void decodeAll(const std::vector<Texture*>& textures, unsigned threads);
+    /// Every picture loaded from a file and alive now, for decoding them all at once.
+    static std::vector<std::shared_ptr<Texture>> loaded();
+
+    /// What decoding and uploading pictures has cost since the start of the process.
+    struct Costs {
+        long long decoded = 0;   // pictures decoded
+        double decodeMs = 0;     // summed over threads
+        long long uploaded = 0;  // uploads
+        double uploadMs = 0;
+    };
+    static Costs costs();
+
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     const std::string& resourcePath() const { return path_; }
-    /// Size in pixels.
+    /// Size in pixels of the full-size picture (whichever copy is drawn).
     int width() const { return width_; }
     int height() const { return height_; }
-    /// The RGBA pixels in memory (owned by the texture). A texture loaded from a file lets
-    /// its pixels go once they are uploaded (the renderer holds its own copy) and reads the
-    /// file again if another renderer needs them: then this is nullptr.
+    /// The RGBA pixels in memory (owned by the texture). A texture loaded from a file has
+    /// them only between decoding and uploading (the renderer then holds its own copy, and
+    /// the file is read again if another renderer or another copy is needed): otherwise this
+    /// is nullptr.
     SDL_Surface* surface() const { return surface_; }
+
+    /// Pixels per world unit of the full-size picture (its sprite's); the first sprite of
+    /// the path sets it. While it is unknown (a texture drawn without a sprite), only the
+    /// full size is drawn. Thread-safe.
+    void setPixelsPerUnit(float pixelsPerUnit);
+    /// The copies on disk: 1 for a picture without smaller copies (and for textures made
+    /// in code), index 0 the full size, then smaller and smaller.
+    int copies() const { return static_cast<int>(copies_.size()); }
+    /// The copy drawn at the current screen density (see the top of this file).
+    int chosenCopy() const;
+    /// Pixels per world unit of the chosen copy (0 while the texture's own is unknown).
+    float chosenDensity() const;
+    /// Width and height in pixels of copy `i`.
+    int copyWidth(int i) const { return copies_[static_cast<std::size_t>(i)].width; }
+    int copyHeight(int i) const { return copies_[static_cast<std::size_t>(i)].height; }
+    /// The pixels of the chosen copy are decoded or uploaded (or cannot be read): drawing
+    /// it decodes nothing. Main thread.
+    bool ready() const;
+    /// Decodes the chosen copy unless it is in memory already; blocks while another thread
+    /// decodes this texture. False when its file cannot be read (logged once). Thread-safe.
+    bool decode();
 
     /// Every pixel is fully opaque (found once when the texture is made): drawn without a
     /// tint's alpha, it needs no blending.
@@ -72,12 +124,24 @@ public:
     SDL_Texture* gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId);
 
 private:
+    struct Copy {
+        std::string file;
+        int width = 0, height = 0;
+    };
     Texture(SDL_Surface* surface, std::string path);
+    Texture(std::vector<Copy> copies, std::string path);
+    bool decodeLocked(int copy);
 
     SDL_Surface* surface_;
+    int surfaceCopy_ = 0; // which copy surface_ holds
     std::string path_;
     std::string file_; // the PNG behind a loaded texture; empty for textures made in code
+    std::vector<Copy> copies_;
+    std::atomic<float> pixelsPerUnit_{0.0f};
+    std::mutex pixelsMutex_; // surface_, surfaceCopy_, opaque_ and unreadable_ while decoding
+    bool unreadable_ = false;
     int width_, height_;
+    int gpuCopy_ = 0;
     SDL_Texture* gpu_ = nullptr;
     std::uint64_t gpuRenderer_ = 0;
     bool uploadFailed_ = false;

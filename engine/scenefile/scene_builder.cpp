@@ -1,5 +1,7 @@
 #include "engine/scenefile/scene_builder.h"
 
+#include "engine/core/startup_clock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -119,6 +121,7 @@ std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& d
     };
 
     const auto preloaded = preloadResources(doc);
+    StartupClock::mark("scene resources loaded (sounds decoded, picture sizes read)");
     world.beginBatch();
     auto scope = std::make_unique<BuildScope>();
     Built built;

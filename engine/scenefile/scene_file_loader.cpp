@@ -3,6 +3,8 @@
 #include "engine/scenefile/scene_builder.h"
 #include "engine/scenefile/scene_document.h"
 
+#include "engine/core/startup_clock.h"
+
 namespace engine {
 
 std::shared_ptr<void> SceneFileLoader::prepare(const SceneInfo& scene, std::string& error) {
@@ -10,7 +12,9 @@ std::shared_ptr<void> SceneFileLoader::prepare(const SceneInfo& scene, std::stri
         error = "scene \"" + scene.name + "\" has no scene file";
         return nullptr;
     }
-    return readSceneDocument(scene.path, false, error);
+    auto doc = readSceneDocument(scene.path, false, error);
+    StartupClock::mark("scene file read and parsed");
+    return doc;
 }
 
 bool SceneFileLoader::build(World& world, const SceneInfo&, const std::shared_ptr<void>& prepared,

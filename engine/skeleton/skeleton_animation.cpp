@@ -140,6 +140,12 @@ void SkeletonAnimation::draw(RenderContext& context) {
     }
 }
 
+void SkeletonAnimation::listTextures(std::vector<Texture*>& out) const {
+    if (!pose_.data()) return;
+    for (const SlotData& slot : pose_.data()->slots())
+        if (slot.sprite && slot.sprite->texture()) out.push_back(slot.sprite->texture().get());
+}
+
 Bounds SkeletonAnimation::worldBounds() const {
     const glm::mat4 toWorld = transform().localToWorldMatrix();
     Bounds b = Bounds::at(glm::vec3(toWorld[3]));

@@ -63,6 +63,7 @@ public:
     void awake() override;
     void lateUpdate() override;
     void draw(RenderContext& context) override;
+    void listTextures(std::vector<Texture*>& out) const override;
     Bounds worldBounds() const override;
 
 private:

@@ -120,7 +120,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--headless", "--screen", "--fps", "--frames", "--seed", "--scene", "--touch-script",
                                "--record-audio", "--screenshot", "--dump-scene", "--trace", "--assets", "--settings",
-                               "--fullscreen", "--draw-every-frame", "--device-language", "--policy-host", "--probe-url",
+                               "--fullscreen", "--draw-every-frame", "--decode-all-pictures", "--timings", "--device-language", "--policy-host", "--probe-url",
                                "--probe-marker"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }

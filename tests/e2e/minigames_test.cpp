@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <unistd.h>
 
@@ -426,6 +427,54 @@ TEST(MinigamesE2E, APuzzleShapeLetGoFarFromItsOutlineGlidesBack) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].value("object", ""), shape.value("name", ""));
     EXPECT_TRUE(e2e::events(r.trace, "puzzle.snap").empty());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures are decoded when first drawn: a run that decodes them all before the first frame
+// writes the same trace, scene dump and screenshots, also for the frames in which a hidden
+// minigame first shows and its curtain opens.
+TEST(MinigamesE2E, PicturesDecodedByNeedDrawTheSameAsPicturesDecodedAtStart) {
+    const std::vector<Stroke> strokes = {tap(centre("home", "home_xylophone"), 30)};
+    const char* files[] = {"trace.jsonl", "dump.json", "first.png", "shown.png", "opening.png", "later.png"};
+    std::string outputs[2][std::size(files)];
+    for (int all = 0; all < 2; ++all) {
+        const fs::path dir = e2e::scratchDir("pictures-by-need-" + std::to_string(all) + "-" + std::to_string(::getpid()));
+        e2e::writeTouchScript(dir / "touches.json", {W, H}, strokes);
+        std::vector<std::string> args = {"--headless", "--scene", "game", "--screen", kScreen, "--frames", "90",
+                                         "--seed", "1", "--settings", (dir / "settings.json").string(),
+                                         "--touch-script", (dir / "touches.json").string(), "--trace",
+                                         (dir / "trace.jsonl").string(), "--dump-scene", "51:" + (dir / "dump.json").string(),
+                                         "--screenshot", "1:" + (dir / "first.png").string(), "--screenshot",
+                                         "51:" + (dir / "shown.png").string(), "--screenshot",
+                                         "60:" + (dir / "opening.png").string(), "--screenshot",
+                                         "90:" + (dir / "later.png").string()};
+        if (all) args.push_back("--decode-all-pictures");
+        const e2e::Run run = e2e::runTinyband(args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (std::size_t i = 0; i < std::size(files); ++i) {
+            std::ifstream in(dir / files[i], std::ios::binary);
+            outputs[all][i].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        if (!all) {
+            const auto shown = activity(e2e::readTrace(dir / "trace.jsonl"), "Xylophone");
+            ASSERT_FALSE(shown.empty());
+            // Released at 33, the curtain closes for 18 frames and the xylophone shows under it.
+            EXPECT_EQ(shown.front(), (std::pair<int, bool>{51, true})) << "the dump at 51 is its first frame";
+            // The screen shows the 19.2-unit design width in 960 px: 50 px per unit, and the
+            // frame (drawn at 150) is drawn from its copy at 50.
+            const auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+            EXPECT_EQ(dump.at("screenDensity"), 50.0);
+            EXPECT_EQ(e2e::findObject(dump, "XyloFrame").value("pictureDensity", 0.0), 50.0);
+        }
+        fs::remove_all(dir);
+    }
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        EXPECT_FALSE(outputs[0][i].empty()) << files[i];
+        EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << files[i] << " differs with --decode-all-pictures";
+    }
 }
 
 } // namespace
