@@ -138,6 +138,12 @@ std::string fileOf(const std::string& kind, const std::string& path) {
     return {};
 }
 
+/// The file of the copy of a picture that the toy draws at this screen's density.
+std::string pictureFile(const engine::Texture* texture) {
+    if (!texture || texture->copies() == 0) return {};
+    return texture->copyFile(texture->chosenCopy());
+}
+
 /// A world box as drawn on the screen: [x, y, w, h] in pixels, origin bottom-left.
 nlohmann::json screenBox(const engine::Camera& camera, const engine::Bounds& b) {
     glm::vec2 lo(camera.worldToScreenPoint(b.min())), hi(camera.worldToScreenPoint(b.max()));
@@ -226,7 +232,13 @@ private:
                   engine::UiSystem* ui) {
         const std::string& kind = f.refType;
         if (kind == "sprite" || kind == "texture") {
-            const std::string file = fileOf(kind, path);
+            std::shared_ptr<engine::Texture> texture;
+            if (kind == "sprite") {
+                if (auto sprite = engine::Sprite::load(path)) texture = sprite->texture();
+            } else {
+                texture = engine::Texture::load(path);
+            }
+            const std::string file = pictureFile(texture.get());
             if (file.empty()) return;
             nlohmann::json& draws = picture(file);
             if (!drawn || f.name != "sprite") return;
@@ -242,7 +254,7 @@ private:
             auto* r = dynamic_cast<engine::Renderer*>(&c);
             for (const engine::SlotData& slot : data->slots()) {
                 if (!slot.sprite || !slot.sprite->texture()) continue;
-                const std::string file = fileOf("texture", slot.sprite->texture()->resourcePath());
+                const std::string file = pictureFile(slot.sprite->texture().get());
                 if (file.empty()) continue;
                 nlohmann::json& draws = picture(file);
                 if (!drawn || !r) continue;

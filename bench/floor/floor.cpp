@@ -7,8 +7,9 @@
 // screen (the pictures and clips the guitar screen holds, where each picture is drawn in the
 // first frame, the keys' and other touch targets' rectangles), so both do the same work:
 //
-//   floor MANIFEST cold                  cold start: open the loopback mixer, load every
-//                                        picture, read every clip's header (the short ones
+//   floor MANIFEST cold                  cold start: open the loopback mixer, decode the
+//                                        pictures the first frame draws (of the others only
+//                                        the header is read), read every clip's header (the short ones
 //                                        are decoded on a thread of their own meanwhile; the
 //                                        music, which sounds at once, is streamed), draw the
 //                                        first frame in pixels, mix the first frame's sound,
@@ -259,7 +260,17 @@ SDL_Surface* decode(const std::string& file, bool& opaque, std::string& error) {
     return rgba;
 }
 
-bool setUp(Floor& f, const nlohmann::json& m) {
+// The size from a PNG's header, which is all a picture that is not drawn yet needs.
+bool readPngHeader(const std::string& file) {
+    unsigned char head[24];
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return false;
+    const bool ok = std::fread(head, 1, sizeof head, in) == sizeof head && std::memcmp(head + 1, "PNG", 3) == 0;
+    std::fclose(in);
+    return ok;
+}
+
+bool setUp(Floor& f, const nlohmann::json& m, bool decodeAll) {
     f.width = m["screen"][0];
     f.height = m["screen"][1];
     f.rate = m.value("sampleRate", 48000);
@@ -274,7 +285,16 @@ bool setUp(Floor& f, const nlohmann::json& m) {
 
     // The pictures are decoded on several threads (PNG decoding is most of a cold start) and
     // uploaded on this one as each is ready, its decoded pixels freed at once.
-    const auto& list = m["pictures"];
+    // Cold, only what the first frame draws is decoded (as the toy decodes by need); of the
+    // others only the header is read. The frames loop has them all.
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& p : m["pictures"]) {
+        if (decodeAll || !p.value("draws", nlohmann::json::array()).empty()) {
+            list.push_back(p);
+        } else if (!readPngHeader(p["file"].get<std::string>())) {
+            return fail(p["file"].get<std::string>().c_str(), "not a PNG");
+        }
+    }
     const std::size_t count = list.size();
     std::vector<Decoded> decoded(count);
     std::atomic<std::size_t> next{0};
@@ -573,7 +593,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     Floor f;
     int status = 0;
-    if (!setUp(f, manifest)) {
+    if (!setUp(f, manifest, mode != "cold")) {
         status = 1;
     } else if (mode == "cold") {
         drawFirstFrame(f);
