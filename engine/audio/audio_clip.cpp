@@ -225,10 +225,12 @@ bool AudioClip::decoded() const {
     return state_ == State::Ready;
 }
 
-void AudioClip::decodeWaiting() {
+void AudioClip::decodeWaiting() { decodeFrom(State::Waiting); }
+
+void AudioClip::decodeFrom(State from) {
     {
         std::lock_guard lock(mutex_);
-        if (state_ != State::Waiting) return;
+        if (state_ != from) return;
         state_ = State::Decoding;
     }
     std::vector<std::int16_t> decoded;
@@ -252,10 +254,12 @@ bool AudioClip::ensureDecoded() {
     std::unique_lock lock(mutex_);
     // The worker has it in hand: wait for it rather than decode it twice.
     decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
-    if (state_ == State::Waiting) {
-        // Needed before the worker reached it: decode it here and now.
+    if (state_ == State::Waiting || state_ == State::Released) {
+        // Needed before the worker reached it (or again, for another device): decode it
+        // here and now.
+        const State from = state_;
         lock.unlock();
-        decodeWaiting();
+        decodeFrom(from);
         lock.lock();
         decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
     }
@@ -307,6 +311,13 @@ unsigned AudioClip::bufferFor(const std::shared_ptr<detail::AlDevice>& device) {
     device->buffers.push_back(b);
     device_ = device;
     buffer_ = b;
+    if (!file_.empty()) {
+        // The device has the samples now: one copy is enough. Another device (a second
+        // world, an output opened again) decodes the file again.
+        std::lock_guard lock(mutex_);
+        std::vector<std::int16_t>().swap(samples_);
+        state_ = State::Released;
+    }
     return buffer_;
 }
 

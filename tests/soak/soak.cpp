@@ -340,28 +340,35 @@ int main(int argc, char** argv) {
                 if (!minigamesSeen.count(i) && !minigamesAsked.count(i)) unseenMinigame = i;
             toured = unseenScene < 0 && (unseenMinigame < 0 || gameScene < 0);
             const int minigameBefore = Game::game;
-            int toScene = -1;
+            const bool wasSwitching = game && game->switching();
+            int toScene = -1, toMinigame = -2;
             if (unseenScene >= 0) {
                 scenesAsked.insert(scenes.sceneList()[static_cast<std::size_t>(unseenScene)].name);
                 toScene = unseenScene;
             } else if (unseenMinigame >= 0 && game) {
-                minigamesAsked.insert(unseenMinigame);
-                game->selectGame(unseenMinigame);
+                if (!game->switching()) { // a switch behind the curtain is still under way
+                    minigamesAsked.insert(unseenMinigame);
+                    toMinigame = unseenMinigame;
+                }
             } else if (unseenMinigame >= 0 && gameScene >= 0) {
                 toScene = gameScene;
             } else if (crowd.chance(0.5) && sceneCount > 0) {
                 toScene = crowd.range(0, sceneCount - 1);
             } else if (game) {
-                game->selectGame(crowd.range(-1, minigameCount - 1)); // -1 is refused (logged)
+                toMinigame = crowd.range(-1, minigameCount - 1); // -1 is refused (logged)
             }
+            if (toMinigame != -2) game->switchGame(toMinigame);
             if (toScene >= 0 && scenes.loadScene(toScene)) ++sceneChanges;
-            if (game && Game::game != minigameBefore) ++minigameChanges;
+            // A switch goes behind the game screen's curtain, as the toy's own buttons do:
+            // the minigame changes when it has closed.
+            const bool switched = game && (Game::game != minigameBefore || (game->switching() && !wasSwitching));
+            if (switched) ++minigameChanges;
             if (peakByChange) {
                 changeKind = place + " -> ";
                 if (toScene >= 0 && scenes.changePending())
                     changeKind += scenes.sceneList()[static_cast<std::size_t>(toScene)].name;
-                else if (game && Game::game != minigameBefore)
-                    changeKind += "minigame " + std::to_string(Game::game);
+                else if (switched)
+                    changeKind += "minigame " + std::to_string(toMinigame);
                 else
                     changeKind += "no change";
             }

@@ -199,7 +199,8 @@ TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
     EXPECT_FALSE(clip->decoded()) << "a frame's bookkeeping never decodes";
     const auto kept = static_cast<long>(audio->keptFromFrame());
     s->play();
-    EXPECT_TRUE(clip->decoded());
+    EXPECT_TRUE(clip->uploadedTo(audio->device()));
+    EXPECT_FALSE(clip->decoded()) << "the device's copy is the only one";
     const auto start = static_cast<long>(s->startFrame());
     EXPECT_EQ(start, static_cast<long>(audio->renderedFrames())) << "starts with the next rendered sample";
     world.stepFrames(1);
