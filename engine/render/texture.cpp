@@ -182,7 +182,8 @@ float Texture::chosenDensity() const {
 }
 
 bool Texture::ready() const {
-    if (file_.empty() || unreadable_) return true;
+    // A picture that cannot be read or uploaded is not decoded ahead again every frame.
+    if (file_.empty() || unreadable_ || uploadFailed_) return true;
     const int want = chosenCopy();
     return (gpu_ && gpuCopy_ == want) || (surface_ && surfaceCopy_ == want);
 }

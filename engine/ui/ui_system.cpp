@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <SDL.h>
 
@@ -17,6 +18,7 @@
 #include "engine/render/display.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/text/label.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -466,6 +468,12 @@ void UiSystem::render() {
     flip[1][1] = -1.0f;
     flip[3][1] = targetH;
     const Camera* camera = Camera::main();
+    // The frame's pictures together, on several threads, before any is drawn.
+    toDecode_.clear();
+    for (const Element& e : elements_)
+        if (e.graphic) e.graphic->listTextures(toDecode_);
+    Texture::decodeAll(toDecode_, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    toDecode_.clear();
     bool clipOn = false;
     Rect clipNow;
     for (const Element& e : elements_) {

@@ -323,6 +323,22 @@ TEST(HeadlessRun, TwoRunsWithTheSameSeedGiveTheSameSamplesAndPixels) {
     EXPECT_TRUE(picture[0] == picture[1]) << "the particle burst differs between runs";
 }
 
+TEST(HeadlessRun, TimingsListTheStartUpStepsInOrderAndThePictureCosts) {
+    WorkDir dir;
+    RunResult r = runTinyband({"--headless", "--frames", "2", "--scene", "demo", "--timings"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::size_t at = 0;
+    for (const char* step : {"run begins", "display open", "audio output open", "scene file read", "scene resources loaded",
+                             "scene change applied", "first frame: drawn", "world torn down", "pictures decoded: "}) {
+        const std::size_t found = r.output.find(step, at);
+        EXPECT_NE(found, std::string::npos) << step << " (in order) in:\n" << r.output;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(runTinyband({"--headless", "--frames", "2", "--scene", "demo"}, dir.path()).output.find("timing:"),
+              std::string::npos)
+        << "only when asked for";
+}
+
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {
     WorkDir dir;
     // A label too wide for one text picture: cut, with a message when it is first drawn.
