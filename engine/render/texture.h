@@ -108,6 +108,8 @@ public:
     /// Width and height in pixels of copy `i`.
     int copyWidth(int i) const { return copies_[static_cast<std::size_t>(i)].width; }
     int copyHeight(int i) const { return copies_[static_cast<std::size_t>(i)].height; }
+    /// The PNG file of copy `i` (empty for textures made in code).
+    const std::string& copyFile(int i) const { return copies_[static_cast<std::size_t>(i)].file; }
     /// The pixels of the chosen copy are decoded or uploaded (or cannot be read): drawing
     /// it decodes nothing. Main thread.
     bool ready() const;

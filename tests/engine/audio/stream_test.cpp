@@ -22,12 +22,12 @@ using engine::AudioSource;
 
 /// Writes `channels` interleaved channels, each a different tone over a little noise, so a
 /// sample out of place anywhere shows.
-void writeMulti(const fs::path& file, int channels, double seconds) {
+void writeMulti(const fs::path& file, int channels, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
     fs::create_directories(file.parent_path());
     SF_INFO info{};
     info.samplerate = 48000;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
     ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
     const auto frames = static_cast<std::size_t>(seconds * 48000);
@@ -83,6 +83,7 @@ TEST_F(Streaming, ALongClipSoundsSampleForSampleAsWhenDecodedWhole) {
     writeMulti(dir / "sounds/mono.wav", 1, 2.5);
     writeMulti(dir / "sounds/stereo.wav", 2, 2.5);
     writeMulti(dir / "sounds/surround.wav", 5, 2.5);
+    writeMulti(dir / "sounds/vorbis.ogg", 1, 2.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     struct Case {
         const char* name;
         const char* path;
@@ -149,6 +150,12 @@ TEST_F(Streaming, ALongClipSoundsSampleForSampleAsWhenDecodedWhole) {
          }},
         {"stereo", "sounds/stereo", [](auto& w, auto&, auto& s) { s.play(); w.stepFrames(200); }},
         {"five channels mixed down", "sounds/surround", [](auto& w, auto&, auto& s) { s.play(); w.stepFrames(200); }},
+        {"compressed, looping", "sounds/vorbis",
+         [](auto& w, auto&, auto& s) {
+             s.loop = true;
+             s.play();
+             w.stepFrames(400);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
