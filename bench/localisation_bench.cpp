@@ -1,8 +1,9 @@
 // Start-up cost of the languages: reading and parsing the text catalogue into its three
-// dictionaries, building the string table, building the sound table (every spoken word
-// decoded), and the whole app-model start-up that a first start runs (all of the above plus
-// the shared touch dispatcher). Each figure is the median of repeated runs on the real
-// assets; the sound table's clips are decoded afresh each time (the clip cache is dropped).
+// dictionaries, building the string table, building the sound table (every spoken word's
+// file found and its header read: a word is decoded when it is first said), and the whole
+// app-model start-up that a first start runs (all of the above plus the shared touch
+// dispatcher). Each figure is the median of repeated runs on the real assets; the sound
+// table's clips are read afresh each time (the clip cache is dropped).
 
 #include <stdlib.h>
 
@@ -50,6 +51,7 @@ int main() {
     engine::Settings::useFile(settings); // never the user's own settings
 
     std::vector<double> catalogue, strings, sounds, startUp;
+    int words = 0; // clips in the sound table, every language
     for (int i = 0; i < kRuns; ++i) {
         {
             engine::World world;
@@ -61,6 +63,7 @@ int main() {
             Model::MultilanguageSounds::reset();
             engine::AudioClip::clearCache();
             sounds.push_back(msOf([] { Model::MultilanguageSounds::Init(); }));
+            words = Model::MultilanguageSounds::instance ? Model::MultilanguageSounds::instance->loadedClips() : 0;
             Model::MultilanguageSounds::reset();
             Model::MultilanguageStrings::reset();
         }
@@ -78,7 +81,7 @@ int main() {
     std::filesystem::remove_all(dir);
     std::printf("catalogue load ms: %.3f\n", median(catalogue));
     std::printf("string table load ms: %.3f\n", median(strings));
-    std::printf("sound table load ms (40 spoken words): %.3f\n", median(sounds));
+    std::printf("sound table load ms (%d spoken words): %.3f\n", words, median(sounds));
     std::printf("first-start app model ms: %.3f\n", median(startUp));
     return 0;
 }

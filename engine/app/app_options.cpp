@@ -57,7 +57,9 @@ Options:
                               when it is first drawn; what is drawn is the same).
   --timings                   At the end, log the start-up's steps with their times and
                               the cost of decoding and uploading pictures.
-  --fps N                     Frame rate of headless runs (default 60).
+  --fps N                     Frame rate (default 60): headless, the fixed frame time is
+                              1 / N; in a window, the rate the loop sleeps to wherever
+                              vertical sync does not pace it.
   --frames N                  Stop after N frames (headless default: 600).
   --seed N                    Seed of the shared random generator (headless default: 0).
   --scene NAME|POSITION|FILE.json

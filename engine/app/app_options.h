@@ -29,7 +29,8 @@ struct AppOptions {
     /// At the end of the run, log the steps of the start-up with their wall times and what
     /// decoding and uploading pictures cost (StartupClock).
     bool timings = false;
-    /// Frames per second of headless runs (the fixed frame time is 1 / fps).
+    /// Frames per second: headless runs step a fixed frame time of 1 / fps; a window's loop
+    /// sleeps to this rate wherever vertical sync does not pace it.
     int fps = 60;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.
     std::optional<std::uint64_t> frames;

@@ -437,26 +437,53 @@ int Application::runHeadless() {
 
 int Application::runWindow() {
     using Clock = std::chrono::steady_clock;
-    // Vertical sync paces the loop; this floor keeps it from spinning where there is none.
-    constexpr auto minFrame = std::chrono::microseconds(4000);
-    auto last = Clock::now();
-    double dt = 1.0 / 60.0;
+    // Vertical sync paces the loop where the present waits for it. Where it does not (no
+    // vsync, or a driver that reports it and returns at once) the loop sleeps to the frame
+    // rate: a frame that comes back more than a margin before it is due sleeps until then,
+    // so the loop never spins, and a vsync-paced frame (about one period) never sleeps into
+    // the next vertical blank.
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.fps));
+    const auto margin = std::min<Clock::duration>(std::chrono::milliseconds(2), period / 4);
+    const auto began = Clock::now();
+    auto last = began, due = began;
+    Clock::duration slept{};
+    std::uint64_t pacedFrames = 0, frames = 0;
+    double dt = 1.0 / options_.fps;
     auto* input = world_->system<InputSystem>();
+    const std::uint64_t audioAtStart = world_->system<AudioSystem>() ? world_->system<AudioSystem>()->mixedFrames() : 0;
     for (std::uint64_t frame = 1; !quitRequested_ && !stopRequested(); ++frame) {
         if (options_.frames && frame > *options_.frames) break;
         beforeFrame(frame);
         world_->step(dt);
         if (frame == 1 && !world_->scenes().lastError().empty()) return exitBadStart;
         afterFrame(frame);
+        frames = frame;
         if (input->quitRequested()) break;
         auto now = Clock::now();
-        if (now - last < minFrame) {
-            std::this_thread::sleep_for(minFrame - (now - last));
-            now = Clock::now();
+        // Frames are due one period apart (so a sleep that wakes late does not slow the
+        // rate); after a long frame the schedule starts again from now instead of catching up.
+        due = now - due > period ? now : due + period;
+        if (now < due - margin) {
+            std::this_thread::sleep_until(due);
+            const auto after = Clock::now();
+            slept += after - now;
+            now = after;
+            ++pacedFrames;
         }
         dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
         last = now;
     }
+    // How the loop was paced: frames that slept to the frame rate, and for how long in all;
+    // and the sound mixed meanwhile (the device's own thread mixes on while the loop sleeps).
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    const auto* audio = world_->system<AudioSystem>();
+    if (Trace::enabled())
+        Trace::emit("loop.pacing", {{"frames", static_cast<long long>(frames)},
+                                    {"seconds", seconds},
+                                    {"fps", options_.fps},
+                                    {"sleptFrames", static_cast<long long>(pacedFrames)},
+                                    {"sleptSeconds", std::chrono::duration<double>(slept).count()},
+                                    {"audioFrames", static_cast<long long>(audio ? audio->mixedFrames() - audioAtStart : 0)}});
     return exitOk;
 }
 

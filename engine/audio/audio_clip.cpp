@@ -22,7 +22,6 @@ ResourceCache<AudioClip, CacheHold::Strong>& cache() {
 }
 
 std::atomic<double> streamThreshold{AudioClip::kDefaultStreamLongerThan};
-std::atomic<bool> decodeInBackground{true};
 
 // Decodes short clips in the background, one at a time in the order they were loaded, so
 // that a scene's load reads only headers. It holds the clips weakly: one dropped before its
@@ -125,7 +124,9 @@ float AudioClip::length() const {
     return sampleRate_ > 0 ? static_cast<float>(static_cast<double>(frames()) / sampleRate_) : 0.0f;
 }
 
-std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) { return load(path, Decode::InBackground); }
+
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view path, Decode decode) {
     std::string key(path);
     if (auto clip = cache().find(key)) return clip;
     // A file that did not decode is not opened again (one message per file).
@@ -158,7 +159,8 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::shared_ptr<AudioClip> clip(new AudioClip(header, key));
     // If another thread got there first, its clip wins (and only that one is queued).
     auto kept = cache().keep(key, clip);
-    if (kept == clip && !clip->streamed() && decodeInBackground.load()) worker().push(clip);
+    if (kept == clip && !clip->streamed() && decode == Decode::InBackground)
+        worker().push(clip);
     return kept;
 }
 
@@ -166,7 +168,6 @@ void AudioClip::clearCache() { cache().clear(); }
 
 void AudioClip::finishBackgroundDecodes() { worker().finish(); }
 
-void AudioClip::setDecodeInBackground(bool on) { decodeInBackground.store(on); }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, std::string resourcePath) {
     Header header;
@@ -225,10 +226,12 @@ bool AudioClip::decoded() const {
     return state_ == State::Ready;
 }
 
-void AudioClip::decodeWaiting() {
+void AudioClip::decodeWaiting() { decodeFrom(State::Waiting); }
+
+void AudioClip::decodeFrom(State from) {
     {
         std::lock_guard lock(mutex_);
-        if (state_ != State::Waiting) return;
+        if (state_ != from) return;
         state_ = State::Decoding;
     }
     std::vector<std::int16_t> decoded;
@@ -252,10 +255,12 @@ bool AudioClip::ensureDecoded() {
     std::unique_lock lock(mutex_);
     // The worker has it in hand: wait for it rather than decode it twice.
     decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
-    if (state_ == State::Waiting) {
-        // Needed before the worker reached it: decode it here and now.
+    if (state_ == State::Waiting || state_ == State::Released) {
+        // Needed before the worker reached it (or again, for another device): decode it
+        // here and now.
+        const State from = state_;
         lock.unlock();
-        decodeWaiting();
+        decodeFrom(from);
         lock.lock();
         decodedCv_.wait(lock, [&] { return state_ != State::Decoding; });
     }
@@ -307,6 +312,13 @@ unsigned AudioClip::bufferFor(const std::shared_ptr<detail::AlDevice>& device) {
     device->buffers.push_back(b);
     device_ = device;
     buffer_ = b;
+    if (!file_.empty()) {
+        // The device has the samples now: one copy is enough. Another device (a second
+        // world, an output opened again) decodes the file again.
+        std::lock_guard lock(mutex_);
+        std::vector<std::int16_t>().swap(samples_);
+        state_ = State::Released;
+    }
     return buffer_;
 }
 

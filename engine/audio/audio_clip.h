@@ -6,8 +6,9 @@
 //    load only reads their headers; the samples are decoded by a background worker, or at
 //    the first play() that comes before the worker got to them (the press then decodes the
 //    clip itself, in the same frame, and its sound starts on the same sample as always).
-//    They are uploaded to the audio device on first use, so clips can be loaded before (or
-//    without) an audio system.
+//    They are uploaded to the audio device once decoded (or at the latest by their first
+//    play), so clips can be loaded before (or without) an audio system; a clip read from a
+//    file then lets go of its own copy of the samples, since the device holds them.
 //  - long clips (songs, background music: longer than streamLongerThan(), 8 s unless the
 //    project says otherwise): never decoded whole. Every voice that plays one reads it from
 //    the file a piece at a time into a short queue of device buffers (see ClipStream), so
@@ -50,6 +51,12 @@ public:
     /// gives nullptr (a missing file is looked for again at a later call). Thread-safe;
     /// everything else is main thread only unless it says otherwise.
     static std::shared_ptr<AudioClip> load(std::string_view path);
+    /// When a short clip is decoded: by the background worker (what load(path) does), or
+    /// only when first needed (a clip of which few are ever played, such as the words of a
+    /// spoken-word table: each costs nothing until it is said). A clip already cached keeps
+    /// its own.
+    enum class Decode { InBackground, WhenNeeded };
+    static std::shared_ptr<AudioClip> load(std::string_view path, Decode decode);
     /// Opens a file directly (not cached, decoded now when short); `resourcePath` is what
     /// resourcePath() reports. Logged nullptr on failure.
     static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, std::string resourcePath = {});
@@ -58,9 +65,6 @@ public:
     /// Waits until the background worker has decoded every clip queued so far (tests,
     /// benchmarks that want a settled state).
     static void finishBackgroundDecodes();
-    /// Off: short clips loaded from now on are decoded only when first needed (their first
-    /// play or upload), never in the background. On by default.
-    static void setDecodeInBackground(bool on);
 
     /// A short clip from interleaved 16-bit samples (1 or 2 channels), decoded already.
     AudioClip(std::string name, std::string resourcePath, std::vector<std::int16_t> samples, int channels,
@@ -84,14 +88,15 @@ public:
     std::size_t frames() const { return frames_.load(std::memory_order_relaxed); }
     /// Whether the clip is streamed from its file (a long clip) rather than decoded whole.
     bool streamed() const { return streamed_; }
-    /// Whether a short clip's samples are in memory (never for a streamed clip).
+    /// Whether a short clip's samples are in memory (never for a streamed clip, nor for a
+    /// clip from a file once it is on a device).
     bool decoded() const;
     /// A short clip: decodes it now unless that has happened (waits for a decode the worker
     /// has under way). False when there are no samples to play (a streamed clip, or a file
     /// that failed to decode: logged once).
     bool ensureDecoded();
-    /// Interleaved 16-bit samples of a short clip (decoded first if need be); empty for a
-    /// streamed clip or one whose file failed.
+    /// Interleaved 16-bit samples of a short clip (decoded first if need be, so again from
+    /// the file after an upload); empty for a streamed clip or one whose file failed.
     const std::vector<std::int16_t>& samples();
 
     /// Engine-internal: the clip's buffer on a device (short clips), decoded and uploaded on
@@ -111,7 +116,10 @@ public:
 private:
     struct Header;
     AudioClip(const Header& header, std::string resourcePath);
-    enum class State { Waiting, Decoding, Ready, Failed };
+    // Released: uploaded, the samples let go; decoded again only if another device asks.
+    enum class State { Waiting, Decoding, Ready, Failed, Released };
+    /// Decodes the clip if it is in state `from` (the worker: Waiting only).
+    void decodeFrom(State from);
     /// Reads the samples (outside the lock); false on failure, with the reason in `error`.
     bool decodeNow(std::vector<std::int16_t>& out, std::string& error) const;
 

@@ -78,7 +78,8 @@ bool AudioSource::ensureVoice() {
 bool AudioSource::voicePlaying(int i) const {
     ALint state = AL_STOPPED;
     alGetSourcei(voices_[i], AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    // A stream that ran dry (frames stalled longer than its queue lasts) still plays.
+    return state == AL_PLAYING || (streams_[i] && streams_[i]->hasMore());
 }
 
 void AudioSource::fadeOut(int i) {

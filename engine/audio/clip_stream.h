@@ -55,6 +55,9 @@ public:
     void halt();
     /// Whether the stream is on a voice (started and not halted).
     bool active() const { return voice_ != 0; }
+    /// Whether it is on a voice and has more to read: a voice that has stopped then only ran
+    /// dry, and sounds again at the next feed.
+    bool hasMore() const { return voice_ != 0 && !ended_; }
 
 private:
     /// Reads the next piece of the clip into `buffer` and queues it; false at the end.

@@ -8,12 +8,15 @@
 #include "engine/core/component.h"
 #include "engine/render/rect.h"
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 namespace engine {
 
 class RectTransform;
 class RenderContext;
+class Texture;
 
 class Graphic : public Behaviour {
 public:
@@ -40,6 +43,10 @@ public:
     /// Draws into the element's local rectangle; `toTarget` maps the element's local units
     /// to the render target's pixels (origin top-left).
     virtual void drawUi(RenderContext& context, const glm::mat4& toTarget) = 0;
+    /// Adds the textures that the next draw may use, so that the UI system decodes the
+    /// pictures of a frame together before drawing it (see Texture); one left out is decoded
+    /// when it is drawn.
+    virtual void listTextures(std::vector<Texture*>& out) const { (void)out; }
 
 private:
     Color color_ = Color::white();

@@ -26,6 +26,10 @@ void Graphic::registerType() {
         .method("setEnabled", static_cast<void (Graphic::*)(bool)>(&Graphic::setEnabled));
 }
 
+void Image::listTextures(std::vector<Texture*>& out) const {
+    if (sprite_ && sprite_->texture()) out.push_back(sprite_->texture().get());
+}
+
 void Image::drawUi(RenderContext& context, const glm::mat4& toTarget) {
     RectTransform* rt = rectTransform();
     if (!rt) return;

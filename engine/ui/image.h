@@ -30,6 +30,7 @@ public:
     bool preserveAspect = false;
 
     void drawUi(RenderContext& context, const glm::mat4& toTarget) override;
+    void listTextures(std::vector<Texture*>& out) const override;
 
 private:
     std::shared_ptr<Sprite> sprite_;

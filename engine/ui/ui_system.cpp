@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <SDL.h>
 
@@ -17,6 +18,7 @@
 #include "engine/render/display.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/text/label.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -466,6 +468,25 @@ void UiSystem::render() {
     flip[1][1] = -1.0f;
     flip[3][1] = targetH;
     const Camera* camera = Camera::main();
+    // UI pictures follow the art's convention of the world's: at a canvas scale of 1 (its
+    // reference screen), 100 px per unit. The densest canvas decides for the pass.
+    const float worldDensity = Texture::screenDensity();
+    float uiDensity = 0.0f;
+    for (const Element& e : elements_)
+        uiDensity = std::max(uiDensity, e.canvas->renderMode == CanvasRenderMode::ScreenSpace
+                                            ? 100.0f * e.canvas->scaleFor(d.width(), d.height())
+                                            : worldDensity);
+    if (uiDensity > 0) Texture::setScreenDensity(uiDensity);
+    struct Restore {
+        float density;
+        ~Restore() { Texture::setScreenDensity(density); }
+    } restore{worldDensity};
+    // The frame's pictures together, on several threads, before any is drawn.
+    toDecode_.clear();
+    for (const Element& e : elements_)
+        if (e.graphic) e.graphic->listTextures(toDecode_);
+    Texture::decodeAll(toDecode_, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    toDecode_.clear();
     bool clipOn = false;
     Rect clipNow;
     for (const Element& e : elements_) {

@@ -33,6 +33,7 @@ class Graphic;
 class Label;
 class RectTransform;
 class RenderContext;
+class Texture;
 class World;
 
 class UiSystem : public System {
@@ -123,6 +124,7 @@ private:
     std::vector<Canvas*> canvases_;
     bool canvasesSorted_ = false;
     std::vector<Element> elements_;
+    std::vector<Texture*> toDecode_;
     std::vector<PointerState> pointers_;
     std::vector<Ref<GameObject>> chainScratch_;
     unsigned long long layouts_ = 0;

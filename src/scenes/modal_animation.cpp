@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ void ModalAnimation::placeAt(glm::vec2 p) { transform().setPosition({p, 0.0f}); 
 void ModalAnimation::start() {
     const glm::vec3 p = transform().position();
     transformPositionOrigin_ = {p.x, p.y};
+    rect_ = gameObject().getComponent<engine::RectTransform>();
+    if (engine::RectTransform* rect = rect_.get()) restAnchored_ = rect->anchoredPosition();
     enterAudio_ = silentSource(gameObject(), enterSound);
     exitAudio_ = silentSource(gameObject(), exitSound);
     show();
@@ -59,12 +62,43 @@ void ModalAnimation::onEnable() {
     if (runAgain_) show();
 }
 
+glm::vec2 ModalAnimation::restingWorld() {
+    engine::RectTransform* rect = rect_.get();
+    if (!rect) return transformPositionOrigin_;
+    const glm::vec2 now = rect->anchoredPosition();
+    rect->setAnchoredPosition(restAnchored_);
+    const glm::vec3 rest = transform().position();
+    rect->setAnchoredPosition(now);
+    return {rest.x, rest.y};
+}
+
+void ModalAnimation::slide(engine::TweenHandle tween, bool entrance) {
+    tweener_ = std::move(tween);
+    entering_ = entrance;
+    slideScreen_ = {engine::Screen::width(), engine::Screen::height()};
+}
+
+void ModalAnimation::update() {
+    if (!rect_.get() || !tweener_.isPlaying()) return;
+    if (slideScreen_ == glm::ivec2(engine::Screen::width(), engine::Screen::height())) return;
+    tweener_.kill();
+    if (entering_) {
+        transformPositionOrigin_ = restingWorld();
+        placeAt(transformPositionOrigin_);
+        isEntranceComplete();
+    } else {
+        forceHide();
+    }
+}
+
 void ModalAnimation::show() {
+    transformPositionOrigin_ = restingWorld();
     const glm::vec3 p = transform().position();
     placeAt(getNewPosition({p.x, p.y}, enterDirection));
-    tweener_ = engine::tween::moveTo(transform(), {transformPositionOrigin_, 0.0f}, enterDuration, false)
-                   .setEase(enterEase)
-                   .onComplete(engine::Callback<>(this, &ModalAnimation::isEntranceComplete));
+    slide(engine::tween::moveTo(transform(), {transformPositionOrigin_, 0.0f}, enterDuration, false)
+              .setEase(enterEase)
+              .onComplete(engine::Callback<>(this, &ModalAnimation::isEntranceComplete)),
+          true);
     if (delay > 0.0f) tweener_.setDelay(delay);
     if (auto* a = enterAudio_.get()) a->play();
 }
@@ -75,15 +109,18 @@ void ModalAnimation::hide() {
     const glm::vec3 p = transform().position();
     const glm::vec2 target = getNewPosition({p.x, p.y}, exitDirection);
     if (auto* a = exitAudio_.get()) a->play();
+    transformPositionOrigin_ = restingWorld();
     placeAt(transformPositionOrigin_);
-    tweener_ = engine::tween::moveTo(transform(), {target, 0.0f}, exitDuration, false)
-                   .onComplete(engine::Callback<>(this, &ModalAnimation::forceHide))
-                   .setEase(kExitEase);
+    slide(engine::tween::moveTo(transform(), {target, 0.0f}, exitDuration, false)
+              .onComplete(engine::Callback<>(this, &ModalAnimation::forceHide))
+              .setEase(kExitEase),
+          false);
 }
 
 void ModalAnimation::forceHide() {
     runAgain_ = true;
     onCompleteExit.invoke();
     gameObject().setActive(false);
+    transformPositionOrigin_ = restingWorld();
     placeAt(transformPositionOrigin_);
 }

@@ -4,6 +4,12 @@
 // positions; on a screen-space canvas a world unit is one pixel, so the off-screen offsets
 // are the screen's width and height in pixels. Only x and y move; z is always set to 0.
 // The exit always eases with curve 33 (flash in), whatever exitEase holds.
+//
+// A panel laid out by a RectTransform keeps its resting place in layout terms (its anchored
+// position when it first appeared), so that after the screen changes size (a window resized,
+// a phone turned) it still comes to rest, and comes back, where the new layout puts it; and a
+// slide that is under way when the screen changes size ends at once (an entrance at its place,
+// an exit hidden), as its ends belonged to the old screen.
 
 #include <memory>
 
@@ -18,6 +24,7 @@
 
 namespace engine {
 class AudioSource;
+class RectTransform;
 }
 
 class ModalAnimation : public engine::Behaviour {
@@ -59,16 +66,25 @@ public:
 protected:
     void start() override;
     void onEnable() override;
+    void update() override;
 
 private:
     void show();
     void isEntranceComplete();
     void forceHide();
     void placeAt(glm::vec2 p);
+    /// Where the panel rests now: for a laid-out panel, its resting anchored position seen in
+    /// the current layout (the panel itself stays where it is); otherwise the stored origin.
+    glm::vec2 restingWorld();
+    void slide(engine::TweenHandle tween, bool entrance);
 
     engine::Ref<engine::AudioSource> enterAudio_;
     engine::Ref<engine::AudioSource> exitAudio_;
     engine::TweenHandle tweener_;
     bool runAgain_ = false;
     glm::vec2 transformPositionOrigin_{0.0f};
+    engine::Ref<engine::RectTransform> rect_;
+    glm::vec2 restAnchored_{0.0f};
+    glm::ivec2 slideScreen_{0}; // the screen size the running slide was made for
+    bool entering_ = false;     // the running slide is the entrance
 };

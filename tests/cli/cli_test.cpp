@@ -260,6 +260,31 @@ TEST(HeadlessRun, DrawingOnlyTheReadFramesChangesNothingThatIsWritten) {
     }
 }
 
+// In a window the loop sleeps to the frame rate wherever vertical sync does not hold it
+// back (the dummy video driver's renderer returns at once), so an idle screen never spins;
+// the sound device's thread mixes on meanwhile.
+TEST(WindowRun, TheLoopSleepsToTheFrameRateAndTheSoundFlows) {
+    WorkDir dir;
+    RunResult r = runTinyband({"--frames", "30", "--fps", "60", "--scene", "demo", "--trace", "trace.jsonl"}, dir.path());
+    if (r.status != 0 && r.output.find("no display could be opened") != std::string::npos)
+        GTEST_SKIP() << "no window can be opened here";
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto trace = readTrace(dir, "trace.jsonl");
+    const json* pacing = findEvent(trace, "loop.pacing");
+    ASSERT_NE(pacing, nullptr);
+    EXPECT_EQ((*pacing)["frames"], 30);
+    EXPECT_EQ((*pacing)["fps"], 60);
+    // At least 29 periods (a spinning loop does the 30 frames in a fraction of that), and
+    // frames that slept.
+    EXPECT_GE((*pacing)["seconds"].get<double>(), 29.0 / 60.0);
+    EXPECT_GT((*pacing)["sleptFrames"].get<int>(), 0);
+    EXPECT_GT((*pacing)["sleptSeconds"].get<double>(), 0.0);
+    // The device was fed the whole time (at 48 kHz; its thread wakes once per period).
+    if (r.output.find("running silent") == std::string::npos) {
+        EXPECT_GT((*pacing)["audioFrames"].get<double>(), 0.5 * 48000.0 * (*pacing)["seconds"].get<double>());
+    }
+}
+
 TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {
     WorkDir dir;
     dir.write("tap.json", tapScript);
@@ -296,6 +321,22 @@ TEST(HeadlessRun, TwoRunsWithTheSameSeedGiveTheSameSamplesAndPixels) {
     EXPECT_EQ(first.size(), 30u * 800u * 2u);
     EXPECT_TRUE(first == second) << "the recorded audio differs between runs";
     EXPECT_TRUE(picture[0] == picture[1]) << "the particle burst differs between runs";
+}
+
+TEST(HeadlessRun, TimingsListTheStartUpStepsInOrderAndThePictureCosts) {
+    WorkDir dir;
+    RunResult r = runTinyband({"--headless", "--frames", "2", "--scene", "demo", "--timings"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::size_t at = 0;
+    for (const char* step : {"run begins", "display open", "audio output open", "scene file read", "scene resources loaded",
+                             "scene change applied", "first frame: drawn", "world torn down", "pictures decoded: "}) {
+        const std::size_t found = r.output.find(step, at);
+        EXPECT_NE(found, std::string::npos) << step << " (in order) in:\n" << r.output;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(runTinyband({"--headless", "--frames", "2", "--scene", "demo"}, dir.path()).output.find("timing:"),
+              std::string::npos)
+        << "only when asked for";
 }
 
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {

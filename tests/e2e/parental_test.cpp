@@ -114,6 +114,35 @@ TEST(ParentalE2E, TheCornerButtonAndItsHintSlideInFromTheLeft) {
     EXPECT_EQ(ids, (std::vector<std::string>{"general_ui_GrownUpsCorner", "general_ui_GrownUpsHint"}));
 }
 
+// The window grows to 1.5 times its size while the gate slides in: the gate still comes to
+// rest in the middle of the screen, and so it does when it is closed and opened again.
+TEST(ParentalE2E, TheGateRestsInTheMiddleWhenTheWindowGrowsAsItOpens) {
+    const fs::path dir = e2e::scratchDir("parental-gate-resized");
+    const nlohmann::json start = play(dir, "layout", {}, 100).dump;
+    const glm::vec2 corner = e2e::uiCentreOf(e2e::findObject(start, "GrownUpsCorner"));
+    std::vector<e2e::Stroke> taps = {{0, 100, {corner}}, {0, 108, {corner}}};
+    const std::vector<std::string> grow = {"--resize", "118:1920x1080"};
+    auto centred = [](const nlohmann::json& dump) {
+        const glm::vec2 c = e2e::uiCentreOf(e2e::findObject(dump, "ParentalGate"));
+        const auto& view = dump.at("view");
+        return glm::length(c - glm::vec2(view[2].get<float>() / 2, view[3].get<float>() / 2));
+    };
+    const Played opened = play(dir, "opened", taps, 180, grow);
+    ASSERT_TRUE(active(opened.dump, "ParentalGate"));
+    EXPECT_LT(centred(opened.dump), 1.0f);
+
+    // Touch-script points keep the first screen's scale after the resize.
+    const float scale = float(W) / 1920.0f;
+    taps.push_back({0, 180, {e2e::uiCentreOf(e2e::findObject(opened.dump, "GateClose")) * scale}});
+    const glm::vec2 cornerNow = e2e::uiCentreOf(e2e::findObject(opened.dump, "GrownUpsCorner")) * scale;
+    taps.push_back({0, 240, {cornerNow}});
+    taps.push_back({0, 248, {cornerNow}});
+    const Played again = play(dir, "again", taps, 320, grow);
+    EXPECT_EQ(e2e::events(again.trace, "gate.open").size(), 2u);
+    ASSERT_TRUE(active(again.dump, "ParentalGate"));
+    EXPECT_LT(centred(again.dump), 1.0f);
+}
+
 TEST(ParentalE2E, TheWordsOnTheGateTypedOnItsKeypadOpenTheCorner) {
     const fs::path dir = e2e::scratchDir("parental-unlock");
     const auto open = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);

@@ -2,8 +2,11 @@
 // test program): it asks for periods at the pace of a sound card and makes no noise.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -58,4 +61,54 @@ TEST(AudioDevice, MixesThroughTheSameLimiter) {
     EXPECT_GT(audio->mixedFrames(), 0u) << "the device's audio thread mixed";
     EXPECT_NEAR(audio->limiter().maxReductionDb(), 20 * std::log10(1.465f / std::pow(10.0f, -1.0f / 20)), 0.2);
     EXPECT_LE(audio->limiter().outputPeak(), std::pow(10.0f, MasterLimiter::kCeilingDb / 20.0f) + 1e-6f);
+}
+
+// A long clip streams to the device from the main loop's frames. Frames that stall longer
+// than its queue lasts let the voice run dry; it goes on where it stopped at the next frame
+// and is heard to its end, not cut at the stall.
+TEST(AudioDevice, AStreamedClipOutlastsAStalledMainLoop) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("tinyband-device-stream-" + std::to_string(::getpid()) + ".wav");
+    {
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sf, nullptr);
+        std::vector<float> tone(2 * 48000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.3f * static_cast<float>(std::sin(2 * 3.14159265358979 * 330.0 * double(i) / 48000.0));
+        sf_writef_float(sf, tone.data(), static_cast<sf_count_t>(tone.size()));
+        sf_close(sf);
+    }
+    AudioClip::setStreamLongerThan(1.0);
+    auto clip = AudioClip::loadFile(file, "test/long");
+    AudioClip::setStreamLongerThan(AudioClip::kDefaultStreamLongerThan);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->streamed());
+    {
+        World world;
+        auto* audio = world.addSystem<AudioSystem>(AudioOutput::Device);
+        ASSERT_TRUE(audio->hasOutput());
+        auto* s = world.createObject("song")->addComponent<AudioSource>();
+        s->playOnAwake = false;
+        s->clip = clip;
+        s->play();
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto frame = [&] {
+            world.stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        };
+        while (Clock::now() - start < std::chrono::milliseconds(500)) frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the queue holds about 1 s
+        EXPECT_TRUE(s->isPlaying()) << "ran dry, not ended";
+        while (s->isPlaying() && Clock::now() - start < std::chrono::seconds(8)) frame();
+        const double heard = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_FALSE(s->isPlaying());
+        EXPECT_GT(heard, 2.2) << "the whole clip played, with the stall's gap in it";
+        EXPECT_LT(heard, 6.0);
+    }
+    std::filesystem::remove(file);
 }

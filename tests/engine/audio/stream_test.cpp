@@ -22,12 +22,12 @@ using engine::AudioSource;
 
 /// Writes `channels` interleaved channels, each a different tone over a little noise, so a
 /// sample out of place anywhere shows.
-void writeMulti(const fs::path& file, int channels, double seconds) {
+void writeMulti(const fs::path& file, int channels, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
     fs::create_directories(file.parent_path());
     SF_INFO info{};
     info.samplerate = 48000;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
     ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
     const auto frames = static_cast<std::size_t>(seconds * 48000);
@@ -83,6 +83,7 @@ TEST_F(Streaming, ALongClipSoundsSampleForSampleAsWhenDecodedWhole) {
     writeMulti(dir / "sounds/mono.wav", 1, 2.5);
     writeMulti(dir / "sounds/stereo.wav", 2, 2.5);
     writeMulti(dir / "sounds/surround.wav", 5, 2.5);
+    writeMulti(dir / "sounds/vorbis.ogg", 1, 2.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     struct Case {
         const char* name;
         const char* path;
@@ -149,6 +150,12 @@ TEST_F(Streaming, ALongClipSoundsSampleForSampleAsWhenDecodedWhole) {
          }},
         {"stereo", "sounds/stereo", [](auto& w, auto&, auto& s) { s.play(); w.stepFrames(200); }},
         {"five channels mixed down", "sounds/surround", [](auto& w, auto&, auto& s) { s.play(); w.stepFrames(200); }},
+        {"compressed, looping", "sounds/vorbis",
+         [](auto& w, auto&, auto& s) {
+             s.loop = true;
+             s.play();
+             w.stepFrames(400);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,20 +193,31 @@ TEST_F(Streaming, ALongClipIsNeverDecodedWhole) {
     EXPECT_TRUE(s->isPlaying());
     EXPECT_FALSE(longClip->decoded());
     EXPECT_TRUE(longClip->samples().empty()) << "no whole copy, not even once played";
+
+    // Removed while it plays: the open file is read on, round the loop again, silently.
+    engine::LogCapture log;
+    fs::remove(dir / "sounds/long.wav");
+    world.stepFrames(240);
+    EXPECT_TRUE(s->isPlaying());
+    const auto& o = out();
+    EXPECT_GT(audio_test::rms(std::vector<float>(o.end() - 2 * 48000, o.end())), 0.05);
+    EXPECT_EQ(log.errors(), 0u);
 }
 
 TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
-    // Nothing decodes in the background: the press has to.
-    AudioClip::setDecodeInBackground(false);
-    auto clip = makeClip("sounds/note", audio_test::sine(440, 0.5));
-    AudioClip::setDecodeInBackground(true);
+    // Not decoded in the background: the press has to.
+    audio_test::writeSound(dir / "sounds/note.wav", audio_test::sine(440, 0.5));
+    auto clip = AudioClip::load("sounds/note", AudioClip::Decode::WhenNeeded);
     ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(AudioClip::load("sounds/note"), clip) << "one clip per path, whichever way it was asked for";
     auto* s = makeSource("note", clip);
+    AudioClip::finishBackgroundDecodes();
     world.stepFrames(3);
     EXPECT_FALSE(clip->decoded()) << "a frame's bookkeeping never decodes";
     const auto kept = static_cast<long>(audio->keptFromFrame());
     s->play();
-    EXPECT_TRUE(clip->decoded());
+    EXPECT_TRUE(clip->uploadedTo(audio->device()));
+    EXPECT_FALSE(clip->decoded()) << "the device's copy is the only one";
     const auto start = static_cast<long>(s->startFrame());
     EXPECT_EQ(start, static_cast<long>(audio->renderedFrames())) << "starts with the next rendered sample";
     world.stepFrames(1);
@@ -207,9 +225,8 @@ TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
 
     // A file spoilt between its load and its decode: one message at the first play, then
     // silence.
-    AudioClip::setDecodeInBackground(false);
-    auto spoilt = makeClip("sounds/spoilt", audio_test::sine(440, 0.5));
-    AudioClip::setDecodeInBackground(true);
+    audio_test::writeSound(dir / "sounds/spoilt.wav", audio_test::sine(440, 0.5));
+    auto spoilt = AudioClip::load("sounds/spoilt", AudioClip::Decode::WhenNeeded);
     ASSERT_NE(spoilt, nullptr);
     std::ofstream(dir / "sounds/spoilt.wav", std::ios::binary | std::ios::trunc) << "RIFF junk, not a sound";
     engine::LogCapture log;

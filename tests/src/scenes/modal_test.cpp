@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "src/scenes/modal_animation.h"
 #include "support/scene_world.h"
+#include "support/touch_world.h"
 
 namespace {
 
@@ -113,6 +114,61 @@ TEST_F(ModalTest, HideDuringTheEntranceAimsOneScreenFromWhereItWas) {
     run(0.6);
     EXPECT_FALSE(m->gameObject().activeSelf());
     EXPECT_EQ(exits, 1);
+}
+
+// A panel laid out on a canvas that scales with the screen, beside a twin that never moves:
+// the screen doubles while the panel slides in, halves while it slides out and doubles again
+// while it rests; each time it rests, leaves and comes back where the new layout puts it.
+TEST(ModalLayoutTest, ALaidOutPanelFollowsTheLayoutWhenTheScreenChangesSize) {
+    testing_support::TouchWorld rig; // 200 x 100
+    engine::GameObject* twin = &rig.uiPanel("twin", {50, 40}, {20, 20})->gameObject();
+    rig.canvas->scaleMode = engine::CanvasScaleMode::ScaleWithScreenSize;
+    rig.canvas->referenceResolution = {200, 100};
+    engine::GameObject* o = &rig.uiPanel("panel", {50, 40}, {20, 20})->gameObject();
+    auto* m = o->addComponent<ModalAnimation>();
+    m->enterDirection = Dir::Left;
+    m->exitDirection = Dir::Top;
+    m->enterDuration = m->exitDuration = 0.5f;
+    m->enterEase = engine::Ease::Linear;
+    int exits = 0;
+    m->onCompleteExit.addListener(engine::Callback<>([&] { ++exits; }));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) rig.frame();
+    };
+    auto home = [&] { return glm::vec2(twin->transform().position()); };
+    auto at = [&] { return glm::vec2(o->transform().position()); };
+
+    frames(15);
+    EXPECT_LT(at().x, home().x - 50) << "sliding in";
+    engine::Screen::setSize(400, 200);
+    frames(1);
+    EXPECT_EQ(home(), glm::vec2(100, 80));
+    EXPECT_EQ(at(), home()) << "the entrance ends at once at the new place";
+    EXPECT_TRUE(m->runAgain());
+
+    m->hide();
+    frames(15);
+    EXPECT_GT(at().y, home().y) << "sliding out";
+    engine::Screen::setSize(200, 100);
+    frames(1);
+    EXPECT_FALSE(o->activeSelf()) << "the exit ends at once, hidden";
+    EXPECT_EQ(exits, 1);
+
+    o->setActive(true);
+    EXPECT_EQ(at(), home() - glm::vec2(200, 0)) << "comes back from one new screen to the left";
+    frames(40);
+    EXPECT_EQ(at(), home());
+
+    engine::Screen::setSize(400, 200);
+    frames(1);
+    EXPECT_EQ(at(), home()) << "at rest the layout keeps it in place";
+    m->hide();
+    frames(40);
+    EXPECT_FALSE(o->activeSelf());
+    o->setActive(true);
+    frames(40);
+    EXPECT_EQ(at(), home()) << "and it comes back there after a slide out and in";
+    engine::Screen::setSize(1920, 1080);
 }
 
 } // namespace
