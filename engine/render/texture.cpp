@@ -242,6 +242,11 @@ void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads)
     work();
 }
 
+unsigned Texture::decodeThreads() {
+    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    return threads;
+}
+
 std::vector<std::shared_ptr<Texture>> Texture::loaded() { return cache().alive(); }
 
 Texture::Costs Texture::costs() {

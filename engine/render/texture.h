@@ -62,6 +62,9 @@ public:
     /// Decodes, on up to `threads` threads at once, every texture of the list that is not
     /// ready (see ready()); returns when all are done. Main thread.
     static void decodeAll(const std::vector<Texture*>& textures, unsigned threads);
+    /// The threads a frame's pictures are decoded on: the machine's cores, 2 to 8. Found
+    /// once (asking the system reads a file, and every frame asks).
+    static unsigned decodeThreads();
     /// Every picture loaded from a file and alive now, for decoding them all at once.
     static std::vector<std::shared_ptr<Texture>> loaded();
 
