@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/text/label.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
@@ -108,7 +109,14 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
                             own[std::string(f.key)] = v;
                     }, f.value);
             }
-            if (!camera || !c->isActiveAndEnabled()) continue;
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+                std::vector<Texture*> pictures;
+                g->listTextures(pictures);
+                if (!pictures.empty() && pictures.front()->chosenDensity() > 0)
+                    j["pictureDensity"] = round2(pictures.front()->chosenDensity());
+            }
+            if (!camera) continue;
             if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
                 Bounds b = r->worldBounds();
                 renderers.push_back(screenRect(*camera, b.min(), b.max()));

@@ -89,6 +89,7 @@ void RenderSystem::render() {
     if (w != tracedW_ || h != tracedH_) {
         tracedW_ = w;
         tracedH_ = h;
+        Texture::newScreen();
         if (Trace::enabled()) Trace::emit("screen.size", {{"width", w}, {"height", h}});
     }
 

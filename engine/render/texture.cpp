@@ -71,6 +71,10 @@ std::atomic<float>& density() {
     static std::atomic<float> d{0.0f};
     return d;
 }
+std::atomic<unsigned>& screenGeneration() {
+    static std::atomic<unsigned> g{1};
+    return g;
+}
 
 struct CostCounter {
     std::mutex mutex;
@@ -157,6 +161,7 @@ void Texture::setScreenDensity(float pixelsPerUnit) {
     density().store(pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : 0.0f);
 }
 float Texture::screenDensity() { return density().load(); }
+void Texture::newScreen() { ++screenGeneration(); }
 
 void Texture::setPixelsPerUnit(float pixelsPerUnit) {
     if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) return;
@@ -165,7 +170,9 @@ void Texture::setPixelsPerUnit(float pixelsPerUnit) {
 }
 
 int Texture::chosenCopy() const {
-    const float ppu = pixelsPerUnit_.load(), screen = density().load();
+    const float ppu = pixelsPerUnit_.load();
+    float screen = density().load();
+    if (drawnScreen_ == screenGeneration().load()) screen = std::max(screen, drawnDensity_);
     if (copies_.size() < 2 || ppu <= 0 || screen <= 0) return 0;
     // A copy within 2 % of the screen's density counts as enough (its size was rounded to
     // whole pixels).
@@ -179,6 +186,14 @@ int Texture::chosenCopy() const {
 float Texture::chosenDensity() const {
     const float ppu = pixelsPerUnit_.load();
     return ppu * static_cast<float>(copies_[static_cast<std::size_t>(chosenCopy())].width) / static_cast<float>(width_);
+}
+
+void Texture::wantedNow() {
+    if (file_.empty()) return;
+    const unsigned screen = screenGeneration().load();
+    if (drawnScreen_ != screen) drawnDensity_ = 0.0f;
+    drawnScreen_ = screen;
+    drawnDensity_ = std::max(drawnDensity_, density().load());
 }
 
 bool Texture::ready() const {
@@ -229,6 +244,8 @@ bool Texture::decodeLocked(int copy) {
 
 void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads) {
     std::vector<Texture*> todo;
+    for (Texture* t : textures)
+        if (t) t->wantedNow(); // listed for this pass: drawn at its density
     for (Texture* t : textures)
         if (t && !t->ready() && std::find(todo.begin(), todo.end(), t) == todo.end()) todo.push_back(t);
     if (todo.empty()) return;
@@ -360,6 +377,7 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
 void Texture::clearCache() { cache().clear(); }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId) {
+    wantedNow();
     const int want = file_.empty() ? 0 : chosenCopy();
     if (gpu_ && gpuRenderer_ == rendererId && gpuCopy_ == want) return gpu_;
     if (gpu_) {

@@ -54,13 +54,19 @@ public:
     /// Drops every cached path (tests that change the resource roots).
     static void clearCache();
 
-    /// Pixels per world unit at which the screen is drawn (the main camera's), which picks
-    /// the copy of each picture that is drawn; the render system sets it before every frame.
-    /// 0 (the start) draws every picture at full size.
+    /// Pixels per world unit at which the screen is drawn, which picks the copy of each
+    /// picture that is drawn: the render system sets the main camera's before every frame,
+    /// the UI system its canvases' for its pass (and then the camera's again). 0 (the start)
+    /// draws every picture at full size. A picture keeps the densest copy it was drawn from
+    /// until the screen changes size (newScreen), so one drawn both in the world and on a
+    /// canvas is not uploaded again at every pass.
     static void setScreenDensity(float pixelsPerUnit);
     static float screenDensity();
+    /// The screen changed size: pictures are chosen afresh at their next draw.
+    static void newScreen();
     /// Decodes, on up to `threads` threads at once, every texture of the list that is not
-    /// ready (see ready()); returns when all are done. Main thread.
+    /// ready (see ready()); returns when all are done. The list is what the pass about to be
+    /// drawn uses: each counts as drawn at the current density. Main thread.
     static void decodeAll(const std::vector<Texture*>& textures, unsigned threads);
     /// The threads a frame's pictures are decoded on: the machine's cores, 2 to 8. Found
     /// once (asking the system reads a file, and every frame asks).
@@ -136,6 +142,8 @@ private:
     Texture(SDL_Surface* surface, std::string path);
     Texture(std::vector<Copy> copies, std::string path);
     bool decodeLocked(int copy);
+    /// Notes that the picture is drawn (or about to be) at the current density.
+    void wantedNow();
 
     SDL_Surface* surface_;
     int surfaceCopy_ = 0; // which copy surface_ holds
@@ -143,6 +151,9 @@ private:
     std::string file_; // the PNG behind a loaded texture; empty for textures made in code
     std::vector<Copy> copies_;
     std::atomic<float> pixelsPerUnit_{0.0f};
+    // The highest density it was drawn at since the screen took its size (main thread).
+    float drawnDensity_ = 0.0f;
+    unsigned drawnScreen_ = 0;
     std::mutex pixelsMutex_; // surface_, surfaceCopy_, opaque_ and unreadable_ while decoding
     bool unreadable_ = false;
     int width_, height_;

@@ -467,6 +467,19 @@ void UiSystem::render() {
     flip[1][1] = -1.0f;
     flip[3][1] = targetH;
     const Camera* camera = Camera::main();
+    // UI pictures follow the art's convention of the world's: at a canvas scale of 1 (its
+    // reference screen), 100 px per unit. The densest canvas decides for the pass.
+    const float worldDensity = Texture::screenDensity();
+    float uiDensity = 0.0f;
+    for (const Element& e : elements_)
+        uiDensity = std::max(uiDensity, e.canvas->renderMode == CanvasRenderMode::ScreenSpace
+                                            ? 100.0f * e.canvas->scaleFor(d.width(), d.height())
+                                            : worldDensity);
+    if (uiDensity > 0) Texture::setScreenDensity(uiDensity);
+    struct Restore {
+        float density;
+        ~Restore() { Texture::setScreenDensity(density); }
+    } restore{worldDensity};
     // The frame's pictures together, on several threads, before any is drawn.
     toDecode_.clear();
     for (const Element& e : elements_)

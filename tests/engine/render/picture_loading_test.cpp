@@ -76,6 +76,7 @@ TEST_F(PictureFiles, TheCopyDrawnIsTheSmallestWithTheScreensDensity) {
     addSprite(sprite);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orthographicSize);
+        engine::Texture::newScreen(); // as if each were another screen
         camera->orthographicSize = c.orthographicSize;
         EXPECT_EQ(pixelAfterFrame(W / 2, H / 2), c.drawn);
         EXPECT_EQ(t.chosenCopy(), c.copy);
@@ -83,6 +84,19 @@ TEST_F(PictureFiles, TheCopyDrawnIsTheSmallestWithTheScreensDensity) {
         EXPECT_EQ(sprite->worldSize(), glm::vec2(4, 2));
         EXPECT_EQ(t.surface(), nullptr) << "uploaded: the decoded pixels are gone";
     }
+    // On one screen a picture keeps the densest copy it was drawn from (a picture drawn in
+    // the world and on a canvas is not uploaded again at every pass); a new screen size
+    // chooses again.
+    camera->orthographicSize = 5;
+    EXPECT_EQ(pixelAfterFrame(W / 2, H / 2), red);
+    const auto uploads = engine::Texture::costs().uploaded;
+    camera->orthographicSize = 25;
+    EXPECT_EQ(pixelAfterFrame(W / 2, H / 2), red);
+    EXPECT_EQ(pixelAfterFrame(W / 2, H / 2), red);
+    EXPECT_EQ(engine::Texture::costs().uploaded, uploads);
+    render->display()->handleResize(W * 2, H * 2); // 4 px per unit now
+    world.stepFrames(1);
+    EXPECT_EQ(t.chosenCopy(), 1) << "4 px per unit: the copy at 5";
     // A picture drawn without a sprite has no density of its own: always the full size.
     auto plain = engine::Texture::load("sprites/other");
     EXPECT_EQ(plain->copies(), 1);

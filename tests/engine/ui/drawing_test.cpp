@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "engine/data/resources.h"
 #include "engine/render/sprite.h"
 #include "engine/text/font.h"
@@ -42,6 +44,44 @@ TEST(UiDrawing, ImagesCanvasOrderAndMasks) {
     front->sortingOrder = 2;
     w.frame();
     EXPECT_TRUE(near(w.render->readPixels().pixel(175, 100), 0, 255, 0));
+}
+
+TEST(UiDrawing, ImagesAreDrawnFromTheCopyForTheirCanvasNotForTheWorld) {
+    // The camera shows 1 px per world unit, so a world sprite would take the smallest copy;
+    // the canvas draws at its reference scale (100 px per unit by the art's convention), so
+    // its image takes the full size. The full picture is red, its copy at 50 green.
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tinyband-ui-copies-" + std::to_string(::getpid()));
+    fs::create_directories(root / "sprites");
+    auto write = [&](const char* name, int w, int h, std::uint8_t r, std::uint8_t g) {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, 0, 255});
+        ASSERT_TRUE((engine::Screenshot{w, h, px}.savePng(root / "sprites" / name)));
+    };
+    write("panel.png", 100, 100, 255, 0);
+    write("panel@50.png", 50, 50, 0, 255);
+    const auto previous = engine::Resources::roots();
+    engine::Resources::setRoots({root});
+    engine::Texture::clearCache();
+    engine::Sprite::clearCache();
+    {
+        UiWorld w(400, 200, true);
+        engine::Canvas* c = w.canvas();
+        engine::Image* image = w.image("panel", *c, {100, 50}, {100, 100});
+        image->setSprite(engine::Sprite::load("sprites/panel"));
+        w.frame();
+        EXPECT_TRUE(near(w.render->readPixels().pixel(150, 100), 255, 0, 0));
+        EXPECT_EQ(image->sprite()->texture()->chosenCopy(), 0);
+        c->scaleFactor = 0.5f; // the canvas at half scale: 50 px per unit
+        engine::Texture::newScreen();
+        w.frame();
+        EXPECT_TRUE(near(w.render->readPixels().pixel(75, 50), 0, 255, 0));
+        EXPECT_EQ(image->sprite()->texture()->chosenCopy(), 1);
+    }
+    engine::Resources::setRoots(previous);
+    engine::Texture::clearCache();
+    engine::Sprite::clearCache();
+    fs::remove_all(root);
 }
 
 TEST(UiDrawing, LabelsArePlacedAndScaledByTheirCanvas) {
