@@ -121,7 +121,7 @@ std::vector<GameObject*> buildSceneDocument(World& world, const SceneDocument& d
     };
 
     const auto preloaded = preloadResources(doc);
-    StartupClock::mark("scene resources loaded (sounds decoded, picture sizes read)");
+    StartupClock::mark("scene resources loaded");
     world.beginBatch();
     auto scope = std::make_unique<BuildScope>();
     Built built;
