@@ -196,12 +196,13 @@ TEST_F(Streaming, ALongClipIsNeverDecodedWhole) {
 }
 
 TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
-    // Nothing decodes in the background: the press has to.
-    AudioClip::setDecodeInBackground(false);
-    auto clip = makeClip("sounds/note", audio_test::sine(440, 0.5));
-    AudioClip::setDecodeInBackground(true);
+    // Not decoded in the background: the press has to.
+    audio_test::writeSound(dir / "sounds/note.wav", audio_test::sine(440, 0.5));
+    auto clip = AudioClip::load("sounds/note", AudioClip::Decode::WhenNeeded);
     ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(AudioClip::load("sounds/note"), clip) << "one clip per path, whichever way it was asked for";
     auto* s = makeSource("note", clip);
+    AudioClip::finishBackgroundDecodes();
     world.stepFrames(3);
     EXPECT_FALSE(clip->decoded()) << "a frame's bookkeeping never decodes";
     const auto kept = static_cast<long>(audio->keptFromFrame());
@@ -215,9 +216,8 @@ TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
 
     // A file spoilt between its load and its decode: one message at the first play, then
     // silence.
-    AudioClip::setDecodeInBackground(false);
-    auto spoilt = makeClip("sounds/spoilt", audio_test::sine(440, 0.5));
-    AudioClip::setDecodeInBackground(true);
+    audio_test::writeSound(dir / "sounds/spoilt.wav", audio_test::sine(440, 0.5));
+    auto spoilt = AudioClip::load("sounds/spoilt", AudioClip::Decode::WhenNeeded);
     ASSERT_NE(spoilt, nullptr);
     std::ofstream(dir / "sounds/spoilt.wav", std::ios::binary | std::ios::trunc) << "RIFF junk, not a sound";
     engine::LogCapture log;
