@@ -193,6 +193,15 @@ TEST_F(Streaming, ALongClipIsNeverDecodedWhole) {
     EXPECT_TRUE(s->isPlaying());
     EXPECT_FALSE(longClip->decoded());
     EXPECT_TRUE(longClip->samples().empty()) << "no whole copy, not even once played";
+
+    // Removed while it plays: the open file is read on, round the loop again, silently.
+    engine::LogCapture log;
+    fs::remove(dir / "sounds/long.wav");
+    world.stepFrames(240);
+    EXPECT_TRUE(s->isPlaying());
+    const auto& o = out();
+    EXPECT_GT(audio_test::rms(std::vector<float>(o.end() - 2 * 48000, o.end())), 0.05);
+    EXPECT_EQ(log.errors(), 0u);
 }
 
 TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
