@@ -1,8 +1,9 @@
 // Start-up cost of the languages: reading and parsing the text catalogue into its three
-// dictionaries, building the string table, building the sound table (every spoken word
-// decoded), and the whole app-model start-up that a first start runs (all of the above plus
-// the shared touch dispatcher). Each figure is the median of repeated runs on the real
-// assets; the sound table's clips are decoded afresh each time (the clip cache is dropped).
+// dictionaries, building the string table, building the sound table (every spoken word's
+// file found and its header read: a word is decoded when it is first said), and the whole
+// app-model start-up that a first start runs (all of the above plus the shared touch
+// dispatcher). Each figure is the median of repeated runs on the real assets; the sound
+// table's clips are read afresh each time (the clip cache is dropped).
 
 #include <stdlib.h>
 

@@ -22,7 +22,6 @@ ResourceCache<AudioClip, CacheHold::Strong>& cache() {
 }
 
 std::atomic<double> streamThreshold{AudioClip::kDefaultStreamLongerThan};
-std::atomic<bool> decodeInBackground{true};
 
 // Decodes short clips in the background, one at a time in the order they were loaded, so
 // that a scene's load reads only headers. It holds the clips weakly: one dropped before its
@@ -125,7 +124,9 @@ float AudioClip::length() const {
     return sampleRate_ > 0 ? static_cast<float>(static_cast<double>(frames()) / sampleRate_) : 0.0f;
 }
 
-std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) { return load(path, Decode::InBackground); }
+
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view path, Decode decode) {
     std::string key(path);
     if (auto clip = cache().find(key)) return clip;
     // A file that did not decode is not opened again (one message per file).
@@ -158,7 +159,8 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
     std::shared_ptr<AudioClip> clip(new AudioClip(header, key));
     // If another thread got there first, its clip wins (and only that one is queued).
     auto kept = cache().keep(key, clip);
-    if (kept == clip && !clip->streamed() && decodeInBackground.load()) worker().push(clip);
+    if (kept == clip && !clip->streamed() && decode == Decode::InBackground)
+        worker().push(clip);
     return kept;
 }
 
@@ -166,7 +168,6 @@ void AudioClip::clearCache() { cache().clear(); }
 
 void AudioClip::finishBackgroundDecodes() { worker().finish(); }
 
-void AudioClip::setDecodeInBackground(bool on) { decodeInBackground.store(on); }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, std::string resourcePath) {
     Header header;

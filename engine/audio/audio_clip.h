@@ -51,6 +51,12 @@ public:
     /// gives nullptr (a missing file is looked for again at a later call). Thread-safe;
     /// everything else is main thread only unless it says otherwise.
     static std::shared_ptr<AudioClip> load(std::string_view path);
+    /// When a short clip is decoded: by the background worker (what load(path) does), or
+    /// only when first needed (a clip of which few are ever played, such as the words of a
+    /// spoken-word table: each costs nothing until it is said). A clip already cached keeps
+    /// its own.
+    enum class Decode { InBackground, WhenNeeded };
+    static std::shared_ptr<AudioClip> load(std::string_view path, Decode decode);
     /// Opens a file directly (not cached, decoded now when short); `resourcePath` is what
     /// resourcePath() reports. Logged nullptr on failure.
     static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, std::string resourcePath = {});
@@ -59,9 +65,6 @@ public:
     /// Waits until the background worker has decoded every clip queued so far (tests,
     /// benchmarks that want a settled state).
     static void finishBackgroundDecodes();
-    /// Off: short clips loaded from now on are decoded only when first needed (their first
-    /// play or upload), never in the background. On by default.
-    static void setDecodeInBackground(bool on);
 
     /// A short clip from interleaved 16-bit samples (1 or 2 channels), decoded already.
     AudioClip(std::string name, std::string resourcePath, std::vector<std::int16_t> samples, int channels,

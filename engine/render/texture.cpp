@@ -374,6 +374,11 @@ void Texture::reportFailure() {
     failure_.clear();
 }
 
+unsigned Texture::decodeThreads() {
+    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    return threads;
+}
+
 std::vector<std::shared_ptr<Texture>> Texture::loaded() { return cache().alive(); }
 
 Texture::Costs Texture::costs() {

@@ -193,15 +193,25 @@ TEST_F(Streaming, ALongClipIsNeverDecodedWhole) {
     EXPECT_TRUE(s->isPlaying());
     EXPECT_FALSE(longClip->decoded());
     EXPECT_TRUE(longClip->samples().empty()) << "no whole copy, not even once played";
+
+    // Removed while it plays: the open file is read on, round the loop again, silently.
+    engine::LogCapture log;
+    fs::remove(dir / "sounds/long.wav");
+    world.stepFrames(240);
+    EXPECT_TRUE(s->isPlaying());
+    const auto& o = out();
+    EXPECT_GT(audio_test::rms(std::vector<float>(o.end() - 2 * 48000, o.end())), 0.05);
+    EXPECT_EQ(log.errors(), 0u);
 }
 
 TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
-    // Nothing decodes in the background: the press has to.
-    AudioClip::setDecodeInBackground(false);
-    auto clip = makeClip("sounds/note", audio_test::sine(440, 0.5));
-    AudioClip::setDecodeInBackground(true);
+    // Not decoded in the background: the press has to.
+    audio_test::writeSound(dir / "sounds/note.wav", audio_test::sine(440, 0.5));
+    auto clip = AudioClip::load("sounds/note", AudioClip::Decode::WhenNeeded);
     ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(AudioClip::load("sounds/note"), clip) << "one clip per path, whichever way it was asked for";
     auto* s = makeSource("note", clip);
+    AudioClip::finishBackgroundDecodes();
     world.stepFrames(3);
     EXPECT_FALSE(clip->decoded()) << "a frame's bookkeeping never decodes";
     const auto kept = static_cast<long>(audio->keptFromFrame());
@@ -215,9 +225,8 @@ TEST_F(Streaming, AShortClipPlayedBeforeItsDecodeSoundsInTheSameFrame) {
 
     // A file spoilt between its load and its decode: one message at the first play, then
     // silence.
-    AudioClip::setDecodeInBackground(false);
-    auto spoilt = makeClip("sounds/spoilt", audio_test::sine(440, 0.5));
-    AudioClip::setDecodeInBackground(true);
+    audio_test::writeSound(dir / "sounds/spoilt.wav", audio_test::sine(440, 0.5));
+    auto spoilt = AudioClip::load("sounds/spoilt", AudioClip::Decode::WhenNeeded);
     ASSERT_NE(spoilt, nullptr);
     std::ofstream(dir / "sounds/spoilt.wav", std::ios::binary | std::ios::trunc) << "RIFF junk, not a sound";
     engine::LogCapture log;
