@@ -90,6 +90,18 @@ double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
+// not finish) is then refused at load, as it was when pictures were decoded at load.
+bool pngEnds(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < 12 + 33) return false;
+    char tail[12] = {};
+    in.seekg(size - 12);
+    if (!in.read(tail, sizeof tail)) return false;
+    return std::memcmp(tail + 4, "IEND", 4) == 0;
+}
+
 // The smaller copies of a picture: `<stem>@<digits>.png` beside it, with the full size's
 // shape (each side within a pixel of the full size's times the copy's scale) and smaller.
 // Largest first.
@@ -110,6 +122,10 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
         if (!it->is_regular_file(regular)) continue;
         int cw = 0, ch = 0;
         if (!pngSize(it->path(), cw, ch) || cw <= 0 || ch <= 0 || cw >= w) continue;
+        if (!pngEnds(it->path())) {
+            Log::error("render: {} is cut short; not used", it->path().string());
+            continue;
+        }
         const double scale = static_cast<double>(cw) / w;
         if (std::abs(scale * h - ch) > 1.0) {
             Log::error("render: {} is {}x{}, not the shape of the {}x{} picture beside it; not used", it->path().string(),
@@ -122,17 +138,6 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
     return out;
 }
 
-// Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
-// not finish) is then refused at load, as it was when pictures were decoded at load.
-bool pngEnds(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    if (size < 12 + 33) return false;
-    char tail[12] = {};
-    in.seekg(size - 12);
-    if (!in.read(tail, sizeof tail)) return false;
-    return std::memcmp(tail + 4, "IEND", 4) == 0;
-}
 
 } // namespace
 
@@ -156,7 +161,7 @@ Texture::Texture(SDL_Surface* surface, std::string path)
 
 Texture::Texture(std::vector<Copy> copies, std::string path)
     : surface_(nullptr), path_(std::move(path)), file_(copies.front().file), copies_(std::move(copies)),
-      width_(copies_.front().width), height_(copies_.front().height) {}
+      width_(copies_.front().width), height_(copies_.front().height), png_(true) {}
 
 void Texture::setScreenDensity(float pixelsPerUnit) {
     density().store(pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : 0.0f);
@@ -254,7 +259,7 @@ bool isSoftware(SDL_Renderer* renderer) {
 } // namespace
 
 bool Texture::beginInPlace(SDL_Renderer* renderer, std::uint64_t rendererId) {
-    if (file_.empty() || unreadable_ || uploadFailed_ || inPlace_.texture) return false;
+    if (!png_ || unreadable_ || uploadFailed_ || inPlace_.texture) return false;
     const int want = chosenCopy();
     if (surface_ && surfaceCopy_ == want) return false; // decoded already: uploaded as it is
     const Copy& c = copies_[static_cast<std::size_t>(want)];

@@ -177,6 +177,7 @@ private:
     bool unreadable_ = false;
     std::string failure_; // why decoding failed, to be logged on the main thread
     int width_, height_;
+    bool png_ = false; // its files are whole PNGs (read by libpng's reader when decoded in place)
     int gpuCopy_ = 0;
     SDL_Texture* gpu_ = nullptr;
     std::uint64_t gpuRenderer_ = 0;

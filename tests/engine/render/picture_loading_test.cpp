@@ -105,15 +105,18 @@ TEST_F(PictureFiles, TheCopyDrawnIsTheSmallestWithTheScreensDensity) {
     EXPECT_EQ(plain->copies(), 1);
 }
 
-TEST_F(PictureFiles, CopiesOfAnotherShapeAreNotUsed) {
+TEST_F(PictureFiles, CopiesOfAnotherShapeOrCutShortAreNotUsed) {
     write("sprites/odd.png", 40, 20, red);
     write("sprites/odd@5.png", 20, 20, green);
     write("sprites/odd@x.png", 20, 10, green);
+    write("sprites/odd@2.png", 8, 4, green);
+    std::filesystem::resize_file(root / "sprites/odd@2.png", std::filesystem::file_size(root / "sprites/odd@2.png") - 8);
     engine::LogCapture log;
     auto t = engine::Texture::load("sprites/odd");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->copies(), 1);
     EXPECT_EQ(log.errors("not the shape"), 1u);
+    EXPECT_EQ(log.errors("cut short"), 1u);
 }
 
 TEST_F(PictureFiles, PicturesAreDecodedWhenTheirRendererIsShownAndHeldOnce) {
