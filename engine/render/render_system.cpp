@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -175,7 +174,7 @@ void RenderSystem::decodeAhead() {
     }
     for (const Item& item : items_) item.renderer->listTextures(toDecode_);
     const bool any = !toDecode_.empty();
-    Texture::decodeAll(toDecode_, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    Texture::decodeAll(toDecode_, Texture::decodeThreads(), display_->renderer(), display_->rendererId());
     toDecode_.clear();
     if (any && framesDrawn_ == 0) StartupClock::mark("first frame: its pictures decoded ahead");
 }

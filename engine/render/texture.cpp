@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <cmath>
 
@@ -89,6 +90,18 @@ double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
+// not finish) is then refused at load, as it was when pictures were decoded at load.
+bool pngEnds(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < 12 + 33) return false;
+    char tail[12] = {};
+    in.seekg(size - 12);
+    if (!in.read(tail, sizeof tail)) return false;
+    return std::memcmp(tail + 4, "IEND", 4) == 0;
+}
+
 // The smaller copies of a picture: `<stem>@<digits>.png` beside it, with the full size's
 // shape (each side within a pixel of the full size's times the copy's scale) and smaller.
 // Largest first.
@@ -109,6 +122,10 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
         if (!it->is_regular_file(regular)) continue;
         int cw = 0, ch = 0;
         if (!pngSize(it->path(), cw, ch) || cw <= 0 || ch <= 0 || cw >= w) continue;
+        if (!pngEnds(it->path())) {
+            Log::error("render: {} is cut short; not used", it->path().string());
+            continue;
+        }
         const double scale = static_cast<double>(cw) / w;
         if (std::abs(scale * h - ch) > 1.0) {
             Log::error("render: {} is {}x{}, not the shape of the {}x{} picture beside it; not used", it->path().string(),
@@ -121,17 +138,6 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
     return out;
 }
 
-// Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
-// not finish) is then refused at load, as it was when pictures were decoded at load.
-bool pngEnds(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    if (size < 12 + 33) return false;
-    char tail[12] = {};
-    in.seekg(size - 12);
-    if (!in.read(tail, sizeof tail)) return false;
-    return std::memcmp(tail + 4, "IEND", 4) == 0;
-}
 
 } // namespace
 
@@ -155,7 +161,7 @@ Texture::Texture(SDL_Surface* surface, std::string path)
 
 Texture::Texture(std::vector<Copy> copies, std::string path)
     : surface_(nullptr), path_(std::move(path)), file_(copies.front().file), copies_(std::move(copies)),
-      width_(copies_.front().width), height_(copies_.front().height) {}
+      width_(copies_.front().width), height_(copies_.front().height), png_(true) {}
 
 void Texture::setScreenDensity(float pixelsPerUnit) {
     density().store(pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : 0.0f);
@@ -219,14 +225,14 @@ bool Texture::decodeLocked(int copy) {
     SDL_Surface* s = toRgba(IMG_Load(c.file.c_str()));
     const double ms = msSince(start);
     if (s && (s->w != c.width || s->h != c.height)) {
-        Log::error("render: texture \"{}\" ({}) changed size since it was loaded ({}x{}, now {}x{}); not drawn", path_,
-                   c.file, c.width, c.height, s->w, s->h);
+        failure_ = fmt::format("render: texture \"{}\" ({}) changed size since it was loaded ({}x{}, now {}x{}); not drawn",
+                               path_, c.file, c.width, c.height, s->w, s->h);
         SDL_FreeSurface(s);
         unreadable_ = true;
         return false;
     }
     if (!s) {
-        Log::error("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, IMG_GetError());
+        failure_ = fmt::format("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, IMG_GetError());
         unreadable_ = true;
         return false;
     }
@@ -242,21 +248,140 @@ bool Texture::decodeLocked(int copy) {
     return true;
 }
 
-void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads) {
+namespace {
+
+// The software renderer keeps a texture's pixels in memory that can be written directly.
+bool isSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+} // namespace
+
+bool Texture::beginInPlace(SDL_Renderer* renderer, std::uint64_t rendererId) {
+    if (!png_ || unreadable_ || uploadFailed_ || inPlace_.texture) return false;
+    const int want = chosenCopy();
+    if (surface_ && surfaceCopy_ == want) return false; // decoded already: uploaded as it is
+    const Copy& c = copies_[static_cast<std::size_t>(want)];
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, c.width, c.height);
+    if (!t) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return false;
+    }
+    inPlace_ = InPlace{t, pixels, pitch, want, rendererId, false, 0};
+    return true;
+}
+
+void Texture::decodeInPlace() {
+    const Copy& c = copies_[static_cast<std::size_t>(inPlace_.copy)];
+    const auto start = std::chrono::steady_clock::now();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::string error;
+    if (!png_image_begin_read_from_file(&image, c.file.c_str())) {
+        error = image.message;
+    } else if (static_cast<int>(image.width) != c.width || static_cast<int>(image.height) != c.height) {
+        error = fmt::format("it changed size since it was loaded ({}x{}, now {}x{})", c.width, c.height, image.width,
+                            image.height);
+        png_image_free(&image);
+    } else {
+        image.format = PNG_FORMAT_RGBA;
+        if (!png_image_finish_read(&image, nullptr, inPlace_.pixels, inPlace_.pitch, nullptr)) error = image.message;
+    }
+    inPlace_.ms = msSince(start);
+    if (!error.empty()) {
+        std::lock_guard lock(pixelsMutex_);
+        failure_ = fmt::format("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, error);
+        unreadable_ = true;
+        return;
+    }
+    bool opaque = true;
+    for (int y = 0; y < c.height && opaque; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(inPlace_.pixels) + static_cast<std::size_t>(y) * inPlace_.pitch;
+        for (int x = 0; x < c.width; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    std::lock_guard lock(pixelsMutex_);
+    opaque_ = opaque;
+    inPlace_.ok = true;
+}
+
+void Texture::finishInPlace() {
+    if (!inPlace_.texture) return;
+    SDL_UnlockTexture(inPlace_.texture);
+    if (!inPlace_.ok) {
+        SDL_DestroyTexture(inPlace_.texture);
+        inPlace_ = {};
+        return;
+    }
+    if (gpu_ && RendererIds::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+    gpu_ = inPlace_.texture;
+    gpuRenderer_ = inPlace_.renderer;
+    gpuCopy_ = inPlace_.copy;
+    SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    blended_ = true;
+    SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
+    smooth_ = true;
+    {
+        auto& counter = costCounter();
+        std::lock_guard lock(counter.mutex);
+        ++counter.costs.decoded;
+        counter.costs.decodeMs += inPlace_.ms;
+        ++counter.costs.uploaded;
+    }
+    inPlace_ = {};
+}
+
+void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads, SDL_Renderer* renderer,
+                        std::uint64_t rendererId) {
     std::vector<Texture*> todo;
     for (Texture* t : textures)
         if (t) t->wantedNow(); // listed for this pass: drawn at its density
     for (Texture* t : textures)
         if (t && !t->ready() && std::find(todo.begin(), todo.end(), t) == todo.end()) todo.push_back(t);
     if (todo.empty()) return;
+    const bool inPlace = isSoftware(renderer);
+    std::vector<char> direct(todo.size(), 0);
+    if (inPlace)
+        for (std::size_t i = 0; i < todo.size(); ++i) direct[i] = todo[i]->beginInPlace(renderer, rendererId);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < todo.size();) todo[i]->decode();
+        for (std::size_t i; (i = next++) < todo.size();) {
+            if (direct[i])
+                todo[i]->decodeInPlace();
+            else
+                todo[i]->decode();
+        }
     };
     const std::size_t n = std::clamp<std::size_t>(threads, 1, todo.size());
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
-    work();
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
+        work();
+    } // joined
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        if (direct[i]) todo[i]->finishInPlace();
+        todo[i]->reportFailure();
+    }
+}
+
+void Texture::reportFailure() {
+    // Told on the main thread, in the order of the frame's list, so that the log (and the
+    // trace) does not depend on which thread decoded what first.
+    if (failure_.empty()) return;
+    Log::error("{}", failure_);
+    failure_.clear();
+}
+
+unsigned Texture::decodeThreads() {
+    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    return threads;
 }
 
 std::vector<std::shared_ptr<Texture>> Texture::loaded() { return cache().alive(); }
@@ -381,12 +506,21 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
         gpu_ = nullptr;
     }
     if (unreadable_) return nullptr;
+    // A picture that is drawn is always there: decoded now unless the frame's decoding ahead
+    // did it; on a software renderer straight into its texture.
+    if (isSoftware(renderer) && beginInPlace(renderer, rendererId)) {
+        decodeInPlace();
+        finishInPlace();
+        reportFailure();
+        return gpu_;
+    }
     const auto start = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(pixelsMutex_);
-        // A picture that is drawn is always there: decoded now unless the frame's decoding
-        // ahead did it.
-        if (!file_.empty() && !decodeLocked(want)) return nullptr; // logged once
+        if (!file_.empty() && !decodeLocked(want)) {
+            reportFailure(); // once: it is not read again
+            return nullptr;
+        }
         gpu_ = surface_ ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
         if (!file_.empty()) {
             // The renderer keeps its own copy: a loaded picture is not held twice.

@@ -66,8 +66,15 @@ public:
     static void newScreen();
     /// Decodes, on up to `threads` threads at once, every texture of the list that is not
     /// ready (see ready()); returns when all are done. The list is what the pass about to be
-    /// drawn uses: each counts as drawn at the current density. Main thread.
-    static void decodeAll(const std::vector<Texture*>& textures, unsigned threads);
+    /// drawn uses: each counts as drawn at the current density. Given the renderer they are
+    /// drawn with, and it is a software renderer (headless), each picture is decoded straight
+    /// into its texture there, so that its pixels never exist twice; otherwise into memory,
+    /// uploaded when drawn. Main thread.
+    static void decodeAll(const std::vector<Texture*>& textures, unsigned threads, SDL_Renderer* renderer = nullptr,
+                          std::uint64_t rendererId = 0);
+    /// The threads a frame's pictures are decoded on: the machine's cores, 2 to 8. Found
+    /// once (asking the system reads a file, and every frame asks).
+    static unsigned decodeThreads();
     /// Every picture loaded from a file and alive now, for decoding them all at once.
     static std::vector<std::shared_ptr<Texture>> loaded();
 
@@ -139,6 +146,21 @@ private:
     Texture(SDL_Surface* surface, std::string path);
     Texture(std::vector<Copy> copies, std::string path);
     bool decodeLocked(int copy);
+    // Decoding straight into a texture of a software renderer: made and locked on the main
+    // thread, filled on any, unlocked and taken into use on the main thread.
+    bool beginInPlace(SDL_Renderer* renderer, std::uint64_t rendererId);
+    void decodeInPlace();
+    void finishInPlace();
+    void reportFailure();
+    struct InPlace {
+        SDL_Texture* texture = nullptr;
+        void* pixels = nullptr;
+        int pitch = 0;
+        int copy = 0;
+        std::uint64_t renderer = 0;
+        bool ok = false;
+        double ms = 0;
+    } inPlace_;
     /// Notes that the picture is drawn (or about to be) at the current density.
     void wantedNow();
 
@@ -153,7 +175,9 @@ private:
     unsigned drawnScreen_ = 0;
     std::mutex pixelsMutex_; // surface_, surfaceCopy_, opaque_ and unreadable_ while decoding
     bool unreadable_ = false;
+    std::string failure_; // why decoding failed, to be logged on the main thread
     int width_, height_;
+    bool png_ = false; // its files are whole PNGs (read by libpng's reader when decoded in place)
     int gpuCopy_ = 0;
     SDL_Texture* gpu_ = nullptr;
     std::uint64_t gpuRenderer_ = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include <SDL.h>
 
@@ -485,7 +484,7 @@ void UiSystem::render() {
     toDecode_.clear();
     for (const Element& e : elements_)
         if (e.graphic) e.graphic->listTextures(toDecode_);
-    Texture::decodeAll(toDecode_, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    Texture::decodeAll(toDecode_, Texture::decodeThreads(), sdl, d.rendererId());
     toDecode_.clear();
     bool clipOn = false;
     Rect clipNow;

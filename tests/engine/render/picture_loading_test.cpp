@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "engine/core/log.h"
 #include "engine/data/resources.h"
 #include "render_fixture.h"
@@ -102,15 +105,18 @@ TEST_F(PictureFiles, TheCopyDrawnIsTheSmallestWithTheScreensDensity) {
     EXPECT_EQ(plain->copies(), 1);
 }
 
-TEST_F(PictureFiles, CopiesOfAnotherShapeAreNotUsed) {
+TEST_F(PictureFiles, CopiesOfAnotherShapeOrCutShortAreNotUsed) {
     write("sprites/odd.png", 40, 20, red);
     write("sprites/odd@5.png", 20, 20, green);
     write("sprites/odd@x.png", 20, 10, green);
+    write("sprites/odd@2.png", 8, 4, green);
+    std::filesystem::resize_file(root / "sprites/odd@2.png", std::filesystem::file_size(root / "sprites/odd@2.png") - 8);
     engine::LogCapture log;
     auto t = engine::Texture::load("sprites/odd");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->copies(), 1);
     EXPECT_EQ(log.errors("not the shape"), 1u);
+    EXPECT_EQ(log.errors("cut short"), 1u);
 }
 
 TEST_F(PictureFiles, PicturesAreDecodedWhenTheirRendererIsShownAndHeldOnce) {
@@ -134,6 +140,73 @@ TEST_F(PictureFiles, PicturesAreDecodedWhenTheirRendererIsShownAndHeldOnce) {
     EXPECT_EQ(engine::Texture::costs().decoded - before.decoded, 2);
     world.stepFrames(3);
     EXPECT_EQ(engine::Texture::costs().decoded - before.decoded, 2) << "each decoded once";
+}
+
+// The RGBA pixels of a texture on the headless (software) renderer, where pictures are
+// decoded straight into their texture.
+std::vector<std::uint8_t> texturePixels(engine::Texture& t, engine::Display& d) {
+    SDL_Texture* gpu = t.gpuTexture(d.renderer(), d.rendererId());
+    std::vector<std::uint8_t> out;
+    void* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (!gpu || SDL_QueryTexture(gpu, &format, nullptr, &w, &h) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        SDL_LockTexture(gpu, nullptr, &pixels, &pitch) != 0)
+        return out;
+    for (int y = 0; y < h; ++y)
+        out.insert(out.end(), static_cast<std::uint8_t*>(pixels) + y * pitch,
+                   static_cast<std::uint8_t*>(pixels) + y * pitch + w * 4);
+    SDL_UnlockTexture(gpu);
+    return out;
+}
+
+std::vector<std::uint8_t> decodedByTheImageLibrary(const fs::path& file) {
+    std::vector<std::uint8_t> out;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (!s) return out;
+    for (int y = 0; y < s->h; ++y)
+        out.insert(out.end(), static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                   static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + s->w * 4);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+TEST_F(PictureFiles, PicturesDecodedIntoTheirTextureHaveTheFilesPixels) {
+    // Pictures of other kinds than the art build's RGBA: without alpha, with a palette.
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 8, SDL_PIXELFORMAT_INDEX8);
+    ASSERT_TRUE(rgb && indexed);
+    for (int i = 0; i < rgb->h * rgb->pitch; ++i) static_cast<std::uint8_t*>(rgb->pixels)[i] = static_cast<std::uint8_t>(i * 37);
+    const SDL_Color colours[3] = {{255, 0, 0, 255}, {0, 200, 0, 128}, {10, 20, 30, 0}};
+    SDL_SetPaletteColors(indexed->format->palette, colours, 0, 3);
+    for (int i = 0; i < 16; ++i) static_cast<std::uint8_t*>(indexed->pixels)[(i / 4) * indexed->pitch + i % 4] = i % 3;
+    ASSERT_EQ(IMG_SavePNG(rgb, (root / "sprites/rgb.png").string().c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(indexed, (root / "sprites/indexed.png").string().c_str()), 0);
+    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(indexed);
+    std::vector<std::pair<std::string, fs::path>> pictures = {{"sprites/rgb", root / "sprites/rgb.png"},
+                                                              {"sprites/indexed", root / "sprites/indexed.png"},
+                                                              {"sprites/flag", root / "sprites/flag.png"}};
+    // And the art itself, full size and a copy.
+    const fs::path art = fs::path(TB_ASSETS_BUILD_DIR) / "sprites";
+    for (const char* name : {"game/background", "guitar/body@100", "character/owl_head", "particles/sparkle"})
+        if (fs::exists(art / (std::string(name) + ".png"))) {
+            fs::create_directories((root / "sprites" / name).parent_path());
+            fs::copy_file(art / (std::string(name) + ".png"), root / "sprites" / (std::string(name) + ".png"));
+            pictures.emplace_back(std::string("sprites/") + name, art / (std::string(name) + ".png"));
+        }
+    for (const auto& [path, file] : pictures) {
+        SCOPED_TRACE(path);
+        auto t = engine::Texture::load(path);
+        ASSERT_NE(t, nullptr);
+        const auto expected = decodedByTheImageLibrary(file);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(texturePixels(*t, *render->display()) == expected);
+        EXPECT_EQ(t->surface(), nullptr) << "no copy in memory beside the texture";
+    }
 }
 
 TEST_F(PictureFiles, APictureWhosePixelsAreBrokenIsToldOnceAndDrawsNothing) {
