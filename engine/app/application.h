@@ -60,9 +60,9 @@ public:
     /// Makes every thread allocate from one heap. The C library otherwise gives each
     /// thread that allocates a heap of its own (up to eight per core); pictures and sounds
     /// are decoded on worker threads and freed on the main thread, and what every one of
-    /// those heaps keeps of the freed memory adds up over a long play: a million touch
-    /// events took the resident set from 72 to 122 MB while the live heap stayed at 30 MB;
-    /// with one heap, 66 to 68 MB. Only heaps made after the call are concerned, so it runs
+    /// those heaps keeps of the freed memory adds up over a long play: over a million touch
+    /// events the resident set grew by a quarter to two thirds while the live heap stayed
+    /// flat; with one heap it stays flat too. Only heaps made after the call count, so it runs
     /// before the first worker thread. Returns false where the C library has no such
     /// setting (or the allocator is replaced, as under the address sanitizer).
     static bool useOneHeap();
