@@ -15,6 +15,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +112,15 @@ Application* Application::current() { return currentApp(); }
 Application::Application(AppOptions options) : options_(std::move(options)) {
     previous_ = currentApp();
     currentApp() = this;
+    useOneHeap();
+}
+
+bool Application::useOneHeap() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    return mallopt(M_ARENA_MAX, 1) == 1;
+#else
+    return false;
+#endif
 }
 
 Application::~Application() {

@@ -34,6 +34,7 @@ class World;
 
 class Application {
 public:
+    /// Also sets the process up for a long run (see useOneHeap()).
     explicit Application(AppOptions options);
     ~Application();
     Application(const Application&) = delete;
@@ -55,6 +56,16 @@ public:
 
     /// Whether SIGTERM, SIGINT or SIGHUP asked the running application to stop.
     static bool stopRequested();
+
+    /// Makes every thread allocate from one heap. The C library otherwise gives each
+    /// thread that allocates a heap of its own (up to eight per core); pictures and sounds
+    /// are decoded on worker threads and freed on the main thread, and what every one of
+    /// those heaps keeps of the freed memory adds up over a long play: a million touch
+    /// events took the resident set from 72 to 122 MB while the live heap stayed at 30 MB;
+    /// with one heap, 66 to 68 MB. Only heaps made after the call are concerned, so it runs
+    /// before the first worker thread. Returns false where the C library has no such
+    /// setting (or the allocator is replaced, as under the address sanitizer).
+    static bool useOneHeap();
 
 private:
     int runAndReport();

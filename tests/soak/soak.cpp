@@ -35,6 +35,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -77,11 +78,14 @@ double statusMb(const char* name) {
     return -1.0;
 }
 
+// The bytes the program holds now, and the bytes the allocator has taken from the system
+// for the heap (held, and free in its lists).
 double liveHeapMb() {
 #ifdef TB_SOAK_HEAP
     return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
 #else
-    return -1.0;
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 #endif
 }
 
@@ -89,7 +93,8 @@ double mappedHeapMb() {
 #ifdef TB_SOAK_HEAP
     return static_cast<double>(__sanitizer_get_heap_size()) / (1024.0 * 1024.0);
 #else
-    return -1.0;
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.arena + m.hblkhd) / (1024.0 * 1024.0);
 #endif
 }
 
@@ -414,13 +419,11 @@ int main(int argc, char** argv) {
     for (const Memory& m : memory) {
         std::printf("memory at %llu events MB: peak %.1f, resident %.1f (files %.1f)",
                     static_cast<unsigned long long>(m.events), m.peak, m.resident, m.files);
-        if (m.live >= 0) std::printf(", live heap %.1f, mapped heap %.1f", m.live, m.mapped);
+        std::printf(", live heap %.1f, mapped heap %.1f", m.live, m.mapped);
         std::printf("\n");
     }
-#ifdef TB_SOAK_HEAP
     for (const auto& [place, v] : heapByPlace)
         std::printf("live heap in %s MB: after the tour %.1f, last visit %.1f\n", place.c_str(), v.afterTour, v.last);
-#endif
     for (const auto& [kind, k] : peakByChangeKind)
         std::printf("peak in the second after %s MB: %.1f (%d times)\n", kind.c_str(), k.first, k.second);
     std::printf("soak exit status: %d\n", status);
