@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/data/input_file.h"
 
+#include <sys/stat.h>
+
 namespace engine {
 namespace {
 std::vector<std::filesystem::path>& rootList() {
@@ -31,11 +33,17 @@ bool Resources::isSafePath(std::string_view path) {
 std::optional<std::filesystem::path> Resources::findFile(std::string_view path,
                                                          std::initializer_list<std::string_view> extensions) {
     if (!isSafePath(path)) return std::nullopt;
-    std::error_code ec;
+    // Each candidate is tried in one reused buffer; only the file found becomes a path (a
+    // scene looks up every picture, clip and template it names).
+    std::string candidate;
     for (const auto& root : rootList()) {
         for (std::string_view ext : extensions) {
-            std::filesystem::path p = root / (std::string(path) + std::string(ext));
-            if (std::filesystem::is_regular_file(p, ec)) return p;
+            candidate.assign(root.native());
+            if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+            candidate.append(path);
+            candidate.append(ext);
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return std::filesystem::path(candidate);
         }
     }
     return std::nullopt;

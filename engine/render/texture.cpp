@@ -13,6 +13,11 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -52,10 +57,33 @@ bool withinLimit(int w, int h) { return w > 0 && h > 0 && w <= Texture::maxSize 
 
 // Width and height from a PNG's header; false when the file is not a PNG (the decoder
 // then says what it is).
+// Both read with plain file calls: a stream's buffer would be allocated for every picture
+// looked at, and a scene looks at each of its pictures and their smaller copies.
+bool readAt(const std::filesystem::path& file, void* into, std::size_t n, bool fromEnd, std::int64_t* size = nullptr) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        if (size) *size = st.st_size;
+        const off_t at = fromEnd ? st.st_size - static_cast<off_t>(n) : 0;
+        auto* p = static_cast<char*>(into);
+        std::size_t got = 0;
+        while (at >= 0 && got < n) {
+            const ssize_t r = ::pread(fd, p + got, n - got, at + static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        ok = got == n;
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool pngSize(const std::filesystem::path& file, int& w, int& h) {
-    std::ifstream in(file, std::ios::binary);
     unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    if (!readAt(file, head, sizeof head, false)) return false;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
     auto be32 = [&](int at) {
@@ -93,12 +121,9 @@ double msSince(std::chrono::steady_clock::time_point start) {
 // Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
 // not finish) is then refused at load, as it was when pictures were decoded at load.
 bool pngEnds(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    if (size < 12 + 33) return false;
     char tail[12] = {};
-    in.seekg(size - 12);
-    if (!in.read(tail, sizeof tail)) return false;
+    std::int64_t size = 0;
+    if (!readAt(file, tail, sizeof tail, true, &size) || size < 12 + 33) return false;
     return std::memcmp(tail + 4, "IEND", 4) == 0;
 }
 
@@ -109,31 +134,37 @@ template <class Copy>
 std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h) {
     std::vector<Copy> out;
     const std::string prefix = full.stem().string() + "@";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(full.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    // The folder is read entry by entry with the plain directory calls: only names that look
+    // like a copy become paths (a folder of pictures is read once for each picture loaded).
+    const std::filesystem::path folder = full.parent_path();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
         if (name.size() < prefix.size() + 5 || !name.starts_with(prefix) || !name.ends_with(".png")) continue;
         std::string_view digits(name);
         digits.remove_prefix(prefix.size());
         digits.remove_suffix(4);
         if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
+        const std::filesystem::path file = folder / name;
         std::error_code regular;
-        if (!it->is_regular_file(regular)) continue;
+        if (!std::filesystem::is_regular_file(file, regular)) continue;
         int cw = 0, ch = 0;
-        if (!pngSize(it->path(), cw, ch) || cw <= 0 || ch <= 0 || cw >= w) continue;
-        if (!pngEnds(it->path())) {
-            Log::error("render: {} is cut short; not used", it->path().string());
+        if (!pngSize(file, cw, ch) || cw <= 0 || ch <= 0 || cw >= w) continue;
+        if (!pngEnds(file)) {
+            Log::error("render: {} is cut short; not used", file.string());
             continue;
         }
         const double scale = static_cast<double>(cw) / w;
         if (std::abs(scale * h - ch) > 1.0) {
-            Log::error("render: {} is {}x{}, not the shape of the {}x{} picture beside it; not used", it->path().string(),
+            Log::error("render: {} is {}x{}, not the shape of the {}x{} picture beside it; not used", file.string(),
                        cw, ch, w, h);
             continue;
         }
-        out.push_back({it->path().string(), cw, ch});
+        out.push_back({file.string(), cw, ch});
     }
+    ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const Copy& a, const Copy& b) { return a.width > b.width; });
     return out;
 }
