@@ -95,7 +95,9 @@ void Camera::camerasByDepth(const World& world, std::vector<Camera*>& out) {
     if (!lists) return;
     for (Camera* c : lists->cameras())
         if (c->alive() && c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, ties in their order; an insertion sort, in place (a scene has a few cameras).
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 void Camera::registerType() {

@@ -129,12 +129,15 @@ void RenderSystem::render() {
     items_.clear();
     for (Renderer* r : lists->renderers()) {
         if (!r->alive() || !r->isActiveAndEnabled()) continue;
-        items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z});
+        items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z, items_.size()});
     }
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    // Ties keep the renderers' order; sorted in place (a stable sort takes a buffer each frame).
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
-        return a.depth > b.depth; // further from a camera looking along +z first
+        if (a.depth > b.depth) return true; // further from a camera looking along +z first
+        if (b.depth > a.depth) return false;
+        return a.index < b.index;
     });
 
     decodeAhead();
@@ -181,7 +184,7 @@ void RenderSystem::decodeAhead() {
 
 void RenderSystem::queueGui(const Rect& screenRect, std::shared_ptr<Texture> texture, const Color& color, int depth) {
     if (!texture) return;
-    gui_.push_back({screenRect, std::move(texture), color, depth});
+    gui_.push_back({screenRect, std::move(texture), color, depth, gui_.size()});
 }
 
 void RenderSystem::renderOverlay() {
@@ -190,7 +193,9 @@ void RenderSystem::renderOverlay() {
         return;
     }
     // Higher depths first, so the lowest depth ends up on top.
-    std::stable_sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) { return a.depth > b.depth; });
+    std::sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+    });
     RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height());
     context.setRasterising(rasterising_);
     SDL_RenderSetClipRect(display_->renderer(), nullptr);

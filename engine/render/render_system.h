@@ -95,12 +95,14 @@ private:
         std::shared_ptr<Texture> texture;
         Color color;
         int depth;
+        std::size_t index; // drawn in the order asked among equal depths
     };
     struct Item {
         Renderer* renderer;
         int layer;
         int order;
         float depth;
+        std::size_t index; // the renderers' own order among equal keys
     };
 
     std::unique_ptr<Display> display_;

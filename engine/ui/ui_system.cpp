@@ -378,8 +378,10 @@ void UiSystem::hover(PointerState& p, GameObject* over) {
     auto contains = [](const std::vector<Ref<GameObject>>& list, GameObject* o) {
         return std::any_of(list.begin(), list.end(), [o](const Ref<GameObject>& r) { return r.get() == o; });
     };
-    std::vector<Ref<GameObject>> old = std::move(p.hovered);
-    p.hovered = next;
+    // The two lists swap places, so neither is allocated again once they have room.
+    std::swap(p.wasHovered, p.hovered);
+    p.hovered.assign(next.begin(), next.end());
+    const std::vector<Ref<GameObject>>& old = p.wasHovered;
     for (auto& r : old)
         if (GameObject* o = r.get(); o && !contains(next, o))
             sendTo<PointerExitHandler>(o, "onPointerExit", [&](PointerExitHandler& h) { h.onPointerExit(p.data); });

@@ -102,6 +102,7 @@ private:
         PointerEventData data;
         Ref<GameObject> dragCandidate;
         std::vector<Ref<GameObject>> hovered; // the element under it and its ancestors
+        std::vector<Ref<GameObject>> wasHovered; // what hovered held before the latest move (kept for its room)
         bool active = false;
     };
 

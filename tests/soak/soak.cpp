@@ -213,8 +213,8 @@ bool parseUnsigned(const char* text, unsigned long long& out) {
 
 // The game screen's minigame selector, if this scene has one.
 Game* findGame(engine::World& world) {
-    for (engine::GameObject* o : world.objects())
-        if (Game* g = o->getComponent<Game>(); g && g->alive()) return g;
+    for (Game* g : world.componentsOf<Game>())
+        if (g->alive() && g->gameObject().alive()) return g;
     return nullptr;
 }
 
