@@ -54,6 +54,7 @@
 #include "src/register.h"
 
 #include "guitar_fingers.h"
+#include "tests/support/allocation_counter.h"
 
 
 using namespace bench;
@@ -118,6 +119,33 @@ void touchToSound(const fs::path& dir) {
     std::printf("%stouch-to-sound frames: %lld\n", prefix, startedInFrame - touchFrame);
     std::printf("%stouch-to-sound samples: %lld\n", prefix, firstSound < 0 ? -1 : firstSound - startSample);
     std::printf("%saudio period samples: %d\n", prefix, period);
+}
+
+/// What a steady frame allocates under the ten sliding fingers (operator new, every thread):
+/// allocations and bytes per frame after the warm-up.
+void frameAllocations(const fs::path& dir) {
+    constexpr int warmup = 60, measured = 600;
+    writeScript(dir / "alloc-fingers.json", tenFingers(2, warmup + measured));
+    auto options = baseOptions(warmup + measured + 1, dir);
+    options.touchScript = dir / "alloc-fingers.json";
+    long allocations = -1;
+    long long bytes = 0;
+    options.frameHook = [&](engine::World& world, std::uint64_t frame, bool before) {
+        if (!before && frame == 1)
+            for (auto* handler : world.componentsOf<TouchHandler>()) handler->multitouch = true;
+        if (before && frame == warmup + 1) allocation_counter::start();
+        if (!before && frame == warmup + measured) {
+            allocations = allocation_counter::stop();
+            bytes = allocation_counter::bytes();
+        }
+    };
+    engine::Application app(std::move(options));
+    if (app.run() != 0 || allocations < 0) {
+        std::fprintf(stderr, "bench guitar: the allocation run failed\n");
+        return;
+    }
+    std::printf("%sframe allocations: %.1f\n", prefix, double(allocations) / measured);
+    std::printf("%sframe allocated bytes: %.0f\n", prefix, double(bytes) / measured);
 }
 
 // ---- The floor's manifest: what the toy's guitar screen holds, read from the loaded screen.
@@ -505,6 +533,7 @@ int main() {
         std::printf("floor frame p99 ms: %.3f\n", median(floorP99) * frameBudget * 1000.0);
     }
     printRatio("frame p99", median(p99), median(floorP99));
+    frameAllocations(dir);
     std::fflush(stdout);
     touchToSound(dir);
 

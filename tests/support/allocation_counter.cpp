@@ -7,9 +7,13 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> count{0};
+std::atomic<long long> counted{0};
 
 void* allocate(std::size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) count.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed)) {
+        count.fetch_add(1, std::memory_order_relaxed);
+        counted.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
+    }
     return std::malloc(size ? size : 1);
 }
 } // namespace
@@ -18,6 +22,7 @@ namespace allocation_counter {
 
 void start() {
     count.store(0, std::memory_order_relaxed);
+    counted.store(0, std::memory_order_relaxed);
     counting.store(true, std::memory_order_relaxed);
 }
 
@@ -25,6 +30,8 @@ long stop() {
     counting.store(false, std::memory_order_relaxed);
     return count.load(std::memory_order_relaxed);
 }
+
+long long bytes() { return counted.load(std::memory_order_relaxed); }
 
 } // namespace allocation_counter
 

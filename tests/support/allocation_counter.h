@@ -12,5 +12,7 @@ namespace allocation_counter {
 void start();
 /// Stops counting; returns the allocations made since start().
 long stop();
+/// The bytes those allocations asked for (since start(); final once stopped).
+long long bytes();
 
 } // namespace allocation_counter
