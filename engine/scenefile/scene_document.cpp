@@ -1,5 +1,6 @@
 #include "engine/scenefile/scene_document.h"
 
+#include <mutex>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -44,13 +45,32 @@ const char* kindName(FieldKind k) {
     return "?";
 }
 
+// A scene's file is read again at every visit of the scene. Its text parses to the same tree
+// every time, so the tree of the latest text of each file is kept and a visit with the same
+// text reads that instead of building the tree again (tens of thousands of small
+// allocations for the game screen). One entry per file; a new text replaces it.
+std::shared_ptr<const json> parsedTree(const std::string& file, std::string_view text) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::pair<std::string, std::shared_ptr<const json>>> trees;
+    {
+        std::lock_guard lock(mutex);
+        auto it = trees.find(file);
+        if (it != trees.end() && it->second.first == text) return it->second.second;
+    }
+    auto tree = std::make_shared<const json>(json_read::parse(text)); // fails before anything is kept
+    std::lock_guard lock(mutex);
+    trees.insert_or_assign(file, std::pair{std::string(text), tree});
+    return tree;
+}
+
 class Parser {
 public:
     Parser(std::string file, bool templateFile, const SceneRules& rules)
         : file_(std::move(file)), templateFile_(templateFile), rules_(rules) {}
 
     std::shared_ptr<SceneDocument> parse(std::string_view text) {
-        json root = json_read::parse(text);
+        const std::shared_ptr<const json> tree = parsedTree(file_, text);
+        const json& root = *tree;
         if (!root.is_object()) fail("expects a JSON object with \"format\" and \"objects\"");
         onlyKeys(root, {"format", "objects"}, "file");
         if (!root.contains("format")) fail(fmt::format("no \"format\" (this build reads format {})", formatVersion));
@@ -272,6 +292,7 @@ private:
                 if (field->nameKind == "sorting layer") checkSortingLayer(ff.value.plain, where);
                 // A field given here replaces the template's value of it.
                 std::erase_if(fc.fields, [&](const FileField& f) { return f.name == ff.name; });
+                if (fc.fields.capacity() == fc.fields.size()) fc.fields.reserve(fc.fields.size() + comps[c]["fields"].size());
                 fc.fields.push_back(std::move(ff));
             }
         }

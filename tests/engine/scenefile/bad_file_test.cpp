@@ -226,6 +226,24 @@ TEST(BadSceneFileTest, AnUnknownSortingLayerIsRefusedWhenTheFileIsRead) {
     EXPECT_NE(parseSceneDocument(unknown, "t.json", false, error, SceneRules{}), nullptr) << error;
 }
 
+// A file read again parses what it holds now: the same text again, a changed one, a broken one.
+TEST(BadSceneFileTest, AFileReadAgainGivesWhatItHoldsNow) {
+    const std::string a = wrap(R"({"id": 1, "name": "a"})"), b = wrap(R"({"id": 1, "name": "b"}, {"id": 2, "name": "c"})");
+    const std::pair<std::string, std::vector<std::string>> reads[] = {{a, {"a"}}, {a, {"a"}}, {b, {"b", "c"}}, {a, {"a"}}};
+    for (const auto& [text, names] : reads) {
+        std::string error;
+        auto doc = parseSceneDocument(text, "again.json", false, error);
+        ASSERT_NE(doc, nullptr) << error;
+        std::vector<std::string> got;
+        for (const auto& o : doc->objects) got.push_back(o.name);
+        EXPECT_EQ(got, names);
+    }
+    std::string error;
+    EXPECT_EQ(parseSceneDocument(a.substr(0, a.size() - 2), "again.json", false, error), nullptr);
+    EXPECT_NE(error.find("again.json: not valid JSON"), std::string::npos) << error;
+    EXPECT_NE(parseSceneDocument(a, "again.json", false, error), nullptr) << error;
+}
+
 TEST(BadSceneFileTest, AParentChainDeeperThanTheLimitIsRefused) {
     auto chain = [](int objects) {
         std::string text = R"({"format": 1, "objects": [{"id": 0, "name": "o0"})";
