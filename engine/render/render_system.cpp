@@ -32,6 +32,31 @@ SDL_Rect targetRect(const Rect& r, int targetH) {
     return {x0, targetH - y1, x1 - x0, y1 - y0};
 }
 
+// A stable merge sort through `scratch`, which keeps its room from frame to frame (the
+// library's stable sort takes a buffer of its own at every call): sorted runs of 16 by
+// insertion, then merged pairwise. Equal items keep their order, and a comparison that is
+// not a strict order (a NaN depth) still only reorders, never reads outside the list.
+template <class T, class Less>
+void stableSort(std::vector<T>& items, std::vector<T>& scratch, Less less) {
+    const std::size_t n = items.size(), run = 16;
+    for (std::size_t start = 0; start < n; start += run) {
+        const std::size_t end = std::min(n, start + run);
+        for (std::size_t i = start + 1; i < end; ++i)
+            for (std::size_t j = i; j > start && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+    }
+    if (n <= run) return;
+    scratch.resize(n);
+    for (std::size_t width = run; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            std::merge(std::make_move_iterator(items.begin() + lo), std::make_move_iterator(items.begin() + mid),
+                       std::make_move_iterator(items.begin() + mid), std::make_move_iterator(items.begin() + hi),
+                       scratch.begin() + lo, less);
+        }
+        items.swap(scratch);
+    }
+}
+
 } // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<Display> display) : display_(std::move(display)) {
@@ -129,15 +154,12 @@ void RenderSystem::render() {
     items_.clear();
     for (Renderer* r : lists->renderers()) {
         if (!r->alive() || !r->isActiveAndEnabled()) continue;
-        items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z, items_.size()});
+        items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z});
     }
-    // Ties keep the renderers' order; sorted in place (a stable sort takes a buffer each frame).
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    stableSort(items_, itemsScratch_, [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
-        if (a.depth > b.depth) return true; // further from a camera looking along +z first
-        if (b.depth > a.depth) return false;
-        return a.index < b.index;
+        return a.depth > b.depth; // further from a camera looking along +z first
     });
 
     decodeAhead();

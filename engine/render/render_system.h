@@ -102,13 +102,12 @@ private:
         int layer;
         int order;
         float depth;
-        std::size_t index; // the renderers' own order among equal keys
     };
 
     std::unique_ptr<Display> display_;
     std::vector<GuiDraw> gui_;
     std::vector<Camera*> cameras_;
-    std::vector<Item> items_;
+    std::vector<Item> items_, itemsScratch_;
     unsigned long long framesDrawn_ = 0;
     unsigned long long framesRasterised_ = 0;
     bool drawing_ = false;
