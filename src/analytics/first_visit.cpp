@@ -1,13 +1,22 @@
 #include "src/analytics/first_visit.h"
 
+#include <cstdint>
+#include <iterator>
+
 #include "engine/core/type_registry.h"
+#include "engine/data/settings.h"
 #include "src/analytics/analytics_sequence.h"
 
 namespace FirstVisit {
 
 void report(std::string_view step) {
-    // Made afresh at each report: the progress is read from the stored settings as they are
-    // now, and reports are rare.
+    // Most reports are of a step already passed (every note played reports "first_note"):
+    // only the next step of the stored progress goes on, read without making the funnel.
+    static constexpr const char* steps[] = {introSeen, firstNote, firstSong, grownUpsCorner};
+    const int next = static_cast<std::int16_t>(engine::Settings::instance().getInt(key, -1)) + 1;
+    if (next < 0 || next >= static_cast<int>(std::size(steps)) || step != steps[next]) return;
+    // Made afresh at each report that goes on: the progress is read from the stored settings
+    // as they are now.
     AnalyticsSequence funnel(eventName, key);
     funnel.setEvents({introSeen, firstNote, firstSong, grownUpsCorner});
     funnel.saveNextEvent(std::string(step));

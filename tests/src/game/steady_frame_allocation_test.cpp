@@ -43,9 +43,10 @@ TEST(SteadyGuitarFrame, TenFingersAllocateAlmostNothing) {
     bench::fs::remove_all(dir);
     ASSERT_GE(allocations, 0);
     ASSERT_GT(held, 0); // the fingers were on the guitar's strings
-    // About four a frame today (a first-visit check per note and the touch list's reuse);
-    // sixteen before the drawing lists, the cameras and the UI's hover lists were reused.
-    EXPECT_LE(allocations, 6L * measured) << double(allocations) / measured << " allocations a frame";
+    // None today; sixteen a frame before the drawing lists, the cameras and the UI's hover
+    // lists were reused and a note stopped making the first-visit funnel. At most one in ten
+    // frames, so that a pool that grows now and then does not fail it.
+    EXPECT_LE(allocations, measured / 10) << double(allocations) / measured << " allocations a frame";
 }
 
 } // namespace
