@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/json_type.h"
 #include "engine/data/strict_json.h"
 
 namespace engine {
@@ -53,22 +54,8 @@ struct Fault {
 template <class T>
 concept Record = requires { T::jsonMembers; };
 
-inline std::string kindOf(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "text";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value";
-    }
-}
-
 [[noreturn]] inline void expect(const std::string& path, std::string_view what, const json& j) {
-    throw Fault{fmt::format("{}: expects {}, not {}", path.empty() ? "document" : path, what, kindOf(j))};
+    throw Fault{fmt::format("{}: expects {}, not {}", path.empty() ? "document" : path, what, jsonTypeName(j))};
 }
 
 template <class T>

@@ -30,20 +30,6 @@ void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, st
     }
 }
 
-std::string typeOf(const json& j) {
-    switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "text";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
-    }
-}
-
 bool isIntIn(const json& j, long long lo, long long hi) {
     if (j.is_number_unsigned()) {
         const auto u = j.get<std::uint64_t>();
@@ -56,7 +42,7 @@ bool isIntIn(const json& j, long long lo, long long hi) {
 }
 
 int readInt(const json& j, std::string_view what) {
-    if (!j.is_number_integer()) fail(fmt::format("{}: expects an integer, not {}", what, typeOf(j)));
+    if (!j.is_number_integer()) fail(fmt::format("{}: expects an integer, not {}", what, jsonTypeName(j)));
     if (j.is_number_unsigned()) {
         auto u = j.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(INT_MAX)) fail(fmt::format("{}: {} is out of range", what, u));
@@ -73,7 +59,7 @@ bool fitsFloat(const json& j) {
 }
 
 float readFloat(const json& j, std::string_view what) {
-    if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, typeOf(j)));
+    if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, jsonTypeName(j)));
     if (!fitsFloat(j)) fail(fmt::format("{}: {} is beyond the range of a float", what, j.dump()));
     return j.get<float>();
 }

@@ -15,6 +15,8 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/json_type.h"
+
 namespace engine::json_read {
 
 using json = nlohmann::json;
@@ -49,9 +51,6 @@ json parse(std::string_view text);
 /// on the first key of the object `j` that is not in `allowed`, so that typos do not pass
 /// silently. "comment" is allowed everywhere.
 void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view where);
-
-/// "an integer", "text", "an array" ...: how a message names what a value is.
-std::string typeOf(const json& j);
 
 /// An integer (not a number with a fraction) from lo to hi inclusive.
 bool isIntIn(const json& j, long long lo, long long hi);

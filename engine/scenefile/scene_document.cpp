@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/data/input_file.h"
+#include "engine/data/json_type.h"
 #include "engine/data/resources.h"
 #include "engine/scenefile/json_read.h"
 #include "engine/scenefile/resource_kinds.h"
@@ -25,7 +26,6 @@ using json_read::onlyKeys;
 using json_read::readFloat;
 using json_read::readInt;
 using json_read::readVector;
-using json_read::typeOf;
 
 const char* kindName(FieldKind k) {
     switch (k) {
@@ -100,7 +100,7 @@ private:
     }
 
     void readObject(const json& j, std::size_t position) {
-        if (!j.is_object()) fail(fmt::format("objects[{}]: expects an object, not {}", position, typeOf(j)));
+        if (!j.is_object()) fail(fmt::format("objects[{}]: expects an object, not {}", position, jsonTypeName(j)));
         FileObject o;
         if (j.contains("name")) {
             if (!j["name"].is_string()) fail(fmt::format("objects[{}]: name: expects text", position));
@@ -331,7 +331,7 @@ private:
     }
 
     [[noreturn]] void wrongKind(const json& j, FieldKind kind, const std::string& where) {
-        fail(fmt::format("{}: expects {}, not {}", where, kindName(kind), typeOf(j)));
+        fail(fmt::format("{}: expects {}, not {}", where, kindName(kind), jsonTypeName(j)));
     }
 
     Color readColor(const json& j, const std::string& where) {
@@ -343,7 +343,7 @@ private:
 
     Value readResource(const json& j, const std::string& kind, const std::string& where) {
         if (j.is_null()) return Value();
-        if (!j.is_string()) fail(fmt::format("{}: expects a {} path, not {}", where, kind, typeOf(j)));
+        if (!j.is_string()) fail(fmt::format("{}: expects a {} path, not {}", where, kind, jsonTypeName(j)));
         std::string path = j.get<std::string>();
         if (path.empty()) return Value();
         if (!Resources::isSafePath(path))
@@ -391,7 +391,7 @@ private:
         if (j.is_null()) return;
         if (!j.is_object() || !j.contains("object"))
             fail(fmt::format("{}: expects {}{}, not {}", where, kindName(kind),
-                             kind == FieldKind::ComponentRef ? " (optionally with \"component\")" : "", typeOf(j)));
+                             kind == FieldKind::ComponentRef ? " (optionally with \"component\")" : "", jsonTypeName(j)));
         onlyKeys(j, {"object", "component"}, where);
         out.object = target(j["object"], where + ": object");
         const std::string& targetName = doc_->objects[static_cast<std::size_t>(out.object)].name;

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/input_file.h"
+#include "engine/data/json_type.h"
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 #include "engine/render/sprite.h"
@@ -36,7 +37,7 @@ glm::vec2 vec2(const json& j, const std::string& what) {
 }
 
 const std::string& text(const json& j, const std::string& what) {
-    if (!j.is_string()) fail(fmt::format("{}: expects text, not {}", what, typeOf(j)));
+    if (!j.is_string()) fail(fmt::format("{}: expects text, not {}", what, jsonTypeName(j)));
     return j.get_ref<const std::string&>();
 }
 
