@@ -3,11 +3,24 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "engine/data/strict_json.h"
 
 namespace engine::json_read {
+
+void Where::appendTo(std::string& out) const {
+    if (parent_) parent_->appendTo(out);
+    out += separator_;
+    out += text_;
+    if (named_) {
+        out += " \"";
+        out += name_;
+        out += '"';
+    }
+    if (index_ >= 0) fmt::format_to(std::back_inserter(out), "[{}]", index_);
+}
 
 void fail(std::string message) { throw Error{std::move(message)}; }
 
@@ -19,7 +32,7 @@ json parse(std::string_view text) {
     }
 }
 
-void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, std::string_view where) {
+void onlyKeys(const json& j, std::initializer_list<std::string_view> allowed, const Where& where) {
     for (auto& [key, value] : j.items()) {
         if (key == "comment") continue;
         bool known = false;
@@ -41,7 +54,7 @@ bool isIntIn(const json& j, long long lo, long long hi) {
     return v >= lo && v <= hi;
 }
 
-int readInt(const json& j, std::string_view what) {
+int readInt(const json& j, const Where& what) {
     if (!j.is_number_integer()) fail(fmt::format("{}: expects an integer, not {}", what, jsonTypeName(j)));
     if (j.is_number_unsigned()) {
         auto u = j.get<std::uint64_t>();
@@ -58,14 +71,14 @@ bool fitsFloat(const json& j) {
     return std::isfinite(v) && std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
-float readFloat(const json& j, std::string_view what) {
+float readFloat(const json& j, const Where& what) {
     if (!j.is_number()) fail(fmt::format("{}: expects a number, not {}", what, jsonTypeName(j)));
     if (!fitsFloat(j)) fail(fmt::format("{}: {} is beyond the range of a float", what, j.dump()));
     return j.get<float>();
 }
 
-glm::vec3 readVector(const json& j, std::size_t minSize, std::size_t maxSize, std::string_view what) {
-    std::string shape = maxSize == 2 ? "[x, y]" : minSize == 2 ? "[x, y] or [x, y, z]" : "[x, y, z]";
+glm::vec3 readVector(const json& j, std::size_t minSize, std::size_t maxSize, const Where& what) {
+    const std::string_view shape = maxSize == 2 ? "[x, y]" : minSize == 2 ? "[x, y] or [x, y, z]" : "[x, y, z]";
     if (!j.is_array() || j.size() < minSize || j.size() > maxSize)
         fail(fmt::format("{}: expects {}", what, shape));
     glm::vec3 v(0.0f);

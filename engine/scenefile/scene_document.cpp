@@ -26,6 +26,7 @@ using json_read::onlyKeys;
 using json_read::readFloat;
 using json_read::readInt;
 using json_read::readVector;
+using json_read::Where;
 
 const char* kindName(FieldKind k) {
     switch (k) {
@@ -95,9 +96,7 @@ public:
     }
 
 private:
-    std::string objectWhere(std::size_t index) const {
-        return fmt::format("object \"{}\"", doc_->objects[index].name);
-    }
+    Where objectWhere(std::size_t index) const { return Where::named("object", doc_->objects[index].name); }
 
     void readObject(const json& j, std::size_t position) {
         if (!j.is_object()) fail(fmt::format("objects[{}]: expects an object, not {}", position, jsonTypeName(j)));
@@ -106,7 +105,10 @@ private:
             if (!j["name"].is_string()) fail(fmt::format("objects[{}]: name: expects text", position));
             o.name = j["name"].get<std::string>();
         }
-        const std::string where = fmt::format("object \"{}\"", o.name);
+        // Messages name the object as its entry does (the parsed tree outlives this read).
+        const std::string_view fileName = j.contains("name") ? std::string_view(j["name"].get_ref<const std::string&>())
+                                                             : std::string_view("GameObject");
+        const Where where = Where::named("object", fileName);
         onlyKeys(j,
                  {"id", "name", "parent", "active", "tag", "layer", "position", "rotation", "scale", "components",
                   "template"},
@@ -123,20 +125,19 @@ private:
             from = Template::load(path, error);
             if (!from) fail(fmt::format("{}: template: {}", where, error));
             const FileObject& root = from->document().objects.front();
-            const std::string name = o.name;
             o = root;
             o.parent = -1;
-            if (j.contains("name")) o.name = name;
+            if (j.contains("name")) o.name = fileName;
             const int base = static_cast<int>(doc_->objects.size());
             for (FileComponent& c : o.components)
                 for (FileField& f : c.fields) offsetReferences(f.value, base);
         }
         if (!j.contains("id")) fail(fmt::format("{}: no \"id\"", where));
-        o.id = readInt(j["id"], where + ": id");
+        o.id = readInt(j["id"], Where(where, ": ", "id"));
         if (auto it = idToIndex_.find(o.id); it != idToIndex_.end())
             fail(fmt::format("{}: id {} is already used by object \"{}\"", where, o.id, doc_->objects[it->second].name));
         if (j.contains("parent") && !j["parent"].is_null()) {
-            int parentId = readInt(j["parent"], where + ": parent");
+            int parentId = readInt(j["parent"], Where(where, ": ", "parent"));
             if (parentId == o.id) fail(fmt::format("{}: is its own parent", where));
             auto it = idToIndex_.find(parentId);
             if (it == idToIndex_.end()) {
@@ -164,9 +165,9 @@ private:
             if (!tagAllowed(o.tag)) fail(fmt::format("{}: tag \"{}\" is not in the project's tags", where, o.tag));
         }
         if (j.contains("layer")) o.layer = readLayer(j["layer"], where);
-        if (j.contains("position")) o.position = readVector(j["position"], 2, 3, where + ": position");
-        if (j.contains("rotation")) o.rotation = readVector(j["rotation"], 3, 3, where + ": rotation");
-        if (j.contains("scale")) o.scale = readVector(j["scale"], 3, 3, where + ": scale");
+        if (j.contains("position")) o.position = readVector(j["position"], 2, 3, Where(where, ": ", "position"));
+        if (j.contains("rotation")) o.rotation = readVector(j["rotation"], 3, 3, Where(where, ": ", "rotation"));
+        if (j.contains("scale")) o.scale = readVector(j["scale"], 3, 3, Where(where, ": ", "scale"));
 
         std::vector<std::size_t> componentSlots; // per entry of "components": its place in o.components
         if (j.contains("components")) {
@@ -176,7 +177,7 @@ private:
             for (std::size_t c = 0; c < comps.size(); ++c) {
                 const json& cj = comps[c];
                 if (!cj.is_object()) fail(fmt::format("{}: components[{}]: expects an object", where, c));
-                onlyKeys(cj, {"type", "enabled", "fields"}, fmt::format("{}: components[{}]", where, c));
+                onlyKeys(cj, {"type", "enabled", "fields"}, Where(Where(where, ": ", "components"), c));
                 if (!cj.contains("type") || !cj["type"].is_string())
                     fail(fmt::format("{}: components[{}]: no \"type\"", where, c));
                 FileComponent fc;
@@ -249,7 +250,7 @@ private:
         return false;
     }
 
-    void checkSortingLayer(const Value& v, const std::string& where) const {
+    void checkSortingLayer(const Value& v, const Where& where) const {
         const std::string* name = v.as<std::string>();
         if (!name || rules_.sortingLayers.empty()) return;
         for (const auto& l : rules_.sortingLayers)
@@ -257,14 +258,14 @@ private:
         fail(fmt::format("{}: sorting layer \"{}\" is not in the project's sorting layers", where, *name));
     }
 
-    int readLayer(const json& j, const std::string& where) {
+    int readLayer(const json& j, const Where& where) {
         if (j.is_string()) {
             auto name = j.get<std::string>();
             for (std::size_t i = 0; i < rules_.layers.size(); ++i)
                 if (!name.empty() && rules_.layers[i] == name) return static_cast<int>(i);
             fail(fmt::format("{}: layer \"{}\" is not in the project's layers", where, name));
         }
-        int layer = readInt(j, where + ": layer");
+        int layer = readInt(j, Where(where, ": ", "layer"));
         if (layer < 0 || layer > 31) fail(fmt::format("{}: layer {} is not in 0..31", where, layer));
         return layer;
     }
@@ -280,7 +281,9 @@ private:
             if (!comps[c].contains("fields")) continue;
             const TypeInfo* type = TypeRegistry::instance().find(fc.type);
             for (auto& [name, value] : comps[c]["fields"].items()) {
-                const std::string where = fmt::format("{}: {}.{}", objectWhere(index), fc.type, name);
+                const Where object = objectWhere(index);
+                const Where component(object, ": ", fc.type);
+                const Where where(component, ".", name);
                 if (name == "enabled")
                     fail(fmt::format("{}: \"enabled\" belongs beside \"type\", not among the fields", where));
                 const FieldInfo* field = type->field(name);
@@ -299,7 +302,7 @@ private:
     }
 
     FileValue convert(const json& j, FieldKind kind, FieldKind elementKind, const std::string& refType,
-                      const std::string& where) {
+                      const Where& where) {
         FileValue out;
         switch (kind) {
         case FieldKind::Bool:
@@ -324,24 +327,24 @@ private:
             if (elementKind == FieldKind::List) fail(fmt::format("{}: arrays of arrays are not supported", where));
             out.kind = FileValue::Kind::List;
             for (std::size_t i = 0; i < j.size(); ++i)
-                out.items.push_back(convert(j[i], elementKind, FieldKind::Int, refType, fmt::format("{}[{}]", where, i)));
+                out.items.push_back(convert(j[i], elementKind, FieldKind::Int, refType, Where(where, i)));
             break;
         }
         return out;
     }
 
-    [[noreturn]] void wrongKind(const json& j, FieldKind kind, const std::string& where) {
+    [[noreturn]] void wrongKind(const json& j, FieldKind kind, const Where& where) {
         fail(fmt::format("{}: expects {}, not {}", where, kindName(kind), jsonTypeName(j)));
     }
 
-    Color readColor(const json& j, const std::string& where) {
+    Color readColor(const json& j, const Where& where) {
         Color c;
         if (j.is_string() && parseHexColor(j.get<std::string>(), c)) return c;
         if (j.is_string()) fail(fmt::format("{}: \"{}\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"", where, j.get<std::string>()));
         wrongKind(j, FieldKind::Color, where);
     }
 
-    Value readResource(const json& j, const std::string& kind, const std::string& where) {
+    Value readResource(const json& j, const std::string& kind, const Where& where) {
         if (j.is_null()) return Value();
         if (!j.is_string()) fail(fmt::format("{}: expects a {} path, not {}", where, kind, jsonTypeName(j)));
         std::string path = j.get<std::string>();
@@ -361,7 +364,7 @@ private:
     }
 
     /// Position of the object with that id, or a message naming what is wrong.
-    int target(const json& idJson, const std::string& where) {
+    int target(const json& idJson, const Where& where) {
         int id = readInt(idJson, where);
         auto it = idToIndex_.find(id);
         if (it == idToIndex_.end()) fail(fmt::format("{}: no object with id {} in the file", where, id));
@@ -385,7 +388,7 @@ private:
         return refType == "Transform" || (!refType.empty() && TypeRegistry::instance().find(refType));
     }
 
-    void readReference(const json& j, FieldKind kind, const std::string& refType, const std::string& where,
+    void readReference(const json& j, FieldKind kind, const std::string& refType, const Where& where,
                        FileValue& out) {
         out.kind = FileValue::Kind::Reference;
         if (j.is_null()) return;
@@ -393,7 +396,7 @@ private:
             fail(fmt::format("{}: expects {}{}, not {}", where, kindName(kind),
                              kind == FieldKind::ComponentRef ? " (optionally with \"component\")" : "", jsonTypeName(j)));
         onlyKeys(j, {"object", "component"}, where);
-        out.object = target(j["object"], where + ": object");
+        out.object = target(j["object"], Where(where, ": ", "object"));
         const std::string& targetName = doc_->objects[static_cast<std::size_t>(out.object)].name;
         if (j.contains("component")) {
             if (!j["component"].is_string()) fail(fmt::format("{}: component: expects a type name", where));
@@ -407,12 +410,12 @@ private:
         }
     }
 
-    void readEvent(const json& j, const std::string& where, FileValue& out) {
+    void readEvent(const json& j, const Where& where, FileValue& out) {
         out.kind = FileValue::Kind::Calls;
         if (j.is_null()) return;
         if (!j.is_array()) wrongKind(j, FieldKind::Event, where);
         for (std::size_t i = 0; i < j.size(); ++i) {
-            const std::string at = fmt::format("{}[{}]", where, i);
+            const Where at(where, i);
             const json& cj = j[i];
             if (!cj.is_object()) fail(fmt::format("{}: expects a call {{\"target\", \"component\", \"method\"}}", at));
             onlyKeys(cj, {"target", "component", "method", "argument"}, at);
@@ -421,7 +424,7 @@ private:
             if (!cj["component"].is_string() || !cj["method"].is_string())
                 fail(fmt::format("{}: \"component\" and \"method\" expect text", at));
             FileCall call;
-            call.target = target(cj["target"], at + ": target");
+            call.target = target(cj["target"], Where(at, ": ", "target"));
             call.component = cj["component"].get<std::string>();
             call.method = cj["method"].get<std::string>();
             const TypeInfo* type = TypeRegistry::instance().find(call.component);
@@ -442,7 +445,7 @@ private:
                 if (k == FieldKind::Event || k == FieldKind::List)
                     fail(fmt::format("{}: {}.{} takes an argument that files cannot give", at, call.component,
                                      call.method));
-                call.argument.push_back(convert(cj["argument"], k, FieldKind::Int, {}, at + ": argument"));
+                call.argument.push_back(convert(cj["argument"], k, FieldKind::Int, {}, Where(at, ": ", "argument")));
             }
             out.calls.push_back(std::move(call));
         }

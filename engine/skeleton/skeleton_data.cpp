@@ -22,27 +22,28 @@ ResourceCache<SkeletonData>& cache() {
     return c;
 }
 
-std::string at(std::string_view where, std::string_view key) { return fmt::format("{}.{}", where, key); }
+/// `where.key`, for a message.
+Where at(const Where& where, std::string_view key) { return Where(where, ".", key); }
 
-float finite(const json& j, const std::string& what) {
+float finite(const json& j, const Where& what) {
     float v = readFloat(j, what);
-    if (!std::isfinite(v)) fail(what + ": must be a finite number");
+    if (!std::isfinite(v)) fail(fmt::format("{}: must be a finite number", what));
     return v;
 }
 
-glm::vec2 vec2(const json& j, const std::string& what) {
+glm::vec2 vec2(const json& j, const Where& what) {
     glm::vec3 v = readVector(j, 2, 2, what);
-    if (!std::isfinite(v.x) || !std::isfinite(v.y)) fail(what + ": must be finite numbers");
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) fail(fmt::format("{}: must be finite numbers", what));
     return {v.x, v.y};
 }
 
-const std::string& text(const json& j, const std::string& what) {
+const std::string& text(const json& j, const Where& what) {
     if (!j.is_string()) fail(fmt::format("{}: expects text, not {}", what, jsonTypeName(j)));
     return j.get_ref<const std::string&>();
 }
 
 /// position, rotation and scale of a bone or slot object.
-BonePose readPose(const json& j, const std::string& where) {
+BonePose readPose(const json& j, const Where& where) {
     BonePose p;
     if (auto it = j.find("position"); it != j.end()) p.position = vec2(*it, at(where, "position"));
     if (auto it = j.find("rotation"); it != j.end()) p.rotation = finite(*it, at(where, "rotation"));
@@ -60,7 +61,7 @@ BonePose readPose(const json& j, const std::string& where) {
 struct SkeletonReader {
     SkeletonData& data;
 
-    int boneIndex(const json& j, const std::string& what) const {
+    int boneIndex(const json& j, const Where& what) const {
         const std::string& name = text(j, what);
         int i = data.findBone(name);
         if (i < 0) fail(fmt::format("{}: no bone \"{}\"", what, name));
@@ -81,23 +82,24 @@ struct SkeletonReader {
     void readBones(const json& doc) {
         auto bones = doc.find("bones");
         if (bones == doc.end() || !bones->is_array() || bones->empty()) fail("bones: expects an array of at least one bone");
+        const Where list("bones");
         for (std::size_t i = 0; i < bones->size(); ++i) {
             const json& b = (*bones)[i];
-            std::string where = fmt::format("bones[{}]", i);
-            if (!b.is_object()) fail(where + ": expects an object");
+            const Where where(list, i);
+            if (!b.is_object()) fail(fmt::format("{}: expects an object", where));
             onlyKeys(b, {"name", "parent", "position", "rotation", "scale"}, where);
             BoneData bone;
             auto name = b.find("name");
-            if (name == b.end()) fail(where + ".name: missing");
+            if (name == b.end()) fail(fmt::format("{}.name: missing", where));
             bone.name = text(*name, at(where, "name"));
-            if (bone.name.empty()) fail(where + ".name: must not be empty");
+            if (bone.name.empty()) fail(fmt::format("{}.name: must not be empty", where));
             if (data.findBone(bone.name) >= 0) fail(fmt::format("{}.name: a second bone \"{}\"", where, bone.name));
             auto parent = b.find("parent");
             if (parent != b.end() && !parent->is_null()) {
                 // Parents come first, so the hierarchy is posed in one pass and has no cycles.
                 bone.parent = boneIndex(*parent, at(where, "parent"));
             } else if (i > 0) {
-                fail(where + ".parent: only the first bone is the root; every other bone names its parent");
+                fail(fmt::format("{}.parent: only the first bone is the root; every other bone names its parent", where));
             }
             bone.setup = readPose(b, where);
             data.bones_.push_back(std::move(bone));
@@ -108,15 +110,16 @@ struct SkeletonReader {
         auto slots = doc.find("slots");
         if (slots == doc.end()) return;
         if (!slots->is_array()) fail("slots: expects an array");
+        const Where list("slots");
         for (std::size_t i = 0; i < slots->size(); ++i) {
             const json& s = (*slots)[i];
-            std::string where = fmt::format("slots[{}]", i);
-            if (!s.is_object()) fail(where + ": expects an object");
+            const Where where(list, i);
+            if (!s.is_object()) fail(fmt::format("{}: expects an object", where));
             onlyKeys(s, {"name", "bone", "sprite", "position", "rotation", "scale", "color"}, where);
             SlotData slot;
             if (auto it = s.find("name"); it != s.end()) slot.name = text(*it, at(where, "name"));
             auto bone = s.find("bone");
-            if (bone == s.end()) fail(where + ".bone: missing");
+            if (bone == s.end()) fail(fmt::format("{}.bone: missing", where));
             slot.bone = boneIndex(*bone, at(where, "bone"));
             if (auto it = s.find("sprite"); it != s.end() && !it->is_null()) {
                 const std::string& path = text(*it, at(where, "sprite"));
@@ -127,7 +130,7 @@ struct SkeletonReader {
             slot.offset = readPose(s, where);
             if (auto it = s.find("color"); it != s.end())
                 if (!it->is_string() || !parseHexColor(it->get_ref<const std::string&>(), slot.color))
-                    fail(where + ".color: expects \"#RRGGBB\" or \"#RRGGBBAA\"");
+                    fail(fmt::format("{}.color: expects \"#RRGGBB\" or \"#RRGGBBAA\"", where));
             if (slot.name.empty()) slot.name = data.bones_[static_cast<std::size_t>(slot.bone)].name;
             data.slots_.push_back(std::move(slot));
         }
@@ -137,24 +140,26 @@ struct SkeletonReader {
         auto anims = doc.find("animations");
         if (anims == doc.end()) return;
         if (!anims->is_object()) fail("animations: expects an object of animations by name");
+        const Where list("animations");
         for (auto& [name, a] : anims->items()) {
-            std::string where = "animations." + name;
-            if (!a.is_object()) fail(where + ": expects an object");
+            const Where where(list, ".", name);
+            if (!a.is_object()) fail(fmt::format("{}: expects an object", where));
             onlyKeys(a, {"loop", "duration", "bones"}, where);
             SkeletonAnimationData anim;
             anim.name = name;
             if (auto it = a.find("loop"); it != a.end()) {
-                if (!it->is_boolean()) fail(where + ".loop: expects true or false");
+                if (!it->is_boolean()) fail(fmt::format("{}.loop: expects true or false", where));
                 anim.loop = it->get<bool>();
             }
             float lastKey = 0.0f;
             if (auto bones = a.find("bones"); bones != a.end()) {
-                if (!bones->is_object()) fail(where + ".bones: expects an object of timelines by bone name");
+                if (!bones->is_object()) fail(fmt::format("{}.bones: expects an object of timelines by bone name", where));
                 for (auto& [boneName, tl] : bones->items()) {
-                    std::string bw = where + ".bones." + boneName;
+                    const Where bonesAt(where, ".", "bones");
+                    const Where bw(bonesAt, ".", boneName);
                     int bone = data.findBone(boneName);
                     if (bone < 0) fail(fmt::format("{}: no bone \"{}\"", bw, boneName));
-                    if (!tl.is_object()) fail(bw + ": expects an object");
+                    if (!tl.is_object()) fail(fmt::format("{}: expects an object", bw));
                     onlyKeys(tl, {"translate", "rotate", "scale"}, bw);
                     for (auto [key, property] : {std::pair{"translate", BoneTimeline::Property::Translate},
                                                  std::pair{"rotate", BoneTimeline::Property::Rotate},
@@ -170,7 +175,7 @@ struct SkeletonReader {
             }
             anim.duration = lastKey;
             if (auto it = a.find("duration"); it != a.end()) {
-                float d = finite(*it, where + ".duration");
+                float d = finite(*it, at(where, "duration"));
                 if (d < lastKey) fail(fmt::format("{}.duration: {} ends before the last key ({})", where, d, lastKey));
                 anim.duration = d;
             }
@@ -178,32 +183,32 @@ struct SkeletonReader {
         }
     }
 
-    static BoneTimeline readTimeline(const json& j, BoneTimeline::Property property, const std::string& where) {
-        if (!j.is_array() || j.empty()) fail(where + ": expects an array of at least one key");
+    static BoneTimeline readTimeline(const json& j, BoneTimeline::Property property, const Where& where) {
+        if (!j.is_array() || j.empty()) fail(fmt::format("{}: expects an array of at least one key", where));
         BoneTimeline tl;
         tl.property = property;
         for (std::size_t i = 0; i < j.size(); ++i) {
             const json& k = j[i];
-            std::string kw = fmt::format("{}[{}]", where, i);
-            if (!k.is_object()) fail(kw + ": expects {\"time\": seconds, \"value\": ...}");
+            const Where kw(where, i);
+            if (!k.is_object()) fail(fmt::format("{}: expects {{\"time\": seconds, \"value\": ...}}", kw));
             onlyKeys(k, {"time", "value", "curve"}, kw);
             AnimationKey key;
             auto time = k.find("time");
-            if (time == k.end()) fail(kw + ".time: missing");
-            key.time = finite(*time, kw + ".time");
-            if (key.time < 0) fail(kw + ".time: must not be negative");
+            if (time == k.end()) fail(fmt::format("{}.time: missing", kw));
+            key.time = finite(*time, at(kw, "time"));
+            if (key.time < 0) fail(fmt::format("{}.time: must not be negative", kw));
             if (!tl.keys.empty() && key.time <= tl.keys.back().time)
-                fail(kw + ".time: keys must be in increasing time order");
+                fail(fmt::format("{}.time: keys must be in increasing time order", kw));
             auto value = k.find("value");
-            if (value == k.end()) fail(kw + ".value: missing");
+            if (value == k.end()) fail(fmt::format("{}.value: missing", kw));
             if (property == BoneTimeline::Property::Rotate)
-                key.value = {finite(*value, kw + ".value"), 0.0f};
+                key.value = {finite(*value, at(kw, "value")), 0.0f};
             else if (property == BoneTimeline::Property::Scale && value->is_number())
-                key.value = glm::vec2(finite(*value, kw + ".value"));
+                key.value = glm::vec2(finite(*value, at(kw, "value")));
             else
-                key.value = vec2(*value, kw + ".value");
+                key.value = vec2(*value, at(kw, "value"));
             if (auto c = k.find("curve"); c != k.end()) {
-                const std::string& curve = text(*c, kw + ".curve");
+                const std::string& curve = text(*c, at(kw, "curve"));
                 if (curve == "stepped")
                     key.stepped = true;
                 else if (curve != "linear")
