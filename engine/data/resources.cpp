@@ -30,12 +30,13 @@ bool Resources::isSafePath(std::string_view path) {
     return path.find('\0') == std::string_view::npos;
 }
 
-std::optional<std::filesystem::path> Resources::findFile(std::string_view path,
-                                                         std::initializer_list<std::string_view> extensions) {
-    if (!isSafePath(path)) return std::nullopt;
-    // Each candidate is tried in one reused buffer; only the file found becomes a path (a
-    // scene looks up every picture, clip and template it names).
-    std::string candidate;
+namespace {
+// The first candidate that is a regular file, or nullptr. Candidates are put together in a
+// buffer kept by each thread, so that a look-up allocates nothing once warm: a scene looks
+// up every picture, clip and template it names, and scenes load on worker threads.
+const std::string* locate(std::string_view path, std::initializer_list<std::string_view> extensions) {
+    if (!Resources::isSafePath(path)) return nullptr;
+    thread_local std::string candidate;
     for (const auto& root : rootList()) {
         for (std::string_view ext : extensions) {
             candidate.assign(root.native());
@@ -43,10 +44,21 @@ std::optional<std::filesystem::path> Resources::findFile(std::string_view path,
             candidate.append(path);
             candidate.append(ext);
             struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return std::filesystem::path(candidate);
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return &candidate;
         }
     }
+    return nullptr;
+}
+} // namespace
+
+std::optional<std::filesystem::path> Resources::findFile(std::string_view path,
+                                                         std::initializer_list<std::string_view> extensions) {
+    if (const std::string* found = locate(path, extensions)) return std::filesystem::path(*found);
     return std::nullopt;
+}
+
+bool Resources::exists(std::string_view path, std::initializer_list<std::string_view> extensions) {
+    return locate(path, extensions) != nullptr;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view path) {

@@ -22,6 +22,8 @@ public:
     /// in each root in order).
     static std::optional<std::filesystem::path> findFile(std::string_view path,
                                                          std::initializer_list<std::string_view> extensions);
+    /// Whether findFile() would find one (without making its path).
+    static bool exists(std::string_view path, std::initializer_list<std::string_view> extensions);
     /// A text resource (.txt, .json, .xml, or the path as given).
     static std::optional<std::string> loadText(std::string_view path);
     /// The game's own copy under "Game/" if there is one, else the shared default under

@@ -61,7 +61,7 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
             if (!Resources::isSafePath(info.path))
                 fail(fmt::format("scene \"{}\": \"{}\" is not a resource path (relative, no \"..\")", info.name,
                                  info.path));
-            if (!Resources::findFile(info.path, {""}))
+            if (!Resources::exists(info.path, {""}))
                 fail(fmt::format("scene \"{}\": no scene file \"{}\"", info.name, info.path));
             s.scenes.push_back(std::move(info));
         }

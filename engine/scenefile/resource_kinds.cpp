@@ -28,7 +28,7 @@ KindTable& table() {
 
 bool existsWith(std::string_view path, const std::vector<std::string>& extensions) {
     for (const std::string& ext : extensions)
-        if (Resources::findFile(path, {ext})) return true;
+        if (Resources::exists(path, {ext})) return true;
     return false;
 }
 
@@ -64,7 +64,7 @@ std::optional<std::vector<std::string>> ResourceKinds::extensions(std::string_vi
 
 bool ResourceKinds::exists(std::string_view kind, std::string_view path) {
     if (auto ext = extensions(kind)) return existsWith(path, *ext);
-    if (Resources::findFile(path, {""})) return true;
+    if (Resources::exists(path, {""})) return true;
     std::vector<std::string> all;
     {
         auto& t = table();
