@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/text/font.h"
@@ -92,8 +93,16 @@ std::string fittingPrefix(TTF_Font* font, const std::string& text, int pixels) {
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-// Draws `src` (RGBA32) over `dst` (RGBA32) at (x, y), both with straight alpha.
-void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0, float alpha) {
+// Whether a surface has four bytes a pixel and eight bits a channel, alpha included (what the
+// font renderer's blended glyphs are), so that blendOver() reads it as it is.
+bool plain8888(const SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Amask != 0 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && f->Aloss == 0;
+}
+
+// Draws `src` (plain8888) over `dst` (RGBA32) at (x, y), both with straight alpha.
+void blendOver(SDL_Surface* dst, const SDL_Surface* src, int x0, int y0, float alpha) {
+    const SDL_PixelFormat& f = *src->format;
     for (int y = 0; y < src->h; ++y) {
         const int dy = y0 + y;
         if (dy < 0 || dy >= dst->h) continue;
@@ -102,7 +111,10 @@ void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0, float alpha) 
         for (int x = 0; x < src->w; ++x) {
             const int dx = x0 + x;
             if (dx < 0 || dx >= dst->w) continue;
-            const Uint8* sp = s + x * 4;
+            Uint32 pixel;
+            std::memcpy(&pixel, s + x * 4, 4);
+            const Uint8 sp[4] = {static_cast<Uint8>(pixel >> f.Rshift), static_cast<Uint8>(pixel >> f.Gshift),
+                                 static_cast<Uint8>(pixel >> f.Bshift), static_cast<Uint8>(pixel >> f.Ashift)};
             Uint8* dp = d + dx * 4;
             const float sa = sp[3] / 255.0f * alpha, da = dp[3] / 255.0f;
             if (sa <= 0) continue;
@@ -114,15 +126,22 @@ void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0, float alpha) 
     }
 }
 
+// One piece of text drawn over the canvas. The font renderer's picture of it is read in its
+// own format (one picture a piece, not two: a scene's labels are drawn piece by piece).
 void drawGlyphs(SDL_Surface* canvas, TTF_Font* font, const std::string& text, SDL_Color color, int x, int y,
                 float alpha) {
     SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), color);
     if (!glyphs) return;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!plain8888(glyphs)) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(glyphs);
+        if (!rgba) return;
+        glyphs = rgba;
+    }
+    if (SDL_MUSTLOCK(glyphs)) SDL_LockSurface(glyphs);
+    blendOver(canvas, glyphs, x, y, alpha);
+    if (SDL_MUSTLOCK(glyphs)) SDL_UnlockSurface(glyphs);
     SDL_FreeSurface(glyphs);
-    if (!rgba) return;
-    blendOver(canvas, rgba, x, y, alpha);
-    SDL_FreeSurface(rgba);
 }
 
 } // namespace
