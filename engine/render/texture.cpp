@@ -22,8 +22,10 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/worker_pool.h"
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
+#include "engine/render/png_reader.h"
 
 namespace engine {
 namespace {
@@ -309,19 +311,7 @@ bool Texture::beginInPlace(SDL_Renderer* renderer, std::uint64_t rendererId) {
 void Texture::decodeInPlace() {
     const Copy& c = copies_[static_cast<std::size_t>(inPlace_.copy)];
     const auto start = std::chrono::steady_clock::now();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::string error;
-    if (!png_image_begin_read_from_file(&image, c.file.c_str())) {
-        error = image.message;
-    } else if (static_cast<int>(image.width) != c.width || static_cast<int>(image.height) != c.height) {
-        error = fmt::format("it changed size since it was loaded ({}x{}, now {}x{})", c.width, c.height, image.width,
-                            image.height);
-        png_image_free(&image);
-    } else {
-        image.format = PNG_FORMAT_RGBA;
-        if (!png_image_finish_read(&image, nullptr, inPlace_.pixels, inPlace_.pitch, nullptr)) error = image.message;
-    }
+    const std::string error = png_reader::readRgba(c.file, c.width, c.height, inPlace_.pixels, inPlace_.pitch);
     inPlace_.ms = msSince(start);
     if (!error.empty()) {
         std::lock_guard lock(pixelsMutex_);
@@ -391,11 +381,7 @@ void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads,
         }
     };
     const std::size_t n = std::clamp<std::size_t>(threads, 1, todo.size());
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
-        work();
-    } // joined
+    WorkerPool::shared().run(n - 1, work);
     for (std::size_t i = 0; i < todo.size(); ++i) {
         if (direct[i]) todo[i]->finishInPlace();
         todo[i]->reportFailure();
