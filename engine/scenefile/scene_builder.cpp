@@ -3,10 +3,8 @@
 #include "engine/core/startup_clock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <set>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -70,9 +68,13 @@ Value resolve(const FileValue& v, const Built& built) {
     return Value();
 }
 
-// Decodes the scene's resources (pictures, sounds) on several threads before the objects
-// are built, so that start-up waits for the largest file rather than for all of them in a
-// row. The results are held until the build has taken its own references from the caches.
+// Loads the resources the scene names (pictures and sounds: their headers, as both are
+// decoded when first needed) before the objects are built. The results are held until the
+// build has taken its own references from the caches. They are loaded here, on the thread
+// that builds the scene and later frees it: made on helper threads, these objects that live
+// as long as the scene came from the allocator's caches of those threads, and over a long
+// play the same live data spread over more and more pages. The headers of the game screen
+// take about 5 ms on one thread, against 4 ms on fifteen.
 std::vector<std::shared_ptr<void>> preloadResources(const SceneDocument& doc) {
     using Job = std::pair<std::shared_ptr<void> (*)(std::string_view), std::string>;
     std::set<Job> unique;
@@ -86,18 +88,9 @@ std::vector<std::shared_ptr<void>> preloadResources(const SceneDocument& doc) {
                 for (const FileField& field : fc.fields)
                     if (const FieldInfo* f = type->field(field.name); f && f->preload)
                         collect(collect, field.value, f->preload);
-    std::vector<Job> jobs(unique.begin(), unique.end());
-    std::vector<std::shared_ptr<void>> loaded(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) loaded[i] = jobs[i].first(jobs[i].second);
-    };
-    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::max(2u, std::thread::hardware_concurrency()));
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-    } // joined
+    std::vector<std::shared_ptr<void>> loaded;
+    loaded.reserve(unique.size());
+    for (const auto& [load, path] : unique) loaded.push_back(load(path));
     return loaded;
 }
 
