@@ -38,14 +38,16 @@ TEST(AudioDevice, OpensWithTheConfiguredLowLatencyPeriod) {
 }
 
 // The device goes through the same mix stage as the headless output: three loud sources
-// in phase are held at the limiter's ceiling there too.
+// together are held at the limiter's ceiling there too. The device's thread may mix between
+// two of the three starts, so the tone is a square wave: whatever the sources' offsets, the
+// three meet at the full sum in part of every cycle.
 TEST(AudioDevice, MixesThroughTheSameLimiter) {
     World world;
     auto* audio = world.addSystem<AudioSystem>(AudioOutput::Device);
     ASSERT_TRUE(audio->hasOutput());
     std::vector<std::int16_t> tone(48000);
     for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265358979 * 220.0 * double(i) / 48000.0));
+        tone[i] = static_cast<std::int16_t>(std::sin(2 * 3.14159265358979 * 220.0 * double(i) / 48000.0) >= 0 ? 16000 : -16000);
     auto clip = std::make_shared<AudioClip>("tone", "test/tone", std::move(tone), 1, 48000);
     for (int i = 0; i < 3; ++i) {
         auto* s = world.createObject("s")->addComponent<AudioSource>();
@@ -53,13 +55,14 @@ TEST(AudioDevice, MixesThroughTheSameLimiter) {
         s->clip = clip;
         s->play();
     }
+    const float expected = 20 * std::log10(1.465f / std::pow(10.0f, -1.0f / 20));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (audio->limiter().maxReductionDb() == 0.0f && std::chrono::steady_clock::now() < until) {
+    while (audio->limiter().maxReductionDb() < expected - 0.1f && std::chrono::steady_clock::now() < until) {
         world.stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_GT(audio->mixedFrames(), 0u) << "the device's audio thread mixed";
-    EXPECT_NEAR(audio->limiter().maxReductionDb(), 20 * std::log10(1.465f / std::pow(10.0f, -1.0f / 20)), 0.2);
+    EXPECT_NEAR(audio->limiter().maxReductionDb(), expected, 0.2);
     EXPECT_LE(audio->limiter().outputPeak(), std::pow(10.0f, MasterLimiter::kCeilingDb / 20.0f) + 1e-6f);
 }
 
