@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <png.h>
 
 #include <cmath>
 
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -396,10 +394,7 @@ void Texture::reportFailure() {
     failure_.clear();
 }
 
-unsigned Texture::decodeThreads() {
-    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    return threads;
-}
+unsigned Texture::decodeThreads() { return WorkerPool::shared().helpers() + 1; }
 
 std::vector<std::shared_ptr<Texture>> Texture::loaded() { return cache().alive(); }
 

@@ -72,8 +72,8 @@ public:
     /// uploaded when drawn. Main thread.
     static void decodeAll(const std::vector<Texture*>& textures, unsigned threads, SDL_Renderer* renderer = nullptr,
                           std::uint64_t rendererId = 0);
-    /// The threads a frame's pictures are decoded on: the machine's cores, 2 to 8. Found
-    /// once (asking the system reads a file, and every frame asks).
+    /// The threads a frame's pictures are decoded on: the caller's and the shared worker
+    /// pool's (the machine's cores, 2 to 8 in all; found once, as every frame asks).
     static unsigned decodeThreads();
     /// Every picture loaded from a file and alive now, for decoding them all at once.
     static std::vector<std::shared_ptr<Texture>> loaded();
