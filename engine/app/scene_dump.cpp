@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/app/trace_writer.h"
 #include "engine/core/screen.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -101,13 +102,7 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
             c->dumpState(fields);
             if (!fields.empty()) {
                 ojson& own = state[type.empty() ? describeType(*c) : std::string(type)];
-                for (const TraceField& f : fields)
-                    std::visit([&](const auto& v) {
-                        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string_view>)
-                            own[std::string(f.key)] = std::string(v);
-                        else
-                            own[std::string(f.key)] = v;
-                    }, f.value);
+                for (const TraceField& f : fields) putTraceField(own, f);
             }
             if (!c->isActiveAndEnabled()) continue;
             if (auto* g = dynamic_cast<const Graphic*>(c.get())) {

@@ -59,16 +59,7 @@ void TraceWriter::write(std::string_view event, std::initializer_list<TraceField
     record["frame"] = frame_.load();
     record["t"] = World::currentOrNull() ? Time::time() : 0.0;
     record["event"] = event;
-    for (const TraceField& f : fields) {
-        std::string key(f.key);
-        std::visit([&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::string_view>)
-                record[key] = std::string(v);
-            else
-                record[key] = v;
-        }, f.value);
-    }
+    for (const TraceField& f : fields) putTraceField(record, f);
     // Invalid UTF-8 in a name or message must not end the run: replace it.
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::lock_guard lock(mutex_);

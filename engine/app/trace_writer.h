@@ -15,10 +15,24 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "engine/core/trace.h"
 
 namespace engine {
+
+/// Sets a trace field in a JSON object (a trace record, a dumped state) under its key; text
+/// becomes a string, numbers and booleans stay what they are.
+template <class Json>
+void putTraceField(Json& object, const TraceField& field) {
+    std::visit([&](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string_view>)
+            object[std::string(field.key)] = std::string(v);
+        else
+            object[std::string(field.key)] = v;
+    }, field.value);
+}
 
 class World;
 

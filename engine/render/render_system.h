@@ -70,7 +70,6 @@ public:
 
     /// On: frames are rasterised only when asked (askToDraw); off (the default): every frame.
     void setDrawOnlyWhenAsked(bool on) { drawOnlyWhenAsked_ = on; }
-    bool drawOnlyWhenAsked() const { return drawOnlyWhenAsked_; }
     /// The next frame drawn is rasterised, whatever the setting (a screenshot or pixel read
     /// of it is coming).
     void askToDraw() { asked_ = true; }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <cerrno>
 #include <dirent.h>
@@ -174,15 +173,17 @@ std::vector<Copy> smallerCopies(const std::filesystem::path& full, int w, int h)
 
 namespace {
 
-bool allOpaque(const SDL_Surface* s) {
-    if (!s || !s->pixels) return false;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x)
-            if (row[x * 4 + 3] != 255) return false; // RGBA32: alpha is the fourth byte
+// Whether every pixel of RGBA32 rows (`pitch` bytes apart) is fully opaque.
+bool allOpaque(const void* pixels, int w, int h, int pitch) {
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * pitch;
+        for (int x = 0; x < w; ++x)
+            if (row[x * 4 + 3] != 255) return false; // alpha is the fourth byte
     }
     return true;
 }
+
+bool allOpaque(const SDL_Surface* s) { return s && s->pixels && allOpaque(s->pixels, s->w, s->h, s->pitch); }
 
 } // namespace
 
@@ -317,15 +318,7 @@ void Texture::decodeInPlace() {
         unreadable_ = true;
         return;
     }
-    bool opaque = true;
-    for (int y = 0; y < c.height && opaque; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(inPlace_.pixels) + static_cast<std::size_t>(y) * inPlace_.pitch;
-        for (int x = 0; x < c.width; ++x)
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
-    }
+    const bool opaque = allOpaque(inPlace_.pixels, c.width, c.height, inPlace_.pitch);
     std::lock_guard lock(pixelsMutex_);
     opaque_ = opaque;
     inPlace_.ok = true;

@@ -112,9 +112,6 @@ public:
     int chosenCopy() const;
     /// Pixels per world unit of the chosen copy (0 while the texture's own is unknown).
     float chosenDensity() const;
-    /// Width and height in pixels of copy `i`.
-    int copyWidth(int i) const { return copies_[static_cast<std::size_t>(i)].width; }
-    int copyHeight(int i) const { return copies_[static_cast<std::size_t>(i)].height; }
     /// The PNG file of copy `i` (empty for textures made in code).
     const std::string& copyFile(int i) const { return copies_[static_cast<std::size_t>(i)].file; }
     /// The pixels of the chosen copy are decoded or uploaded (or cannot be read): drawing
