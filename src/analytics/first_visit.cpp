@@ -18,7 +18,7 @@ void report(std::string_view step) {
     // Made afresh at each report that goes on: the progress is read from the stored settings
     // as they are now.
     AnalyticsSequence funnel(eventName, key);
-    funnel.setEvents({introSeen, firstNote, firstSong, grownUpsCorner});
+    funnel.setEvents({std::begin(steps), std::end(steps)});
     funnel.saveNextEvent(std::string(step));
 }
 

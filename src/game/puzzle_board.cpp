@@ -19,6 +19,12 @@ void setTouchable(engine::GameObject& shape, bool touchable) {
     if (auto* collider = shape.getComponent<engine::Collider2D>()) collider->setEnabled(touchable);
 }
 
+// A fair shuffle, from the back, on the engine's random numbers (seeded runs repeat).
+void shuffle(std::vector<int>& v) {
+    for (int i = static_cast<int>(v.size()) - 1; i > 0; --i)
+        std::swap(v[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(engine::Random::range(0, i + 1))]);
+}
+
 } // namespace
 
 void PuzzleBoard::registerType() {
@@ -52,22 +58,19 @@ void PuzzleBoard::newRound() {
     }
     stopRoutine("nextRoundAfterCelebration");
     ++round_;
-    placed_ = 0;
     const int pool = static_cast<int>(shapes.size());
     // Three, four, five, three, ... shapes (never more than the set has).
     const int count = std::min(pool, 3 + (round_ - 1) % 3);
     std::vector<int> order(static_cast<std::size_t>(pool));
     for (int i = 0; i < pool; ++i) order[static_cast<std::size_t>(i)] = i;
-    for (int i = pool - 1; i > 0; --i) std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(engine::Random::range(0, i + 1))]);
+    shuffle(order);
     inRound_.assign(order.begin(), order.begin() + count);
     // The outlines keep the set's order; the shapes below come in another order.
     std::vector<int> outlineOrder = inRound_;
     std::sort(outlineOrder.begin(), outlineOrder.end());
     std::vector<int> shapeOrder = inRound_;
     if (count > 1)
-        while (shapeOrder == outlineOrder)
-            for (int i = count - 1; i > 0; --i)
-                std::swap(shapeOrder[static_cast<std::size_t>(i)], shapeOrder[static_cast<std::size_t>(engine::Random::range(0, i + 1))]);
+        while (shapeOrder == outlineOrder) shuffle(shapeOrder);
 
     home_.assign(static_cast<std::size_t>(pool), glm::vec3(0.0f));
     wasDragged_.assign(static_cast<std::size_t>(pool), false);
@@ -132,7 +135,7 @@ void PuzzleBoard::released(int i) {
         s->play();
     }
     play(audioClipSnap);
-    if (++placed_ == static_cast<int>(inRound_.size())) {
+    if (placed() == static_cast<int>(inRound_.size())) {
         if (engine::Trace::enabled())
             engine::Trace::emit("puzzle.done", {{"object", std::string_view(name())}, {"round", round_}});
         startRoutine("nextRoundAfterCelebration", nextRoundAfterCelebration());

@@ -7,6 +7,7 @@
 // When every shape of the round is in, a short celebration plays and a new round begins.
 // Every time the puzzle is shown a new round starts.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
 
     /// The current round (1 for the first) and how many of its shapes are in.
     int round() const { return round_; }
-    int placed() const { return placed_; }
+    int placed() const { return static_cast<int>(std::count(isPlaced_.begin(), isPlaced_.end(), true)); }
     /// Indices into `shapes` of the current round's shapes, in row order.
     const std::vector<int>& roundShapes() const { return inRound_; }
     /// Where shape i waits in the row (world position); valid for the round's shapes.
@@ -78,5 +79,4 @@ private:
     std::vector<bool> wasDragged_;
     std::vector<bool> isPlaced_;
     int round_ = 0;
-    int placed_ = 0;
 };

@@ -69,7 +69,7 @@ void MultilanguageSounds::loadSounds() {
                 const std::string path = sourcePath_ + PATH + languages[j] + "/" + file;
                 // A file that is not there leaves its slot empty, quietly. Words are decoded
                 // when first said: most are never said in a run (two languages, one spoken).
-                if (engine::Resources::findFile(path, {".wav", ".ogg"}))
+                if (engine::Resources::exists(path, {".wav", ".ogg"}))
                     sounds[i][j][k] = engine::AudioClip::load(path, engine::AudioClip::Decode::WhenNeeded);
             }
         }

@@ -22,7 +22,6 @@
 #include "engine/core/object.h"
 
 namespace engine {
-class AudioSource;
 class GameObject;
 } // namespace engine
 

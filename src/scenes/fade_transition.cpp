@@ -35,6 +35,12 @@ void drawCurtain(const std::shared_ptr<engine::Texture>& texture, float& alpha, 
     engine::Gui::setDepth(previousDepth);
 }
 
+void dumpCurtain(std::vector<engine::TraceField>& out, float alpha, int fadeDir, bool fading) {
+    out.insert(out.end(), {{"alpha", std::round(static_cast<double>(alpha) * 10000.0) / 10000.0},
+                           {"fadeDir", fadeDir},
+                           {"fading", fading}});
+}
+
 void traceFade(const char* event, const engine::Component& curtain, bool local) {
     if (engine::Trace::enabled())
         engine::Trace::emit(event, {{"object", std::string_view(curtain.name())}, {"local", local}});
@@ -77,7 +83,7 @@ void FadeTransition::forceFadeIn() {
 }
 
 void FadeTransition::dumpState(std::vector<engine::TraceField>& out) const {
-    out.insert(out.end(), {{"alpha", std::round(static_cast<double>(alpha_) * 10000.0) / 10000.0}, {"fadeDir", fadeDir_}, {"fading", isActive_}});
+    scenes::dumpCurtain(out, alpha_, fadeDir_, isActive_);
 }
 
 void FadeTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }
@@ -137,7 +143,7 @@ bool FadeLocalTransition::BeginFade() {
 }
 
 void FadeLocalTransition::dumpState(std::vector<engine::TraceField>& out) const {
-    out.insert(out.end(), {{"alpha", std::round(static_cast<double>(alpha_) * 10000.0) / 10000.0}, {"fadeDir", fadeDir_}, {"fading", isActive_}});
+    scenes::dumpCurtain(out, alpha_, fadeDir_, isActive_);
 }
 
 void FadeLocalTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }

@@ -17,6 +17,7 @@
 // opening) and "fading" (a fade is under way).
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/callback.h"
 #include "engine/core/component.h"
@@ -31,6 +32,8 @@ namespace scenes {
 void drawCurtain(const std::shared_ptr<engine::Texture>& texture, float& alpha, float fadeSpeed, int fadeDir,
                  int depth);
 void traceFade(const char* event, const engine::Component& curtain, bool local);
+/// A curtain's state for the scene dump: "alpha" (four decimals), "fadeDir", "fading".
+void dumpCurtain(std::vector<engine::TraceField>& out, float alpha, int fadeDir, bool fading);
 } // namespace scenes
 
 class FadeTransition : public engine::Behaviour {
