@@ -28,7 +28,6 @@
 #include "engine/app/register_engine.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "engine/app/scene_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
@@ -194,6 +193,10 @@ public:
         engine::UiSystem* ui = world.system<engine::UiSystem>();
         if (ui) ui->layoutIfNeeded();
         if (withDraws) keys_ = targets_ = nlohmann::json::array();
+        if (auto* audio = world.system<engine::AudioSystem>()) {
+            sampleRate_ = audio->sampleRate();
+            periodFrames_ = audio->periodSamples();
+        }
         for (engine::GameObject* o : world.objects()) {
             if (!o->activeInHierarchy()) continue;
             for (const auto& c : o->components()) {
@@ -247,7 +250,7 @@ public:
         nlohmann::json pictures = nlohmann::json::array(), clips = nlohmann::json::array();
         for (const auto& [file, draws] : pictures_) pictures.push_back({{"file", file}, {"draws", draws}});
         for (const auto& c : clips_) clips.push_back(c);
-        return {{"screen", {screenW, screenH}}, {"sampleRate", 48000}, {"periodFrames", 256}, {"pictures", pictures},
+        return {{"screen", {screenW, screenH}}, {"sampleRate", sampleRate_}, {"periodFrames", periodFrames_}, {"pictures", pictures},
                 {"labels", labels_}, {"clips", clips}, {"keys", keys_}, {"targets", targets_}, {"particles", particles_}};
     }
 
@@ -322,6 +325,7 @@ private:
 
     std::map<std::string, nlohmann::json> pictures_;
     std::vector<nlohmann::json> clips_;
+    int sampleRate_ = 48000, periodFrames_ = 256; // the toy's mixer, read from the loaded screen
     nlohmann::json labels_ = nlohmann::json::array(), keys_ = nlohmann::json::array(),
                    targets_ = nlohmann::json::array(), particles_ = nlohmann::json::object();
 };

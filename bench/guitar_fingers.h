@@ -108,6 +108,7 @@ inline FrameFigures frameCost(const fs::path& dir, int fingers = 10, const std::
 
     std::vector<double> outside;
     Clock::time_point began;
+    plays = 0;
     options.frameHook = [&](engine::World& world, std::uint64_t frame, bool before) {
         if (before) {
             began = Clock::now();

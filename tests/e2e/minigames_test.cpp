@@ -148,8 +148,7 @@ TEST(MinigamesE2E, AMinigameSwitchHappensUnderTheClosedCurtainAndNothingAnswersM
     const glm::vec2 xylophone = centre("home", "home_xylophone"), guitar = centre("home", "home_guitar");
     const nlohmann::json corner = e2e::findObject(layoutOf("home"), "GrownUpsCorner");
     ASSERT_TRUE(corner.contains("uiRect"));
-    const auto& cr = corner["uiRect"];
-    const glm::vec2 padlock{cr[0].get<float>() + cr[2].get<float>() / 2, cr[1].get<float>() + cr[3].get<float>() / 2};
+    const glm::vec2 padlock = e2e::uiCentreOf(corner);
     const glm::vec2 bar = centre("xylophone", "bar_3");
     const std::vector<Stroke> strokes = {tap(xylophone, 30, 3, 0), tap(guitar, 36, 3, 1), tap(padlock, 40, 2, 2),
                                          tap(padlock, 46, 2, 2),   tap(bar, 52, 3, 3),    tap(bar, 60, 3, 4)};

@@ -324,12 +324,6 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
         << "removed once it has ended";
 }
 
-/// Centre of a UI element's rectangle in a scene dump.
-glm::vec2 uiCentre(const nlohmann::json& object) {
-    const auto& r = object.at("uiRect");
-    return {r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2};
-}
-
 nlohmann::json readDump(const fs::path& file) { return nlohmann::json::parse(std::ifstream(file)); }
 
 /// The game screen's grown-ups' corner, opened through its gate (the words on the gate read
@@ -360,8 +354,8 @@ struct MusicCorner {
             auto run = e2e::runTinyband(open);
             if (run.status != 0) throw std::runtime_error(run.output);
             const auto dump = readDump(r.dir / "open.json.dump");
-            r.musicSwitch = uiCentre(e2e::findObject(dump, "MusicSwitch"));
-            r.close = uiCentre(e2e::findObject(dump, "Close"));
+            r.musicSwitch = e2e::uiCentreOf(e2e::findObject(dump, "MusicSwitch"));
+            r.close = e2e::uiCentreOf(e2e::findObject(dump, "Close"));
             return r;
         }();
         return m;

@@ -277,6 +277,11 @@ int main(int argc, char** argv) {
     std::string changeKind;
 
     double peakAt10k = -1;
+    auto markTenThousand = [&] {
+        peakAt10k = peakMb();
+        scenesAt10k = scenesSeen.size();
+        minigamesAt10k = minigamesSeen.size();
+    };
     std::vector<Memory> memory; // at 10,000 events, at each power of ten after it, at the end
     std::uint64_t nextMark = 10000;
     struct Visits {
@@ -380,21 +385,13 @@ int main(int argc, char** argv) {
         }
 
         if (crowd.events >= nextMark && crowd.events < events) {
-            if (nextMark == 10000) {
-                peakAt10k = peakMb();
-                scenesAt10k = scenesSeen.size();
-                minigamesAt10k = minigamesSeen.size();
-            }
+            if (nextMark == 10000) markTenThousand();
             memory.push_back(Memory::now(nextMark, peakMb()));
             while (nextMark <= crowd.events) nextMark *= 10;
         }
         if (crowd.events >= events && !quitting) {
             quitting = true;
-            if (peakAt10k < 0) { // a run of 10,000 events or fewer: its end is the mark
-                peakAt10k = peakMb();
-                scenesAt10k = scenesSeen.size();
-                minigamesAt10k = minigamesSeen.size();
-            }
+            if (peakAt10k < 0) markTenThousand(); // a run of 10,000 events or fewer: its end is the mark
             memory.push_back(Memory::now(crowd.events, peakMb()));
 #ifdef TB_SOAK_HEAP
             if (std::getenv("TB_SOAK_PROFILE")) __sanitizer_print_memory_profile(95, 40);

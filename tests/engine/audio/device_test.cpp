@@ -2,7 +2,6 @@
 // test program): it asks for periods at the pace of a sound card and makes no noise.
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-
+#include "audio_fixture.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -72,19 +71,7 @@ TEST(AudioDevice, MixesThroughTheSameLimiter) {
 TEST(AudioDevice, AStreamedClipOutlastsAStalledMainLoop) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("tinyband-device-stream-" + std::to_string(::getpid()) + ".wav");
-    {
-        SF_INFO info{};
-        info.samplerate = 48000;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(sf, nullptr);
-        std::vector<float> tone(2 * 48000);
-        for (std::size_t i = 0; i < tone.size(); ++i)
-            tone[i] = 0.3f * static_cast<float>(std::sin(2 * 3.14159265358979 * 330.0 * double(i) / 48000.0));
-        sf_writef_float(sf, tone.data(), static_cast<sf_count_t>(tone.size()));
-        sf_close(sf);
-    }
+    audio_test::writeSound(file, audio_test::sine(330.0, 2.0, 0.3f));
     AudioClip::setStreamLongerThan(1.0);
     auto clip = AudioClip::loadFile(file, "test/long");
     AudioClip::setStreamLongerThan(AudioClip::kDefaultStreamLongerThan);
