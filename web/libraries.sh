@@ -10,7 +10,8 @@
 # own, so the machine's package lists are left alone. The header-only libraries (GLM,
 # nlohmann-json) are Debian's -dev headers, linked into the shared prefix.
 # Every library is compiled with -pthread: the program uses threads, and wasm objects built
-# without shared-memory support cannot be linked into it.
+# without shared-memory support cannot be linked into it; C++ with -fexceptions, as the
+# program is (a throw compiled without it ends the program).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,9 +39,14 @@ libraries=(
 # --- Debian's sources, through package lists of our own ---------------------------------
 apt_dir=$cache/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+# The machine's own Debian mirror, as its package sources name it.
+mirror=$(grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{ print $2 }' | grep -v security | head -1 || true)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^https?:/) { print $i; exit } }' \
+    /etc/apt/sources.list 2>/dev/null || true)
+[ -n "$mirror" ] || { echo "web libraries: no Debian mirror in this machine's package sources" >&2; exit 1; }
 cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror trixie main
 EOF
 apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=- -o "Dir::State::Lists=$apt_dir/lists"
           -o "Dir::Cache=$apt_dir/cache" -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root)
@@ -62,8 +68,8 @@ unpack() { # package=version dir
         { cat "$2/fetch.log" >&2; echo "web libraries: cannot fetch the source package $1" >&2; return 1; }
 }
 
-# The prefix every library installs into as well (through its own folder first), and that
-# the web preset reads.
+# The prefix every library is copied into, and that the web preset reads. It is made again
+# only when a library was built, so a run with everything cached leaves it as it is.
 prefix=$cache/prefix
 flags="-O2 -pthread"
 emcc_version=$(emcc --version | sed -n 1p)
@@ -72,7 +78,7 @@ cmake_lib() { # source-dir build-dir install-dir [cmake options...]
     local src=$1 bld=$2 inst=$3
     shift 3
     emcmake cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$inst" \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags -fexceptions" -DBUILD_SHARED_LIBS=OFF \
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$bld.log" 2>&1 &&
         cmake --build "$bld" -j "$jobs" >>"$bld.log" 2>&1 &&
         cmake --install "$bld" >>"$bld.log" 2>&1
@@ -85,9 +91,10 @@ build_zlib() {
         emmake make -j "$jobs" install >>"$2.log" 2>&1)
 }
 build_libpng() { cmake_lib "$1" "$2" "$3" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF; }
+# With the shared zlib: its own copy would clash with it at link time.
 build_freetype() {
     cmake_lib "$1" "$2" "$3" -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
-        -DFT_DISABLE_BROTLI=TRUE -DFT_DISABLE_ZLIB=TRUE
+        -DFT_DISABLE_BROTLI=TRUE -DFT_REQUIRE_ZLIB=TRUE
 }
 build_sdl2() { cmake_lib "$1" "$2" "$3" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON -DSDL_THREADS=ON; }
 # SDL2_image and SDL2_ttf install a pkg-config file only when built shared: ours, for the
@@ -142,18 +149,35 @@ build_openal() {
 recipe() { { declare -f "build_$1" cmake_lib; echo "$flags $emcc_version"; } | sha256sum | cut -c1-12; }
 
 # Copies a library's installed files into the shared prefix; pkg-config files are made to
-# name the shared prefix, so that CMake finds every library under one root.
+# name the shared prefix, so that CMake finds every library under one root, and to ask for
+# what a static library needs in its turn (Libs.private joins Libs: nothing here is shared).
 stage() { # install-dir
     cp -a "$1/." "$prefix/"
     (cd "$1" && find . -name '*.pc') | while read -r f; do
-        sed -i "s|$1|$prefix|g" "$prefix/${f#./}"
+        awk -v from="$1" -v to="$prefix" '
+            { gsub(from, to) }
+            /^Libs\.private:/ { private = substr($0, 15); next }
+            { lines[n++] = $0 }
+            END { for (i = 0; i < n; i++) { if (lines[i] ~ /^Libs:/) lines[i] = lines[i] " " private; print lines[i] } }
+        ' "$1/${f#./}" >"$prefix/${f#./}"
     done
 }
 
 elapsed() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
 
-rm -rf "$prefix" && mkdir -p "$prefix/include" "$prefix/lib/cmake"
+stamps=""
+for entry in "${libraries[@]}"; do
+    read -r name package suite <<<"$entry"
+    stamps+="$(cat "$cache/$name"-[0-9]*/done 2>/dev/null || echo none) "
+done
+if [ -f "$prefix/done" ] && [ "$(cat "$prefix/done")" = "$stamps" ]; then
+    fresh_prefix=false
+else
+    fresh_prefix=true
+    rm -rf "$prefix" && mkdir -p "$prefix/include" "$prefix/lib/cmake"
+fi
 total_start=$EPOCHREALTIME
+index=0
 for entry in "${libraries[@]}"; do
     read -r name package suite <<<"$entry"
     version=$(source_version "$package" "$suite")
@@ -164,6 +188,14 @@ for entry in "${libraries[@]}"; do
     if [ -f "$dir/done" ] && [ "$(cat "$dir/done")" = "$stamp" ]; then
         what="cached"
     else
+        if ! $fresh_prefix; then # a library changes: every one is copied in again
+            fresh_prefix=true
+            rm -rf "$prefix" && mkdir -p "$prefix/include" "$prefix/lib/cmake"
+            for done_entry in "${libraries[@]:0:$index}"; do
+                read -r done_name _ <<<"$done_entry"
+                stage "$(dirname "$(ls "$cache/$done_name"-[0-9]*/done)")/install"
+            done
+        fi
         rm -rf "$dir" "$cache/$name"-[0-9]*
         unpack "$package=$version" "$dir/work"
         if ! "build_$name" "$dir/work/src" "$dir/work/build" "$dir/install"; then
@@ -175,9 +207,15 @@ for entry in "${libraries[@]}"; do
         rm -rf "$dir/work/src" "$dir/work/build"
         what="built"
     fi
-    stage "$dir/install"
+    $fresh_prefix && stage "$dir/install"
+    index=$((index + 1))
     printf 'web library %-11s %-24s %s in %5s s\n' "$name" "$version" "$what" "$(elapsed "$start")"
 done
+
+if ! $fresh_prefix; then
+    printf 'web libraries ready in %s s: %s\n' "$(elapsed "$total_start")" "$prefix"
+    exit 0
+fi
 
 # Header-only: Debian's headers, and the CMake packages that name them.
 ln -sfn /usr/include/glm "$prefix/include/glm"
@@ -203,4 +241,10 @@ else()
 endif()
 EOF
 done
+stamps=""
+for entry in "${libraries[@]}"; do
+    read -r name package suite <<<"$entry"
+    stamps+="$(cat "$cache/$name"-[0-9]*/done) "
+done
+echo "$stamps" >"$prefix/done"
 printf 'web libraries ready in %s s: %s\n' "$(elapsed "$total_start")" "$prefix"

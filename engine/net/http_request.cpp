@@ -4,46 +4,13 @@
 
 #include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
-#include "engine/net/curl_get.h"
 #include "engine/core/trace.h"
+#include "engine/net/http_transfer.h"
 
 namespace engine {
-namespace {
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Transfer {
-    std::string* body;
-    std::size_t cap;
-    bool overCap = false;
-    const std::atomic<bool>* cancel;
-};
-
-std::size_t keepBody(char* ptr, std::size_t size, std::size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const std::size_t incoming = size * count;
-    const std::size_t room = t->cap - t->body->size();
-    if (incoming > room) {
-        t->body->append(ptr, room);
-        t->overCap = true;
-        return 0; // less than offered: ends the transfer
-    }
-    t->body->append(ptr, incoming);
-    return incoming;
-}
-
-int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->cancel->load() ? 1 : 0;
-}
-
-} // namespace
 
 HttpSettings& HttpRequest::defaults() {
     static HttpSettings s;
@@ -88,34 +55,10 @@ bool HttpRequest::isDone() const {
 }
 
 void HttpRequest::run() {
-    initialiseCurl();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
-        error_ = "cannot create an HTTP request";
-        finished_.store(true, std::memory_order_release);
-        return;
-    }
-    Transfer transfer{&body_, settings_.bodyCap, false, &cancel_};
-    char curlError[CURL_ERROR_SIZE] = {};
-    const long timeoutMs = static_cast<long>(settings_.timeoutSeconds * 1000.0);
-    CURL* c = curl.get();
-    setUpGet(c, url_, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
-
-    const CURLcode result = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
-    if (transfer.overCap) {
-        error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
-    } else if (result != CURLE_OK) {
-        error_ = curlError[0] ? curlError : curl_easy_strerror(result);
-    } else if (status_ >= 400) {
-        error_ = fmt::format("HTTP {}", status_);
-    }
+    detail::TransferResult result = detail::runTransfer(url_, settings_, cancel_);
+    status_ = result.status;
+    body_ = std::move(result.body);
+    error_ = std::move(result.error);
     finished_.store(true, std::memory_order_release);
 }
 

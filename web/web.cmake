@@ -1,0 +1,27 @@
+# The browser build of a program: its loader (.js), the .wasm, its worker script and the
+# packed resources (.data), linked with what the page needs. The page itself is ours
+# (web/index.html); scripts/web copies it beside them.
+
+# The generated resources (sounds, rasterised art, the font) come from a desktop build's
+# asset step, since the tools that make them run on this machine (scripts/web builds them).
+set(TB_WEB_ASSETS ${CMAKE_SOURCE_DIR}/build/release/assets CACHE PATH "Generated resources packed into the page")
+
+function(tb_web_page target)
+    file(WRITE ${CMAKE_BINARY_DIR}/web-runtime-helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+    set_target_properties(${target} PROPERTIES SUFFIX ".js")
+    target_link_options(${target} PRIVATE
+        # Threads start from a pool made with the page: a thread asked for later would only
+        # start once the frame returns, and the frame may wait for it.
+        -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=12
+        -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+        -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+        -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+        "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
+        # SDL's browser audio calls these helpers of the runtime (named in a file: their
+        # names start with a dollar sign, which no shell should see).
+        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-runtime-helpers.json"
+        "SHELL:--preload-file ${TB_WEB_ASSETS}@/assets/build"
+        "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets/source"
+        "SHELL:--exclude-file *.svg" "SHELL:--exclude-file CMakeFiles" "SHELL:--exclude-file *.cmake"
+        "SHELL:--exclude-file CMakeLists.txt")
+endfunction()
