@@ -107,5 +107,5 @@ test("the guitar in the browser looks as it does on the desktop", async (t) => {
                           "--settings", settings, "--screenshot", `360:${desktop}`], { stdio: "pipe" });
   const d = difference(readPng(web), readPng(desktop));
   t.diagnostic(`mean difference ${d.mean.toFixed(2)} of 255, ${(100 * d.far).toFixed(2)} % of pixels far apart (${web})`);
-  assert.ok(d.mean < 12 && d.far < 0.08, `the pictures differ: ${JSON.stringify(d)}`);
+  assert.ok(d.mean < 3 && d.far < 0.02, `the pictures differ: ${JSON.stringify(d)}`);
 });
