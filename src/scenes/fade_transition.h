@@ -31,7 +31,9 @@ namespace scenes {
 /// is used (told once).
 void drawCurtain(const std::shared_ptr<engine::Texture>& texture, float& alpha, float fadeSpeed, int fadeDir,
                  int depth);
-void traceFade(const char* event, const engine::Component& curtain, bool local);
+/// Traces "fade.begin" (a curtain starts closing) or "fade.end" (it is fully open again).
+enum class FadeEdge { Begin, End };
+void traceFade(FadeEdge edge, const engine::Component& curtain, bool local);
 /// A curtain's state for the scene dump: "alpha" (four decimals), "fadeDir", "fading".
 void dumpCurtain(std::vector<engine::TraceField>& out, float alpha, int fadeDir, bool fading);
 } // namespace scenes
