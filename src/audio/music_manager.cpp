@@ -132,6 +132,11 @@ void MusicManager::playDefaultTrack(float fadeDuration) {
 }
 
 void MusicManager::playTrack(int index, float fadeDuration) {
+    if (index < 0) {
+        // Scene events pass any number; there is no track before the first.
+        engine::Log::error("{}: MusicManager.playTrack({}): there is no track below 0; ignored", name(), index);
+        return;
+    }
     if (index >= static_cast<int>(tracks.size())) {
         playDefaultTrack(fadeDuration);
         return;

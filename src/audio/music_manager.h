@@ -46,7 +46,8 @@ public:
     void setVolume(float volume);
     void playDefaultTrack(float fadeDuration = 0.0f);
     /// Puts track `index` on the source (an index at or past the end: the default track),
-    /// then Play(fadeDuration). A playing source gets the new clip at its next start.
+    /// then Play(fadeDuration). A playing source gets the new clip at its next start. A
+    /// negative index is logged and changes nothing.
     void playTrack(int index, float fadeDuration = 0.0f);
     /// `tracks` plus the default track.
     int totalTracks() const { return static_cast<int>(tracks.size()) + 1; }

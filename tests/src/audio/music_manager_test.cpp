@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/settings.h"
 #include "engine/render/sprite.h"
@@ -128,6 +129,24 @@ TEST_F(MusicManagerTest, TracksAndTheDefaultTrack) {
     EXPECT_TRUE(source(m)->mute);
     m->mute(false);
     EXPECT_FALSE(source(m)->mute);
+}
+
+TEST_F(MusicManagerTest, ANegativeTrackIndexIsLoggedAndChangesNothing) {
+    // Scene events pass whatever number the scene holds; below 0 there is no track.
+    MusicManager* m = music("Music", 0.8f, false);
+    step();
+    m->playTrack(1);
+    engine::LogCapture log;
+    for (int index : {-1, -2147483647 - 1}) {
+        m->playTrackAt(index);
+        EXPECT_EQ(source(m)->clip, m->tracks[1]) << index;
+        EXPECT_TRUE(source(m)->isPlaying()) << index;
+    }
+    m->Stop();
+    m->playTrack(-1, 1.0f);
+    EXPECT_FALSE(source(m)->isPlaying());
+    EXPECT_FALSE(m->isRoutineRunning("fadePlay"));
+    EXPECT_EQ(log.errors("no track below 0"), 3u);
 }
 
 TEST_F(MusicManagerTest, ASecondSceneWithItsOwnManagerDoesNotTouchTheMusic) {
