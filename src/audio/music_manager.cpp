@@ -157,6 +157,12 @@ void MusicManager::enabled(bool isEnabled) {
     if (!s) return;
     const bool wasEnabled = s->enabled();
     const bool wasPlaying = s->isPlaying();
+    if (isEnabled && isRoutineRunning("fadeStop")) {
+        // Switched on while fading out: the music stays on, so the fade-out must not stop it
+        // at its end.
+        stopRoutine("fadeStop");
+        s->setVolume(volume_);
+    }
     s->setEnabled(isEnabled);
     if (!isEnabled) {
         if (wasPlaying) traceMusic(MusicEdge::Stop, *s, 0.0f);

@@ -52,7 +52,8 @@ public:
     /// `tracks` plus the default track.
     int totalTracks() const { return static_cast<int>(tracks.size()) + 1; }
     void mute(bool active = true);
-    /// Switches the music on or off and stores the choice; on starts it at once.
+    /// Switches the music on or off and stores the choice; on starts it at once (and ends a
+    /// fade-out under way, at the nominal volume).
     void enabled(bool isEnabled);
     bool isEnabled() const;
     /// enabled(!isEnabled()), for a music button.

@@ -110,6 +110,21 @@ TEST_F(MusicManagerTest, StopFadesLinearlyThenRestoresTheNominalVolume) {
     EXPECT_FLOAT_EQ(source(m)->volume, 0.3f);
 }
 
+TEST_F(MusicManagerTest, SwitchedOnDuringAFadeOutTheMusicStaysOn) {
+    MusicManager* m = music("Music", 0.8f);
+    step();
+    testing_support::TraceRecorder trace;
+    m->Stop(1.0f);
+    run(0.5);
+    m->enabled(true);
+    EXPECT_FLOAT_EQ(source(m)->volume, 0.8f) << "back at the nominal volume";
+    run(1.0); // past the fade-out's end
+    EXPECT_TRUE(source(m)->isPlaying());
+    EXPECT_TRUE(m->isEnabled());
+    EXPECT_FLOAT_EQ(source(m)->volume, 0.8f);
+    EXPECT_TRUE(trace.of("music.stop").empty());
+}
+
 TEST_F(MusicManagerTest, TracksAndTheDefaultTrack) {
     MusicManager* m = music("Music", 0.8f, false);
     step();
