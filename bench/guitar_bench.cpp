@@ -1,7 +1,8 @@
 // The guitar screen's figures: frame cost while ten fingers slide across the strings,
-// touch-to-sound latency, cold start and peak memory, each of the three costs also as a
-// ratio to the floor (bench/floor/floor.cpp: a bare program on the same libraries doing the
-// same job), measured in the same run, interleaved round by round.
+// touch-to-sound latency, cold start (to the first frame, and to the exit) and peak
+// memory, each cost also as a ratio to the floor (bench/floor/floor.cpp: a bare program on
+// the same libraries doing the same job), measured in the same run, interleaved round by
+// round.
 //
 // Frame cost counts everything the engine and the toy do in a frame (input, touch
 // dispatch, ray casts, the keys' presses, routines, tweens, sorting, audio mixing) except
@@ -356,7 +357,8 @@ bool writeManifest(const fs::path& dir, const fs::path& file, bool music) {
 
 struct ChildRun {
     bool ok = false;
-    double ms = 0;
+    double ms = 0;          // from the fork to the exit
+    double firstFrameMs = -1; // from the fork to the first frame, where the child tells it
     long peakKb = 0;
 };
 
@@ -387,15 +389,35 @@ bool readAll(int fd, void* data, std::size_t n) {
     return true;
 }
 
+/// When the child's first frame was there, in ms from `start`: the floor prints the moment
+/// on the monotonic clock, the toy (with --timings) its first mark's and the first frame's
+/// distance from it. -1 when the output tells neither.
+double firstFrameMs(const std::string& out, Clock::time_point start) {
+    std::ifstream in(out);
+    const double startMs = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
+    double firstMark = -1, frameAfterMark = -1, floorFrame = -1;
+    for (std::string line; std::getline(in, line);) {
+        double v = 0;
+        if (std::sscanf(line.c_str(), "floor: first frame at %lf", &v) == 1) floorFrame = v;
+        if (std::sscanf(line.c_str(), "[info] timing: first mark at %lf", &v) == 1) firstMark = v;
+        if (line.find("first frame: GUI pass, overlay, present") != std::string::npos &&
+            std::sscanf(line.c_str(), "[info] timing: %lf", &v) == 1 && frameAfterMark < 0)
+            frameAfterMark = v;
+    }
+    if (floorFrame >= 0) return floorFrame - startMs;
+    if (firstMark >= 0 && frameAfterMark >= 0) return firstMark + frameAfterMark - startMs;
+    return -1;
+}
+
 ChildRun spawnAndWait(const std::vector<std::string>& argv, const std::string& out) {
     ChildRun run;
     const auto start = Clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
         int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 2);
         int fd = out.empty() ? devnull : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
+        ::dup2(fd, 2);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -408,6 +430,7 @@ ChildRun spawnAndWait(const std::vector<std::string>& argv, const std::string& o
     run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     run.peakKb = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!out.empty()) run.firstFrameMs = firstFrameMs(out, start);
     return run;
 }
 
@@ -462,16 +485,20 @@ ChildRun runChild(const std::vector<std::string>& argv, const fs::path& out = {}
     return run;
 }
 
-/// The toy's cold start: from exec to the exit of `tinyband --headless --scene game
-/// --minigame guitar --frames 1 --draw-every-frame` (every picture and clip it loads, the
-/// music started, the first frame drawn in pixels, as a window shows it).
+/// The toy's cold start: `tinyband --headless --scene game --minigame guitar --frames 1
+/// --draw-every-frame` (every picture and clip it loads, the music started, the first frame
+/// drawn in pixels, as a window shows it), from the fork to its first frame (its --timings
+/// tell when) and to its exit.
 ChildRun toyColdStart(const fs::path& dir) {
     const fs::path settings = dir / "cold-settings.json"; // never written: a first start, music on
     return runChild({TINYBAND_EXE, "--headless", "--scene", "game", "--minigame", "guitar", "--frames", "1",
-                     "--draw-every-frame", "--settings", settings.string()});
+                     "--draw-every-frame", "--timings", "--settings", settings.string()},
+                    dir / "cold-toy.log");
 }
 
-ChildRun floorColdStart(const fs::path& manifest) { return runChild({FLOOR_EXE, manifest.string(), "cold"}); }
+ChildRun floorColdStart(const fs::path& dir, const fs::path& manifest) {
+    return runChild({FLOOR_EXE, manifest.string(), "cold"}, dir / "cold-floor.log");
+}
 
 /// The floor's frame cost on the same fingers as frameCost (its own frame times, read back).
 FrameFigures floorFrameCost(const fs::path& dir, const fs::path& manifest) {
@@ -544,31 +571,35 @@ int main() {
     // Cold start and peak memory: the toy and the floor in turn, nine rounds, the order
     // swapped every round; medians.
     constexpr int coldRounds = 9;
-    std::vector<double> ms, mb, floorMs, floorMb;
+    std::vector<double> ms, mb, floorMs, floorMb, exitMs, floorExitMs;
     bool failed = false;
     for (int round = 0; round < coldRounds && !failed; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool toyTurn = (round + turn) % 2 == 0;
             if (!toyTurn && !haveFloor) continue;
-            const ChildRun run = toyTurn ? toyColdStart(dir) : floorColdStart(coldManifest);
-            if (!run.ok) {
+            const ChildRun run = toyTurn ? toyColdStart(dir) : floorColdStart(dir, coldManifest);
+            if (!run.ok || run.firstFrameMs < 0) {
                 std::fprintf(stderr, "bench guitar: %s failed\n", toyTurn ? "the toy's cold start" : "the floor's cold start");
                 failed = true;
                 break;
             }
-            (toyTurn ? ms : floorMs).push_back(run.ms);
+            (toyTurn ? ms : floorMs).push_back(run.firstFrameMs);
+            (toyTurn ? exitMs : floorExitMs).push_back(run.ms);
             (toyTurn ? mb : floorMb).push_back(double(run.peakKb) / 1024.0);
         }
     }
     if (!ms.empty()) {
         std::printf("cold start ms: %.1f\n", median(ms));
+        std::printf("exit ms: %.1f\n", median(exitMs));
         std::printf("peak memory MB: %.1f\n", median(mb));
     }
     if (!floorMs.empty()) {
         std::printf("floor cold start ms: %.1f\n", median(floorMs));
+        std::printf("floor exit ms: %.1f\n", median(floorExitMs));
         std::printf("floor peak memory MB: %.1f\n", median(floorMb));
     }
     printRatio("cold start", median(ms), median(floorMs));
+    printRatio("exit", median(exitMs), median(floorExitMs));
     printRatio("peak memory", median(mb), median(floorMb));
     std::fflush(stdout);
 

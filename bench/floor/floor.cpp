@@ -1,6 +1,7 @@
-// The floor: a bare program on the same libraries as the toy (SDL2 and SDL2_image for the
-// pictures, SDL2_ttf for the one label, OpenAL Soft's loopback mixer and libsndfile for the
-// sound), with no engine code, doing the job of the toy's guitar screen by hand. bench_guitar
+// The floor: a bare program on the same libraries as the toy (SDL2's software renderer and
+// libpng for the pictures, decoded straight into their textures as the toy's are; SDL2_ttf
+// for the one label; OpenAL Soft's loopback mixer and libsndfile for the sound), with no
+// engine code, doing the job of the toy's guitar screen by hand. bench_guitar
 // runs it beside the toy and prints the toy's figures as ratios to it.
 //
 // What it does comes from a manifest that bench_guitar writes from the toy's own loaded game
@@ -13,7 +14,7 @@
 //                                        are decoded on a thread of their own meanwhile; the
 //                                        music, which sounds at once, is streamed), draw the
 //                                        first frame in pixels, mix the first frame's sound,
-//                                        exit.
+//                                        print when the frame was there, exit.
 //   floor MANIFEST frames SCRIPT OUT     the same set-up, then the touch script's fingers
 //                                        frame by frame: every began or moved event tested
 //                                        against every target; a finger arriving on a key
@@ -28,13 +29,13 @@
 // Nothing is rasterised in the frames loop: the toy's frame figure leaves rasterisation out.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <sndfile.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -226,48 +227,60 @@ ALuint bufferOf(Clip& c) {
     return c.buffer;
 }
 
+// A picture about to be decoded: its texture made and locked on the main thread (the
+// renderer's calls stay there), its pixels written by a decoding thread straight into the
+// texture's memory, as RGBA, with no converted copy.
 struct Decoded {
-    SDL_Surface* surface = nullptr;
+    SDL_Texture* texture = nullptr;
+    void* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
     bool opaque = false, done = false;
     std::string error;
     std::mutex mutex;
     std::condition_variable ready;
 };
 
-// A PNG as RGBA pixels, and whether every pixel is opaque; nullptr with the reason on failure.
-SDL_Surface* decode(const std::string& file, bool& opaque, std::string& error) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (!loaded) {
-        error = IMG_GetError();
-        return nullptr;
-    }
-    SDL_Surface* rgba =
-        loaded->format->format == SDL_PIXELFORMAT_RGBA32 ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    if (rgba != loaded) SDL_FreeSurface(loaded);
-    if (!rgba) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    opaque = true;
-    for (int y = 0; y < rgba->h && opaque; ++y) {
-        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x)
-            if (row[4 * x + 3] != 255) {
-                opaque = false;
-                break;
-            }
-    }
-    return rgba;
-}
-
-// The size from a PNG's header, which is all a picture that is not drawn yet needs.
-bool readPngHeader(const std::string& file) {
+// Width and height from a PNG's header: all that a picture that is not drawn yet needs, and
+// what its texture is made with.
+bool readPngHeader(const std::string& file, int& width, int& height) {
     unsigned char head[24];
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return false;
     const bool ok = std::fread(head, 1, sizeof head, in) == sizeof head && std::memcmp(head + 1, "PNG", 3) == 0;
     std::fclose(in);
-    return ok;
+    auto be32 = [&](int at) { return (int(head[at]) << 24) | (int(head[at + 1]) << 16) | (int(head[at + 2]) << 8) | int(head[at + 3]); };
+    width = ok ? be32(16) : 0;
+    height = ok ? be32(20) : 0;
+    return ok && width > 0 && height > 0;
+}
+
+// Decodes the PNG into the locked texture's pixels and finds whether every pixel is opaque.
+void decode(const std::string& file, Decoded& d) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        d.error = image.message;
+        return;
+    }
+    if (static_cast<int>(image.width) != d.width || static_cast<int>(image.height) != d.height) {
+        png_image_free(&image);
+        d.error = "changed size";
+        return;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_finish_read(&image, nullptr, d.pixels, d.pitch, nullptr)) {
+        d.error = image.message;
+        return;
+    }
+    d.opaque = true;
+    for (int y = 0; y < d.height && d.opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(d.pixels) + y * d.pitch;
+        for (int x = 0; x < d.width; ++x)
+            if (row[4 * x + 3] != 255) {
+                d.opaque = false;
+                break;
+            }
+    }
 }
 
 bool setUp(Floor& f, const nlohmann::json& m, bool decodeAll) {
@@ -283,25 +296,33 @@ bool setUp(Floor& f, const nlohmann::json& m, bool decodeAll) {
     f.renderer = SDL_CreateSoftwareRenderer(f.target);
     if (!f.renderer) return fail("renderer", SDL_GetError());
 
-    // The pictures are decoded on several threads (PNG decoding is most of a cold start) and
-    // uploaded on this one as each is ready, its decoded pixels freed at once.
+    // The pictures are decoded on several threads (PNG decoding is most of a cold start),
+    // each straight into its texture, which the main thread unlocks as each is ready.
     // Cold, only what the first frame draws is decoded (as the toy decodes by need); of the
     // others only the header is read. The frames loop has them all.
     nlohmann::json list = nlohmann::json::array();
     for (const auto& p : m["pictures"]) {
+        int w = 0, h = 0;
         if (decodeAll || !p.value("draws", nlohmann::json::array()).empty()) {
             list.push_back(p);
-        } else if (!readPngHeader(p["file"].get<std::string>())) {
+        } else if (!readPngHeader(p["file"].get<std::string>(), w, h)) {
             return fail(p["file"].get<std::string>().c_str(), "not a PNG");
         }
     }
     const std::size_t count = list.size();
     std::vector<Decoded> decoded(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Decoded& d = decoded[i];
+        const std::string file = list[i]["file"].get<std::string>();
+        if (!readPngHeader(file, d.width, d.height)) return fail(file.c_str(), "not a PNG");
+        d.texture = SDL_CreateTexture(f.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+        if (!d.texture || SDL_LockTexture(d.texture, nullptr, &d.pixels, &d.pitch) != 0) return fail("texture", SDL_GetError());
+    }
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             Decoded& d = decoded[i];
-            d.surface = decode(list[i]["file"].get<std::string>(), d.opaque, d.error);
+            decode(list[i]["file"].get<std::string>(), d);
             {
                 std::lock_guard lock(d.mutex);
                 d.done = true;
@@ -319,22 +340,17 @@ bool setUp(Floor& f, const nlohmann::json& m, bool decodeAll) {
             std::unique_lock lock(d.mutex);
             d.ready.wait(lock, [&] { return d.done; });
         }
-        if (!d.surface) {
-            ok = fail(list[i]["file"].get<std::string>().c_str(), d.error.c_str());
-            continue;
-        }
+        SDL_UnlockTexture(d.texture);
         Picture pic;
-        pic.texture = SDL_CreateTextureFromSurface(f.renderer, d.surface);
-        SDL_FreeSurface(d.surface);
-        d.surface = nullptr;
-        if (!pic.texture) {
-            ok = fail("upload", SDL_GetError());
+        pic.texture = d.texture;
+        f.pictures.push_back(pic);
+        if (!d.error.empty()) {
+            ok = fail(list[i]["file"].get<std::string>().c_str(), d.error.c_str());
             continue;
         }
         // Opaque pictures are copied without blending.
         SDL_SetTextureBlendMode(pic.texture, d.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        for (const auto& b : list[i].value("draws", nlohmann::json::array())) pic.draws.push_back(boxOf(b));
-        f.pictures.push_back(pic);
+        for (const auto& b : list[i].value("draws", nlohmann::json::array())) f.pictures.back().draws.push_back(boxOf(b));
     }
     for (std::thread& t : pool) t.join();
     if (!ok) return false;
@@ -598,6 +614,9 @@ int main(int argc, char** argv) {
     } else if (mode == "cold") {
         drawFirstFrame(f);
         step("drawn");
+        // When the first frame was there, on the clock bench_guitar started the run by.
+        std::printf("floor: first frame at %.3f ms of the monotonic clock\n",
+                    std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count());
         mix(f, f.rate / f.fps);
         step("mixed");
     } else if (mode == "frames" && argc == 5) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <atomic>
@@ -145,12 +147,17 @@ int Application::run() {
     sigemptyset(&stop.sa_mask);
     const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
     for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &stop, &previous[i]);
-    std::jthread watchdog([this](std::stop_token done) {
+    // The watchdog sleeps on a condition that the end of the run wakes at once (an exit
+    // never waits for it); while running it looks for a stop signal every 20 ms, since a
+    // signal handler cannot wake a condition variable.
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread watchdog([&] {
         using namespace std::chrono_literals;
-        while (!done.stop_requested() && !stopRequested()) std::this_thread::sleep_for(20ms);
-        for (auto waited = 0ms; !done.stop_requested() && waited < 3000ms; waited += 20ms)
-            std::this_thread::sleep_for(20ms);
-        if (done.stop_requested()) return;
+        std::unique_lock lock(doneMutex);
+        while (!done && !stopRequested()) doneChanged.wait_for(lock, 20ms);
+        if (done || doneChanged.wait_for(lock, 3000ms, [&] { return done; })) return;
         std::fprintf(stderr, "[error] stopped by signal %d while busy; ending at once\n", stopSignal.load());
         if (!temporarySettings_.empty()) {
             std::error_code ec;
@@ -159,7 +166,11 @@ int Application::run() {
         ::_exit(exitRunFailed);
     });
     int status = runAndReport();
-    watchdog.request_stop();
+    {
+        std::lock_guard lock(doneMutex);
+        done = true;
+    }
+    doneChanged.notify_one();
     watchdog.join();
     for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &previous[i], nullptr);
     return status;

@@ -46,6 +46,10 @@ std::vector<std::string> report() {
         out.push_back(fmt::format("{:8.2f} ms (+{:7.2f}) {}", ms(at - first), ms(at - previous), step));
         previous = at;
     }
+    // The first mark on the monotonic clock, so that a program that started this one can
+    // tell how long it took from its own start (bench_guitar's cold start).
+    out.push_back(fmt::format("first mark at {:.3f} ms of the monotonic clock",
+                              ms(first.time_since_epoch())));
     return out;
 }
 

@@ -14,7 +14,8 @@ void enable();
 bool enabled();
 /// Records the end of a step (thread-safe; nothing while disabled).
 void mark(std::string_view step);
-/// One line per mark: "<ms since the first mark> (+<ms since the previous>) <step>".
+/// One line per mark: "<ms since the first mark> (+<ms since the previous>) <step>", then
+/// "first mark at <ms> ms of the monotonic clock" (steady_clock's time since its epoch).
 std::vector<std::string> report();
 
 } // namespace engine::StartupClock
