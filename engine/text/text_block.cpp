@@ -240,6 +240,8 @@ void TextBlock::render(Font& fontResource) {
     for (const Line& l : lines) fullWidth = std::max(fullWidth, l.width);
     int above = 0, below = 0;
     for (const Word& w : words) overreach(font, runs, w.parts, last_.fontSize, above, below);
+    // As much room on both sides, so that text centred in its place stays where it was.
+    above = below = std::max(above, below);
     useStyle(font, TextRun{}, last_.fontSize); // line metrics of the plain face
     const int lineSkip = std::max(1, TTF_FontLineSkip(font));
     const std::int64_t fullHeight = static_cast<std::int64_t>(lineSkip) * static_cast<std::int64_t>(lines.size() - 1) +
