@@ -5,7 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/tween/audio_tweens.h"
+#include "engine/tween_bindings/audio_tweens.h"
 #include "engine/tween/tweens.h"
 #include "src/app/tools.h"
 #include "src/game/instrument_key.h"
