@@ -1,14 +1,12 @@
-// The browser's HTTP client: the browser's own fetch, for the background GET, and its online
-// flag in place of the connectivity probe (the page makes no request of its own for that).
+// The browser's HTTP client: the browser's own fetch, for the background GET. The browser
+// follows redirects itself; it reaches another host only where that host allows the page to
+// (cross-origin rules).
 #include <algorithm>
 #include <cstring>
 
-#include <emscripten.h>
 #include <emscripten/fetch.h>
 #include <fmt/format.h>
 
-#include "engine/core/log.h"
-#include "engine/net/connection_probe.h"
 #include "engine/net/http_transfer.h"
 
 namespace engine {
@@ -38,7 +36,7 @@ TransferResult runTransfer(const std::string& url, const HttpSettings& settings,
     out.status = fetch->status;
     const std::size_t bytes = static_cast<std::size_t>(fetch->numBytes);
     if (fetch->data && bytes > 0) out.body.assign(fetch->data, std::min(bytes, settings.bodyCap));
-    if (bytes > settings.bodyCap) {
+    if (bytes > settings.bodyCap && !settings.stopAtCap) {
         out.error = fmt::format("body larger than {} bytes", settings.bodyCap);
     } else if (out.status == 0) {
         out.error = fetch->statusText[0] ? fetch->statusText : "no answer (offline, refused or timed out)";
@@ -50,11 +48,4 @@ TransferResult runTransfer(const std::string& url, const HttpSettings& settings,
 }
 
 } // namespace detail
-
-bool probeConnection(const std::string& url, std::string_view, double, std::size_t, std::string_view who) {
-    const bool online = EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
-    if (!online) Log::info("{}: the browser is offline ({} not asked)", who, url);
-    return online;
-}
-
 } // namespace engine

@@ -2,10 +2,6 @@
 
 #include <chrono>
 
-#include <mutex>
-
-#include <fmt/format.h>
-
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/net/http_transfer.h"

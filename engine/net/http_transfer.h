@@ -17,8 +17,8 @@ struct TransferResult {
 };
 
 /// The whole request is bounded by settings.timeoutSeconds and the body by settings.bodyCap
-/// ("body larger than <cap> bytes", the first <cap> bytes kept); `cancel` ends it early.
-/// Only http and https are fetched, redirects too (at most five).
+/// (the first <cap> bytes kept; "body larger than <cap> bytes" unless settings.stopAtCap);
+/// `cancel` ends it early. Only http and https are fetched.
 TransferResult runTransfer(const std::string& url, const HttpSettings& settings, const std::atomic<bool>& cancel);
 
 } // namespace engine::detail

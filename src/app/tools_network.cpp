@@ -1,8 +1,10 @@
-// The connectivity probe's settings; the engine's HTTP client makes the request.
+// The connectivity probe: a GET of the probe page of which only the first characters are
+// read, on the engine's background HTTP request.
 #include <algorithm>
-#include <string>
+#include <cmath>
 
-#include "engine/net/connection_probe.h"
+#include "engine/core/log.h"
+#include "engine/net/http_request.h"
 #include "src/app/tools.h"
 
 namespace Helpers {
@@ -17,6 +19,16 @@ struct ProbeSettings {
 ProbeSettings& settings() {
     static ProbeSettings s;
     return s;
+}
+
+std::shared_ptr<engine::HttpRequest> startProbe(const std::string& url, bool finishBeforeAnswering) {
+    engine::HttpSettings http;
+    http.timeoutSeconds = std::min(settings().timeout, Tools::maxProbeTimeout);
+    // The start of the page is all the probe looks at: the transfer ends there, quietly.
+    http.bodyCap = Tools::probeReadLength;
+    http.stopAtCap = true;
+    http.finishBeforeAnswering = finishBeforeAnswering;
+    return engine::HttpRequest::get(url, http);
 }
 
 } // namespace
@@ -35,10 +47,32 @@ double Tools::probeTimeout() { return settings().timeout; }
 const std::string& Tools::probeUrl() { return settings().url; }
 const std::string& Tools::probeMarker() { return settings().marker; }
 
+std::shared_ptr<engine::HttpRequest> Tools::probeInBackground(const std::string& url) {
+    // Headless runs read results at a fixed frame (the engine's defaults say so); elsewhere
+    // the frames go on while the probe waits.
+    return startProbe(url, engine::HttpRequest::defaults().finishBeforeAnswering);
+}
+
+bool Tools::probeAnswer(const engine::HttpRequest& probe) {
+    if (!probe.error().empty()) return false; // the request logged why
+    const long status = probe.status();
+    if (status < 200 || status > 298) {
+        engine::Log::info("Tools.internetNetworkAvailable: status {} ({})", status,
+                          engine::HttpRequest::displayUrl(probe.url()));
+        return false;
+    }
+    const std::string& marker = settings().marker;
+    return marker.empty() || probe.body().find(marker) != std::string::npos;
+}
+
 bool Tools::internetNetworkAvailable() {
-    const ProbeSettings& s = settings();
-    return engine::probeConnection(s.url, s.marker, std::min(s.timeout, maxProbeTimeout), probeReadLength,
-                                   "Tools.internetNetworkAvailable");
+    if (settings().url.empty()) {
+        engine::Log::info("Tools.internetNetworkAvailable: no probe page is set; nothing asked");
+        return false;
+    }
+    std::shared_ptr<engine::HttpRequest> probe = startProbe(settings().url, true);
+    probe->isDone(); // waits for the end (at most the probe's time-out)
+    return probeAnswer(*probe);
 }
 
 } // namespace Helpers

@@ -132,6 +132,11 @@ void MusicManager::playDefaultTrack(float fadeDuration) {
 }
 
 void MusicManager::playTrack(int index, float fadeDuration) {
+    if (index < 0) {
+        // Scene events pass any number; there is no track before the first.
+        engine::Log::error("{}: MusicManager.playTrack({}): there is no track below 0; ignored", name(), index);
+        return;
+    }
     if (index >= static_cast<int>(tracks.size())) {
         playDefaultTrack(fadeDuration);
         return;
@@ -152,6 +157,12 @@ void MusicManager::enabled(bool isEnabled) {
     if (!s) return;
     const bool wasEnabled = s->enabled();
     const bool wasPlaying = s->isPlaying();
+    if (isEnabled && isRoutineRunning("fadeStop")) {
+        // Switched on while fading out: the music stays on, so the fade-out must not stop it
+        // at its end.
+        stopRoutine("fadeStop");
+        s->setVolume(volume_);
+    }
     s->setEnabled(isEnabled);
     if (!isEnabled) {
         if (wasPlaying) traceMusic(MusicEdge::Stop, *s, 0.0f);

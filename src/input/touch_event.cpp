@@ -30,6 +30,8 @@ void TouchEvent::onDestroy() {
     }
 }
 
+// Only the tracked finger's events count: with several fingers down, another finger held
+// or lifted elsewhere neither ends nor clicks this one.
 void TouchEvent::touchBegan(int id, glm::vec2 position) {
     if (fingerId != -1) return;
     raycastHit2D = touch::pointQuery(position);
@@ -39,8 +41,6 @@ void TouchEvent::touchBegan(int id, glm::vec2 position) {
     }
 }
 
-// Only the tracked finger's events count: with several fingers down, another finger held
-// or lifted elsewhere neither ends nor clicks this one.
 void TouchEvent::touchPressed(int id, glm::vec2 position) {
     if (fingerId == -1 || id != fingerId) return;
     raycastHit2D = touch::pointQuery(position);
@@ -52,11 +52,15 @@ void TouchEvent::touchPressed(int id, glm::vec2 position) {
     }
 }
 
+// A lifted finger is gone, wherever it lifted: tracking it on would leave the object deaf to
+// every later touch, since it takes no new one while it tracks.
 void TouchEvent::touchEnded(int id, glm::vec2 position) {
     if (fingerId == -1 || id != fingerId) return;
     raycastHit2D = touch::pointQuery(position);
-    if (!touch::isOn(raycastHit2D, gameObject())) return;
-    onTouchEnded.invoke();
-    onTouchClick.invoke();
+    const bool click = touch::isOn(raycastHit2D, gameObject());
     fingerId = -1;
+    onTouchEnded.invoke();
+    if (click) onTouchClick.invoke();
 }
+
+void TouchEvent::dumpState(std::vector<engine::TraceField>& out) const { out.push_back({"fingerId", fingerId}); }

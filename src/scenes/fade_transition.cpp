@@ -88,12 +88,28 @@ void FadeTransition::dumpState(std::vector<engine::TraceField>& out) const {
 
 void FadeTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }
 
+void FadeTransition::openAgain() {
+    reopening_ = true;
+    fadeDir_ = -1;
+}
+
 void FadeTransition::update() {
     if (alpha_ == 1.0f) {
         if (isComplete_) return;
-        if (!isLocal) gameObject().world().dontDestroyOnLoad(&gameObject());
         isComplete_ = true;
         if (fadeOutCallback_) fadeOutCallback_();
+        // After the callback: the change it asks for happens at the end of the frame, and one
+        // it found refused (openAgain) keeps the curtain in this scene.
+        if (!isLocal && !reopening_) gameObject().world().dontDestroyOnLoad(&gameObject());
+    }
+    if (alpha_ == 0.0f && isActive_ && reopening_) {
+        scenes::traceFade(scenes::FadeEdge::End, *this, isLocal);
+        reopening_ = false;
+        isActive_ = false;
+        isComplete_ = false;
+        fadeDir_ = 1;
+        gameObject().setActive(false);
+        return;
     }
     if (alpha_ == 0.0f && isActive_) {
         scenes::traceFade(scenes::FadeEdge::End, *this, isLocal);

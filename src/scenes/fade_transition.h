@@ -53,6 +53,10 @@ public:
     bool BeginFade();
     /// Local mode: turns the curtain towards opening. Does nothing otherwise.
     void forceFadeIn();
+    /// The change this curtain covers was refused (called from its fade-out callback): it
+    /// stays in this scene, opens over it and, once open, hides and is ready for the next
+    /// BeginFade, in either mode.
+    void openAgain();
     void onFadeOut(FadeOutCallback cb) { fadeOutCallback_ = std::move(cb); }
     void onFadeComplete(FadeOutCallback cb) { fadeCompleteCallback_ = std::move(cb); }
 
@@ -78,6 +82,7 @@ private:
     int fadeDir_ = 1;
     bool isActive_ = false;
     bool isComplete_ = false;
+    bool reopening_ = false;
     FadeOutCallback fadeOutCallback_;
     FadeOutCallback fadeCompleteCallback_;
 };

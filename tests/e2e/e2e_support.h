@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Run {
 
 /// Runs tinyband with the arguments; gives up (status -1) after `timeoutSeconds`.
 Run runTinyband(const std::vector<std::string>& args, int timeoutSeconds = 120);
+/// Runs another program (a sample) the same way.
+Run runProgram(const std::string& exe, const std::vector<std::string>& args, int timeoutSeconds = 120);
 
 /// A fresh folder for one test's files.
 std::filesystem::path scratchDir(const std::string& name);
@@ -65,6 +68,8 @@ struct Stroke {
     std::vector<glm::vec2> points;
     bool cancel = false;
     bool mouse = false;
+    /// Where the finger lifts, when not at its last point (it slides and lifts in one frame).
+    std::optional<glm::vec2> liftAt = std::nullopt;
 };
 void writeTouchScript(const std::filesystem::path& file, glm::ivec2 screen, const std::vector<Stroke>& strokes);
 /// Points from a to b in `frames` equal steps (both ends included).
