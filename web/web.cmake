@@ -1,10 +1,6 @@
-# The browser build of a program: its loader (.js), the .wasm, its worker script and the
-# packed resources (.data), linked with what the page needs. The page itself is ours
-# (web/index.html); scripts/web copies it beside them.
-
-# The generated resources (sounds, rasterised art, the font) come from a desktop build's
-# asset step, since the tools that make them run on this machine (scripts/web builds them).
-set(TB_WEB_ASSETS ${CMAKE_SOURCE_DIR}/build/release/assets CACHE PATH "Generated resources packed into the page")
+# The browser build of a program: its loader (.js), the .wasm and its worker script, linked
+# with what the page needs. The page itself is ours (web/index.html), and the resources are
+# packed apart from the program (scripts/web), so that a changed picture needs no new link.
 
 function(tb_web_page target)
     file(WRITE ${CMAKE_BINARY_DIR}/web-runtime-helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
@@ -19,9 +15,5 @@ function(tb_web_page target)
         "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
         # SDL's browser audio calls these helpers of the runtime (named in a file: their
         # names start with a dollar sign, which no shell should see).
-        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-runtime-helpers.json"
-        "SHELL:--preload-file ${TB_WEB_ASSETS}@/assets/build"
-        "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets/source"
-        "SHELL:--exclude-file *.svg" "SHELL:--exclude-file CMakeFiles" "SHELL:--exclude-file *.cmake"
-        "SHELL:--exclude-file CMakeLists.txt")
+        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-runtime-helpers.json")
 endfunction()

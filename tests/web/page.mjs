@@ -48,7 +48,12 @@ export async function openToy(browser, url, { args = [], width = 1280, height = 
   page.on("pageerror", (e) => page.lines.push("[error] page: " + e.message));
   const query = args.map((a) => "arg=" + encodeURIComponent(a)).join("&");
   await page.goto(url + (query ? "?" + query : ""));
-  await page.waitForFunction(() => window.Module && Module.tbFirstFrameSeen === true, null, { timeout: 120_000 });
+  try {
+    await page.waitForFunction(() => window.Module && Module.tbFirstFrameSeen === true, null, { timeout: 120_000 });
+  } catch (e) {
+    await page.close();
+    throw new Error(`no first frame: ${e.message}\n${page.lines.join("\n")}`);
+  }
   page.cdp = await context.newCDPSession(page);
   page.size = { width, height };
   return page;
