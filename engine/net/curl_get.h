@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include <curl/curl.h>
+#include "engine/net/curl_library.h"
 
 namespace engine {
 
-/// Sets `c` up to GET `url`, giving up after `timeoutMs` milliseconds (0 means no limit in
-/// libcurl, so callers pass at least 1).
-void setUpGet(CURL* c, const std::string& url, long timeoutMs);
+/// Sets `c` (made through `curl`) up to GET `url`, giving up after `timeoutMs` milliseconds
+/// (0 means no limit in libcurl, so callers pass at least 1).
+void setUpGet(const CurlLibrary& curl, CURL* c, const std::string& url, long timeoutMs);
 
 } // namespace engine

@@ -2,22 +2,15 @@
 
 #include <chrono>
 
-#include <mutex>
-
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/net/curl_get.h"
+#include "engine/net/curl_library.h"
 #include "engine/core/trace.h"
 
 namespace engine {
 namespace {
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     std::string* body;
@@ -88,8 +81,13 @@ bool HttpRequest::isDone() const {
 }
 
 void HttpRequest::run() {
-    initialiseCurl();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* lib = curlLibrary();
+    if (!lib) {
+        error_ = noCurlError;
+        finished_.store(true, std::memory_order_release);
+        return;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easyInit(), lib->easyCleanup);
     if (!curl) {
         error_ = "cannot create an HTTP request";
         finished_.store(true, std::memory_order_release);
@@ -99,20 +97,20 @@ void HttpRequest::run() {
     char curlError[CURL_ERROR_SIZE] = {};
     const long timeoutMs = static_cast<long>(settings_.timeoutSeconds * 1000.0);
     CURL* c = curl.get();
-    setUpGet(c, url_, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
+    setUpGet(*lib, c, url_, timeoutMs);
+    lib->easySetopt(c, CURLOPT_WRITEFUNCTION, keepBody);
+    lib->easySetopt(c, CURLOPT_WRITEDATA, &transfer);
+    lib->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    lib->easySetopt(c, CURLOPT_XFERINFODATA, &transfer);
+    lib->easySetopt(c, CURLOPT_ERRORBUFFER, curlError);
 
-    const CURLcode result = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
+    const CURLcode result = lib->easyPerform(c);
+    lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status_);
     if (transfer.overCap) {
         error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
     } else if (result != CURLE_OK) {
-        error_ = curlError[0] ? curlError : curl_easy_strerror(result);
+        error_ = curlError[0] ? curlError : lib->easyStrerror(result);
     } else if (status_ >= 400) {
         error_ = fmt::format("HTTP {}", status_);
     }

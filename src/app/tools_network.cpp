@@ -1,11 +1,8 @@
-// The connectivity probe, on libcurl's easy interface.
+// The connectivity probe, on libcurl's easy interface (loaded at the first probe).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
-
-#include <curl/curl.h>
 
 #include "engine/core/log.h"
 #include "engine/net/curl_get.h"
@@ -43,11 +40,6 @@ std::size_t keepPrefix(char* ptr, std::size_t size, std::size_t count, void* use
     return body->size == sizeof(body->data) ? 0 : incoming;
 }
 
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 void Tools::setProbe(std::string url, std::string marker) {
@@ -65,9 +57,10 @@ const std::string& Tools::probeUrl() { return settings().url; }
 const std::string& Tools::probeMarker() { return settings().marker; }
 
 bool Tools::internetNetworkAvailable() {
-    initialiseCurl();
+    const engine::CurlLibrary* lib = engine::curlLibrary();
+    if (!lib) return false; // told once where it was loaded
     const ProbeSettings& s = settings();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easyInit(), lib->easyCleanup);
     if (!curl) {
         engine::Log::error("Tools.internetNetworkAvailable: cannot create an HTTP request");
         return false;
@@ -76,18 +69,18 @@ bool Tools::internetNetworkAvailable() {
     // At least 1: the client reads 0 as "wait for ever".
     const long timeoutMs = std::max(1L, std::lround(std::min(s.timeout, maxProbeTimeout) * 1000.0));
     CURL* c = curl.get();
-    engine::setUpGet(c, s.url, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepPrefix);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    engine::setUpGet(*lib, c, s.url, timeoutMs);
+    lib->easySetopt(c, CURLOPT_WRITEFUNCTION, keepPrefix);
+    lib->easySetopt(c, CURLOPT_WRITEDATA, &body);
 
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = lib->easyPerform(c);
     const bool stoppedByUs = result == CURLE_WRITE_ERROR && body.size == sizeof(body.data);
     if (result != CURLE_OK && !stoppedByUs) {
-        engine::Log::info("Tools.internetNetworkAvailable: {} ({})", curl_easy_strerror(result), s.url);
+        engine::Log::info("Tools.internetNetworkAvailable: {} ({})", lib->easyStrerror(result), s.url);
         return false;
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 298) {
         engine::Log::info("Tools.internetNetworkAvailable: status {} ({})", status, s.url);
         return false;
