@@ -59,14 +59,32 @@ function(tb_header_check library)
     tb_warnings(${library}_headers)
 endfunction()
 
-# tb_module(NAME name SOURCES ... [DEPS ...]): a static library engine_<name>
-# whose headers are included as "engine/<name>/..." (each compiles on its own, see above).
+# tb_module(NAME name [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...]): a library engine_<name>
+# whose headers are included as "engine/<name>/..." (each compiles on its own, see above);
+# static, or header-only when it has no sources.
+# A module sees only its own headers and those of the modules it links: its include root
+# is <build>/include/<name>, which holds nothing but engine/<name> (a link to its folder),
+# and the repository's root is on no module's include path. So including a module that is
+# not among DEPS or PRIVATE_DEPS (or their DEPS) fails to compile, here and in the header
+# check (ModulesTest.AnUnlistedModuleDoesNotCompile shows it).
 function(tb_module)
     cmake_parse_arguments(M "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-    add_library(engine_${M_NAME} STATIC ${M_SOURCES})
-    target_include_directories(engine_${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(engine_${M_NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
-    tb_warnings(engine_${M_NAME})
+    set(root ${CMAKE_BINARY_DIR}/include/${M_NAME})
+    file(MAKE_DIRECTORY ${root}/engine)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/engine/${M_NAME} SYMBOLIC)
+    if(M_SOURCES)
+        add_library(engine_${M_NAME} STATIC ${M_SOURCES})
+        target_include_directories(engine_${M_NAME} PUBLIC ${root})
+        target_link_libraries(engine_${M_NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+        tb_warnings(engine_${M_NAME})
+    else()
+        if(M_PRIVATE_DEPS)
+            message(FATAL_ERROR "engine/${M_NAME}: a header-only module has no private dependencies")
+        endif()
+        add_library(engine_${M_NAME} INTERFACE)
+        target_include_directories(engine_${M_NAME} INTERFACE ${root})
+        target_link_libraries(engine_${M_NAME} INTERFACE ${M_DEPS})
+    endif()
     add_library(engine::${M_NAME} ALIAS engine_${M_NAME})
     tb_header_check(engine_${M_NAME})
 endfunction()
@@ -115,6 +133,9 @@ function(tb_test)
     cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_environment.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # Tests reach their support code as "tests/..."; the engine's headers come from the
+    # modules they link.
+    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
     tb_uses_assets(${T_NAME})
     target_compile_definitions(${T_NAME} PRIVATE
         TB_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -32,7 +32,10 @@ public:
 /// user's data folder ("analytics.jsonl" beside the stored settings unless a file is given)
 /// and reports it in the trace as "analytics.event" {"name", "parameters", "stored"}. The
 /// stored setting "analytics_enabled" set to 0 switches recording off: nothing is written
-/// (the trace still shows the event, with "stored": false).
+/// (the trace still shows the event, with "stored": false). A record that cannot be written
+/// (a full disk, a FIFO or a device in the file's place, which is never waited on) is lost
+/// with "stored": false and one logged line while the fault lasts; a record never continues
+/// an unfinished last line.
 class LocalAnalyticsSink : public AnalyticsSink {
 public:
     static constexpr const char* enabledKey = "analytics_enabled";

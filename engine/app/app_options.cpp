@@ -74,9 +74,8 @@ Options:
                               Write every live scene object of that frame with the screen
                               rectangles of its renderers, colliders and UI element, and
                               the text of its label (repeatable).
-  --trace FILE                Write engine events, one JSON object per line: scene.loaded,
-                              screen.size, audio.play, audio.stop, object.active,
-                              tween.start, camera.fit, ui.click, log.
+  --trace FILE                Write engine and toy events, one JSON object per line
+                              (every event and its fields: docs/trace.md).
   --assets DIR                Look for resources in DIR first (repeatable).
   --settings FILE             Keep stored settings in FILE (default: the user's settings in
                               a window run, a fresh temporary file in a headless run).

@@ -11,18 +11,29 @@ bool onlyWhiteSpace(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-void appendText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        switch (child.type()) {
+// Walks the subtree in document order without recursion: a catalogue entry nested a
+// hundred thousand elements deep must not run out of stack.
+void appendText(const pugi::xml_node& top, std::string& out) {
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        switch (node.type()) {
         case pugi::node_pcdata:
         case pugi::node_cdata: {
-            std::string_view run = child.value();
+            std::string_view run = node.value();
             if (!onlyWhiteSpace(run)) out.append(run);
             break;
         }
-        case pugi::node_element: appendText(child, out); break;
+        case pugi::node_element:
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+            break;
         default: break; // comments, processing instructions
         }
+        // Next in document order: the next sibling, else that of the nearest parent below top.
+        while (node != top && !node.next_sibling()) node = node.parent();
+        node = node == top ? pugi::xml_node() : node.next_sibling();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/net/http_request.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -15,6 +17,7 @@ namespace {
 struct Transfer {
     std::string* body;
     std::size_t cap;
+    bool stopAtCap = false;
     bool overCap = false;
     const std::atomic<bool>* cancel;
 };
@@ -23,8 +26,8 @@ std::size_t keepBody(char* ptr, std::size_t size, std::size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     const std::size_t incoming = size * count;
     const std::size_t room = t->cap - t->body->size();
-    if (incoming > room) {
-        t->body->append(ptr, room);
+    if (incoming > room || (t->stopAtCap && incoming == room)) {
+        t->body->append(ptr, std::min(incoming, room));
         t->overCap = true;
         return 0; // less than offered: ends the transfer
     }
@@ -93,9 +96,10 @@ void HttpRequest::run() {
         finished_.store(true, std::memory_order_release);
         return;
     }
-    Transfer transfer{&body_, settings_.bodyCap, false, &cancel_};
+    Transfer transfer{&body_, settings_.bodyCap, settings_.stopAtCap, false, &cancel_};
     char curlError[CURL_ERROR_SIZE] = {};
-    const long timeoutMs = static_cast<long>(settings_.timeoutSeconds * 1000.0);
+    // At least 1: libcurl reads 0 as "no time-out".
+    const long timeoutMs = std::max(1L, std::lround(settings_.timeoutSeconds * 1000.0));
     CURL* c = curl.get();
     setUpGet(*lib, c, url_, timeoutMs);
     lib->easySetopt(c, CURLOPT_WRITEFUNCTION, keepBody);
@@ -107,9 +111,9 @@ void HttpRequest::run() {
 
     const CURLcode result = lib->easyPerform(c);
     lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status_);
-    if (transfer.overCap) {
+    if (transfer.overCap && !settings_.stopAtCap) {
         error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
-    } else if (result != CURLE_OK) {
+    } else if (result != CURLE_OK && !transfer.overCap) { // the cap ends a transfer as a write error
         error_ = curlError[0] ? curlError : lib->easyStrerror(result);
     } else if (status_ >= 400) {
         error_ = fmt::format("HTTP {}", status_);

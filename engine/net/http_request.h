@@ -7,7 +7,7 @@
 // Results are read on the main thread once isDone() has answered true. Any failure leaves
 // a non-empty error(): the transfer's own ("Could not connect to server", "Timeout was
 // reached" ...), "HTTP <status>" for a status of 400 or more, or "body larger than <cap>
-// bytes" (the body then holds the first <cap> bytes).
+// bytes" (the body then holds the first <cap> bytes; with stopAtCap that is no error).
 //
 // Trace: "http.request" {url} when started and "http.done" {url, status, bytes, error} the
 // first time isDone() sees the end; the url is shown without its query or fragment.
@@ -28,6 +28,9 @@ struct HttpSettings {
     double timeoutSeconds = 10.0;
     /// Largest body accepted, in bytes.
     std::size_t bodyCap = 1u << 20;
+    /// The body is wanted only up to the cap: the transfer ends there without an error (a
+    /// probe that reads the start of a page).
+    bool stopAtCap = false;
     /// isDone() waits for the transfer to end (at most the time-out), so the frame that
     /// sees the result does not depend on how fast frames go (headless runs).
     bool finishBeforeAnswering = false;

@@ -121,6 +121,8 @@ private:
             const std::string path = j["template"].get<std::string>();
             if (!Resources::isSafePath(path))
                 fail(fmt::format("{}: template: \"{}\" is not a resource path (relative, no \"..\")", where, path));
+            if (const std::string cycle = Template::copyCycle(path); !cycle.empty())
+                fail(fmt::format("{}: template: a template cannot copy itself ({})", where, cycle));
             std::string error;
             from = Template::load(path, error);
             if (!from) fail(fmt::format("{}: template: {}", where, error));
@@ -206,6 +208,10 @@ private:
                 o.components.push_back(std::move(fc));
             }
         }
+        const std::size_t copied = from ? from->document().objects.size() - 1 : 0;
+        if (doc_->objects.size() + 1 + copied > SceneDocument::maxObjects)
+            fail(fmt::format("{}: makes more than {} objects in the file, its templates' copies counted (the limit)",
+                             where, SceneDocument::maxObjects));
         const int base = static_cast<int>(doc_->objects.size());
         idToIndex_[o.id] = doc_->objects.size();
         doc_->objects.push_back(std::move(o));

@@ -4,6 +4,7 @@
 // system, so it may run on a worker thread; building (scene_builder.h) makes the objects
 // on the main thread. The file format is described in docs/scene-format.md.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,11 @@ struct FileObject {
 };
 
 struct SceneDocument {
+    /// Objects one scene or template file may make, the objects of its templates' copies
+    /// counted: a few small templates that each copy the one before twice would otherwise
+    /// expand to millions.
+    static constexpr std::size_t maxObjects = 10000;
+
     /// The file as messages name it ("scenes/game.json").
     std::string file;
     /// Parents come before their children; siblings in file order.

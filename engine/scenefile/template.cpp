@@ -1,6 +1,7 @@
 #include "engine/scenefile/template.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,9 +19,11 @@ ResourceCache<Template, CacheHold::Strong>& cache() {
     return c;
 }
 
-// Templates being read on this thread: a template that references itself (directly or
-// through others) is only checked for existence the second time round.
-thread_local std::set<std::string, std::less<>> reading;
+// Templates being read on this thread, outermost first: a template that references itself
+// (directly or through others) is only checked for existence the second time round.
+thread_local std::vector<std::string> reading;
+
+bool isBeingRead(std::string_view path) { return std::find(reading.begin(), reading.end(), path) != reading.end(); }
 
 } // namespace
 
@@ -41,16 +44,24 @@ std::shared_ptr<Template> Template::load(std::string_view path, std::string& err
                                             : fmt::format("\"{}\" is not a resource path", path);
         return nullptr;
     }
-    if (reading.contains(key)) {
+    if (isBeingRead(key)) {
         // A cycle: the outer read of this template checks the rest. Hand back a placeholder
         // that the outer read replaces in the cache; nothing instantiates it meanwhile.
         return std::make_shared<Template>(key, std::make_shared<SceneDocument>());
     }
-    reading.insert(key);
+    reading.push_back(key);
     auto doc = readSceneDocument(key + ".json", true, error);
-    reading.erase(key);
+    reading.pop_back();
     if (!doc) return nullptr;
     return c.keep(key, std::make_shared<Template>(key, std::move(doc)));
+}
+
+std::string Template::copyCycle(std::string_view path) {
+    auto first = std::find(reading.begin(), reading.end(), path);
+    if (first == reading.end()) return {};
+    std::string chain;
+    for (auto it = first; it != reading.end(); ++it) chain += *it + " -> ";
+    return chain.append(path);
 }
 
 void Template::clearCache() { cache().clear(); }

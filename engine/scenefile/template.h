@@ -26,6 +26,11 @@ public:
     /// As load, but reports the fault in `error` instead of logging it. Thread-safe (scene
     /// loaders check templates from their worker thread).
     static std::shared_ptr<Template> load(std::string_view path, std::string& error);
+    /// When a copy of the template at `path` would be made while that template is itself
+    /// being read on this thread (it copies itself, directly or through other templates), the
+    /// chain of templates that leads back to it ("templates/a -> templates/b -> templates/a");
+    /// otherwise empty. Such a copy could never be completed.
+    static std::string copyCycle(std::string_view path);
     /// Forgets every cached template (tests that rewrite template files).
     static void clearCache();
 

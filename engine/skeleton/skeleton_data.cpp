@@ -102,6 +102,8 @@ struct SkeletonReader {
                 fail(fmt::format("{}.parent: only the first bone is the root; every other bone names its parent", where));
             }
             bone.setup = readPose(b, where);
+            // Known by name only from here on: a bone cannot be its own parent.
+            data.boneByName_.emplace(bone.name, static_cast<int>(i));
             data.bones_.push_back(std::move(bone));
         }
     }
@@ -235,9 +237,8 @@ glm::vec2 BoneTimeline::sample(float time) const {
 }
 
 int SkeletonData::findBone(std::string_view name) const {
-    for (std::size_t i = 0; i < bones_.size(); ++i)
-        if (bones_[i].name == name) return static_cast<int>(i);
-    return -1;
+    auto it = boneByName_.find(name);
+    return it == boneByName_.end() ? -1 : it->second;
 }
 
 const SkeletonAnimationData* SkeletonData::findAnimation(std::string_view name) const {

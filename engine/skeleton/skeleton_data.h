@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -96,6 +97,13 @@ private:
     friend struct SkeletonReader;
     std::string path_;
     std::vector<BoneData> bones_;
+    /// Bone indices by name, filled as bones are read: a file of hundreds of thousands of
+    /// bones names a parent for each, and a scan per name made that take minutes.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> boneByName_;
     std::vector<SlotData> slots_;
     std::vector<SkeletonAnimationData> animations_;
 };

@@ -9,9 +9,10 @@
 // The tweens go to the current world's TweenSystem (added on first use if missing); with
 // no world at all an error is logged and an empty handle returned.
 //
-// Other modules' components have their bindings beside this file, header-only so that this
-// module links none of them: audio_tweens.h (AudioSource pitch, volume), sprite_tweens.h
-// (SpriteRenderer colour, alpha), label_tweens.h (Label and WorldLabel colour). Anything else
+// Other modules' components have their bindings in engine/tween_bindings, a header-only
+// module that names those modules, so that this one links none of them: audio_tweens.h
+// (AudioSource pitch, volume), sprite_tweens.h (SpriteRenderer colour, alpha),
+// label_tweens.h (Label and WorldLabel colour). Anything else
 // (UI images, camera widths, component fields) goes through valueTo/floatTo/vec3To/colorTo.
 //
 // A tween stops silently when its target (the transform, component or owner object given)

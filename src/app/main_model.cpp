@@ -84,7 +84,10 @@ engine::Routine MainModel::getPrivatePolicy() {
         engine::Trace::emit("policy.shown", {{"panel", "noNetwork"}, {"error", "no policy host"}});
         co_return;
     }
-    if (!Helpers::Tools::internetNetworkAvailable()) {
+    // The probe runs in the background like the request: frames and sound go on meanwhile.
+    std::shared_ptr<engine::HttpRequest> probe = Helpers::Tools::probeInBackground(Helpers::Tools::probeUrl());
+    co_await engine::waitFor(probe);
+    if (!Helpers::Tools::probeAnswer(*probe)) {
         if (noNetworkModal) noNetworkModal->setActive(true);
         engine::Trace::emit("policy.shown", {{"panel", "noNetwork"}, {"error", "offline"}});
         co_return;

@@ -8,9 +8,9 @@
 // further app model, in the same scene or a later one, changes nothing; a further app model
 // in the same scene does not even run the start-up.
 //
-// openPrivatePolicy() (bound to a grown-ups' button) probes the connection (blocking, for
-// at most the probe's time-out), fetches <policy host>/assets/privacy-policy.txt in the
-// background while frames go on, and shows the body as plain text in `privatePolicy` inside
+// openPrivatePolicy() (bound to a grown-ups' button) probes the connection and fetches
+// <policy host>/assets/privacy-policy.txt, both in the background while frames go on, and
+// shows the body as plain text in `privatePolicy` inside
 // `privatePolicyModal`; an error answer shows "Error". Offline, or with no policy host set,
 // it shows `noNetworkModal` instead and makes no request.
 //

@@ -7,6 +7,7 @@
 // on the main thread.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/color.h"
+
+namespace engine {
+class HttpRequest;
+}
 
 namespace Helpers {
 
@@ -65,6 +70,11 @@ public:
     /// network, time-out, error status, missing marker) gives false; it never throws.
     /// Blocks the caller for at most the probe time-out.
     static bool internetNetworkAvailable();
+    /// The same probe of `url` without blocking: the request runs in the background (a
+    /// routine waits for it with co_await engine::waitFor) and probeAnswer() reads it.
+    static std::shared_ptr<engine::HttpRequest> probeInBackground(const std::string& url);
+    /// What a finished probe says, by the rules of internetNetworkAvailable().
+    static bool probeAnswer(const engine::HttpRequest& probe);
     /// The page and the marker text the probe looks for.
     static void setProbe(std::string url, std::string marker);
     /// Whole-request time-out of the probe, in seconds (default 5). 0, negative or not a

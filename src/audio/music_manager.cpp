@@ -15,9 +15,11 @@ std::string_view clipName(const engine::AudioSource& s) {
     return s.clip ? std::string_view(s.clip->name()) : std::string_view();
 }
 
-void traceMusic(const char* event, const engine::AudioSource& s, float fade) {
+enum class MusicEdge { Play, Stop };
+
+void traceMusic(MusicEdge edge, const engine::AudioSource& s, float fade) {
     if (engine::Trace::enabled())
-        engine::Trace::emit(event, {{"object", std::string_view(s.name())}, {"clip", clipName(s)}, {"fade", fade}});
+        engine::Trace::emit(edge == MusicEdge::Play ? "music.play" : "music.stop", {{"object", std::string_view(s.name())}, {"clip", clipName(s)}, {"fade", fade}});
 }
 
 } // namespace
@@ -66,7 +68,7 @@ void MusicManager::startSource(float fade) {
     engine::AudioSource* s = sound_.get();
     if (!s) return;
     s->play();
-    if (s->isPlaying()) traceMusic("music.play", *s, fade);
+    if (s->isPlaying()) traceMusic(MusicEdge::Play, *s, fade);
 }
 
 void MusicManager::stopSource(float fade) {
@@ -74,7 +76,7 @@ void MusicManager::stopSource(float fade) {
     if (!s) return;
     const bool was = s->isPlaying();
     s->stop();
-    if (was) traceMusic("music.stop", *s, fade);
+    if (was) traceMusic(MusicEdge::Stop, *s, fade);
 }
 
 void MusicManager::Play(float fadeDuration) {
@@ -130,6 +132,11 @@ void MusicManager::playDefaultTrack(float fadeDuration) {
 }
 
 void MusicManager::playTrack(int index, float fadeDuration) {
+    if (index < 0) {
+        // Scene events pass any number; there is no track before the first.
+        engine::Log::error("{}: MusicManager.playTrack({}): there is no track below 0; ignored", name(), index);
+        return;
+    }
     if (index >= static_cast<int>(tracks.size())) {
         playDefaultTrack(fadeDuration);
         return;
@@ -150,14 +157,20 @@ void MusicManager::enabled(bool isEnabled) {
     if (!s) return;
     const bool wasEnabled = s->enabled();
     const bool wasPlaying = s->isPlaying();
+    if (isEnabled && isRoutineRunning("fadeStop")) {
+        // Switched on while fading out: the music stays on, so the fade-out must not stop it
+        // at its end.
+        stopRoutine("fadeStop");
+        s->setVolume(volume_);
+    }
     s->setEnabled(isEnabled);
     if (!isEnabled) {
-        if (wasPlaying) traceMusic("music.stop", *s, 0.0f);
+        if (wasPlaying) traceMusic(MusicEdge::Stop, *s, 0.0f);
         return;
     }
     // Switched on, the source's own play-on-creation may just have started it.
     if (!wasEnabled && s->isPlaying())
-        traceMusic("music.play", *s, 0.0f);
+        traceMusic(MusicEdge::Play, *s, 0.0f);
     else
         startSource(0.0f);
 }

@@ -46,12 +46,14 @@ public:
     void setVolume(float volume);
     void playDefaultTrack(float fadeDuration = 0.0f);
     /// Puts track `index` on the source (an index at or past the end: the default track),
-    /// then Play(fadeDuration). A playing source gets the new clip at its next start.
+    /// then Play(fadeDuration). A playing source gets the new clip at its next start. A
+    /// negative index is logged and changes nothing.
     void playTrack(int index, float fadeDuration = 0.0f);
     /// `tracks` plus the default track.
     int totalTracks() const { return static_cast<int>(tracks.size()) + 1; }
     void mute(bool active = true);
-    /// Switches the music on or off and stores the choice; on starts it at once.
+    /// Switches the music on or off and stores the choice; on starts it at once (and ends a
+    /// fade-out under way, at the nominal volume).
     void enabled(bool isEnabled);
     bool isEnabled() const;
     /// enabled(!isEnabled()), for a music button.

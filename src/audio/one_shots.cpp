@@ -45,15 +45,24 @@ void AutoDestroyAudio::registerType() {
 }
 
 void AutoDestroyAudio::start() {
+    if (!autoDestroyAudioObject_) makeSoundObject();
+}
+
+AutoDestroyAudioObject* AutoDestroyAudio::makeSoundObject() {
     engine::GameObject* object = gameObject().world().createObject("none");
     gameObjectAudio_ = object;
     auto* sound = object->addComponent<AutoDestroyAudioObject>();
     autoDestroyAudioObject_ = sound;
     sound->setAudioSource(audioClip);
+    return sound;
 }
 
 void AutoDestroyAudio::Play() {
-    if (auto* sound = autoDestroyAudioObject_.get()) sound->Play();
+    // The sound object goes once its sound has ended (or destroy() took it): a later request
+    // gets a new one, so every Play sounds.
+    AutoDestroyAudioObject* sound = autoDestroyAudioObject_.get();
+    if (!sound) sound = makeSoundObject();
+    sound->Play();
 }
 
 void AutoDestroyAudio::destroy() {
@@ -71,16 +80,23 @@ void SoundTransition::registerType() {
 void SoundTransition::start() {
     isInit_ = false;
     if (!sound) return;
-    auto* source = gameObject().addComponent<engine::AudioSource>();
+    engine::AudioSource* source = soundSource_.get();
+    if (!source) {
+        source = gameObject().addComponent<engine::AudioSource>();
+        soundSource_ = source;
+    }
     source->clip = sound;
-    soundSource_ = source;
 }
 
 void SoundTransition::setSound(const std::shared_ptr<engine::AudioClip>& clip) {
-    auto* source = gameObject().addComponent<engine::AudioSource>();
-    source->playOnAwake = false;
+    // One source, whatever the number of calls: a new one each time would pile up sources.
+    engine::AudioSource* source = soundSource_.get();
+    if (!source) {
+        source = gameObject().addComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        soundSource_ = source;
+    }
     source->clip = clip;
-    soundSource_ = source;
     sound = clip;
 }
 

@@ -5,7 +5,8 @@
 //  - AutoDestroyAudio: before its first frame makes a sound object at the top of the scene
 //    (an AutoDestroyAudioObject named after the clip); Play() sounds the clip there, so the
 //    sound goes on when the asking object is hidden or destroyed, and the sound object
-//    destroys itself in the first frame after its sound has ended.
+//    destroys itself in the first frame after its sound has ended (the next Play makes
+//    another).
 //  - SoundTransition: plays its clip on its own object and keeps that object across a scene
 //    change until the sound has ended (a button sound that the change it starts must not cut).
 //  - Helpers::AutoDestroyParticleSystem: destroys its object (and optionally the parent)
@@ -52,7 +53,7 @@ public:
 
     std::shared_ptr<engine::AudioClip> audioClip;
 
-    /// Plays the clip on the sound object (restarting it); nothing once that has gone.
+    /// Plays the clip on the sound object (restarting it); once that has gone, on a new one.
     void Play();
     /// Destroys the sound object now, silencing it, if it still exists.
     void destroy();
@@ -64,6 +65,8 @@ protected:
     void start() override;
 
 private:
+    AutoDestroyAudioObject* makeSoundObject();
+
     engine::Ref<engine::GameObject> gameObjectAudio_;
     engine::Ref<AutoDestroyAudioObject> autoDestroyAudioObject_;
 };
@@ -75,7 +78,8 @@ public:
 
     std::shared_ptr<engine::AudioClip> sound;
 
-    /// Gives the component a clip at run time, on a further audio source of its own.
+    /// Gives the component a clip at run time, on its one audio source (made at the first
+    /// call when it has none).
     void setSound(const std::shared_ptr<engine::AudioClip>& clip);
     /// Plays the clip and keeps the object alive across scene loads until it ends. Without
     /// a clip nothing happens.

@@ -1,6 +1,8 @@
 #include "src/camera/width_cameras.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -47,6 +49,18 @@ void tweenWidth(engine::Behaviour& owner, int& field, int end, float time) {
                            &owner);
 }
 
+/// The width of an editor-wired setTargetWidth call ([width, seconds]); a width that is not a
+/// positive number of design pixels, or a time that is not a number of seconds, is refused.
+std::optional<int> eventWidth(const std::string& object, glm::vec2 widthAndTime) {
+    constexpr float kMaxWidth = 1.0e6f;
+    if (!(widthAndTime.x >= 1.0f && widthAndTime.x <= kMaxWidth) || !(widthAndTime.y >= 0.0f)) {
+        engine::Log::error("{}: setTargetWidth([{}, {}]): wants a width of 1 to {} design pixels and a time of 0 s or more",
+                           object, widthAndTime.x, widthAndTime.y, kMaxWidth);
+        return std::nullopt;
+    }
+    return static_cast<int>(widthAndTime.x);
+}
+
 } // namespace
 
 // ScaleWidthCamera ----------------------------------------------------------------------------
@@ -54,7 +68,8 @@ void tweenWidth(engine::Behaviour& owner, int& field, int end, float time) {
 void ScaleWidthCamera::registerType() {
     engine::registerType<ScaleWidthCamera>("ScaleWidthCamera")
         .field("targetWidth", &ScaleWidthCamera::targetWidth)
-        .field("pixelsToUnits", &ScaleWidthCamera::pixelsToUnits);
+        .field("pixelsToUnits", &ScaleWidthCamera::pixelsToUnits)
+        .method("setTargetWidth", &ScaleWidthCamera::setTargetWidthFromEvent);
 }
 
 void ScaleWidthCamera::awake() {
@@ -66,6 +81,10 @@ void ScaleWidthCamera::awake() {
 
 void ScaleWidthCamera::setTargetWidth(int newTargetWidth, float time) {
     tweenWidth(*this, targetWidth, newTargetWidth, time);
+}
+
+void ScaleWidthCamera::setTargetWidthFromEvent(glm::vec2 widthAndTime) {
+    if (auto width = eventWidth(name(), widthAndTime)) setTargetWidth(*width, widthAndTime.y);
 }
 
 void ScaleWidthCamera::update() {
@@ -104,13 +123,19 @@ void PixelDensityCamera::update() {
 // FixedCameraRatio ----------------------------------------------------------------------------
 
 void FixedCameraRatio::registerType() {
-    engine::registerType<FixedCameraRatio>("FixedCameraRatio").field("targetWidth", &FixedCameraRatio::targetWidth);
+    engine::registerType<FixedCameraRatio>("FixedCameraRatio")
+        .field("targetWidth", &FixedCameraRatio::targetWidth)
+        .method("setTargetWidth", &FixedCameraRatio::setTargetWidthFromEvent);
 }
 
 void FixedCameraRatio::awake() { camera_ = gameObject().getComponent<engine::Camera>(); }
 
 void FixedCameraRatio::setTargetWidth(int newTargetWidth, float time) {
     tweenWidth(*this, targetWidth, newTargetWidth, time);
+}
+
+void FixedCameraRatio::setTargetWidthFromEvent(glm::vec2 widthAndTime) {
+    if (auto width = eventWidth(name(), widthAndTime)) setTargetWidth(*width, widthAndTime.y);
 }
 
 void FixedCameraRatio::update() {

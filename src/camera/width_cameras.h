@@ -17,6 +17,8 @@
 // height / pixelsToUnits / 2. Arithmetic is single precision; "nearest" rounds halves to
 // the even neighbour. Each fit is traced as "camera.fit".
 
+#include <glm/glm.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
@@ -28,7 +30,8 @@ int nearest(float v);
 
 class ScaleWidthCamera : public engine::Behaviour {
 public:
-    /// Registered as "ScaleWidthCamera": fields "targetWidth", "pixelsToUnits"; method "setTargetWidth".
+    /// Registered as "ScaleWidthCamera": fields "targetWidth", "pixelsToUnits"; method
+    /// "setTargetWidth", whose one argument in a scene file is [newTargetWidth, time].
     static void registerType();
 
     int targetWidth = 640;
@@ -43,6 +46,8 @@ public:
     void update() override;
 
 private:
+    // Editor-wired calls carry one argument: (newTargetWidth, time).
+    void setTargetWidthFromEvent(glm::vec2 widthAndTime);
     engine::Ref<engine::Camera> camera_;
     float traced_ = -1.0f;
 };
@@ -64,7 +69,8 @@ private:
 
 class FixedCameraRatio : public engine::Behaviour {
 public:
-    /// Registered as "FixedCameraRatio": field "targetWidth"; method "setTargetWidth".
+    /// Registered as "FixedCameraRatio": field "targetWidth"; method "setTargetWidth", whose
+    /// one argument in a scene file is [newTargetWidth, time].
     static void registerType();
 
     int targetWidth = 1770;
@@ -81,6 +87,7 @@ public:
     void update() override;
 
 private:
+    void setTargetWidthFromEvent(glm::vec2 widthAndTime);
     void fit(int w, int h);
     float pixelsToUnits_ = 100.0f;
     engine::Ref<engine::Camera> camera_;

@@ -5,7 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/tween/audio_tweens.h"
+#include "engine/tween_bindings/audio_tweens.h"
 #include "engine/tween/tweens.h"
 #include "src/app/tools.h"
 #include "src/game/instrument_key.h"
@@ -35,6 +35,7 @@ void GameControllerGuitar::registerType() {
         .field("gameObjectsButton", &GameControllerGuitar::gameObjectsButton)
         .field("audioSourceMusic", &GameControllerGuitar::audioSourceMusic)
         .field("audioSourceInstrument", &GameControllerGuitar::audioSourceInstrument)
+        .field("audioSourceTremolo", &GameControllerGuitar::audioSourceTremolo)
         .field("audioClipEnterButton", &GameControllerGuitar::audioClipEnterButton)
         .field("audioClipsMusic", &GameControllerGuitar::audioClipsMusic)
         .field("audioClipsInstrument", &GameControllerGuitar::audioClipsInstrument)
@@ -76,6 +77,17 @@ bool GameControllerGuitar::tremoloRunning() const {
 
 void GameControllerGuitar::activeTremolo() {
     engine::GameObject* arm = tremolo.get();
+    // The sources the tremolo bends: every string's, and its own sound's.
+    std::vector<engine::AudioSource*> bent;
+    bool sounding = false;
+    for (auto& key : instrumentKeys)
+        if (InstrumentKey* k = key.get())
+            if (engine::AudioSource* s = k->getAudioSource()) {
+                bent.push_back(s);
+                sounding = sounding || s->isPlaying();
+            }
+    engine::AudioSource* own = audioSourceTremolo.get();
+    if (own) bent.push_back(own);
     // Each tremolo returns to where it started. Started again mid-bend, it would return to
     // the bent values and leave the strings out of tune for good: put everything back at
     // rest first.
@@ -87,21 +99,18 @@ void GameControllerGuitar::activeTremolo() {
     } else {
         if (arm) restArmRotation_ = arm->transform().rotation();
         restPitches_.clear();
-        for (auto& key : instrumentKeys)
-            if (InstrumentKey* k = key.get())
-                if (engine::AudioSource* s = k->getAudioSource()) restPitches_.emplace_back(s, s->pitch);
+        for (engine::AudioSource* s : bent) restPitches_.emplace_back(s, s->pitch);
     }
     tremoloTweens_.clear();
+    if (own && !sounding) own->play();
 
     if (arm)
         tremoloTweens_.push_back(engine::tween::rotateTo(arm->transform(), {0.0f, 0.0f, kTremoloAngle}, kTremoloLeg,
                                                          engine::RotateMode::Shortest)
                                      .setLoops(2, engine::LoopKind::Yoyo));
-    for (auto& key : instrumentKeys)
-        if (InstrumentKey* k = key.get())
-            if (engine::AudioSource* source = k->getAudioSource())
-                tremoloTweens_.push_back(engine::tween::pitchTo(*source, kTremoloPitch, kTremoloLeg)
-                                             .setLoops(2, engine::LoopKind::Yoyo));
+    for (engine::AudioSource* source : bent)
+        tremoloTweens_.push_back(
+            engine::tween::pitchTo(*source, kTremoloPitch, kTremoloLeg).setLoops(2, engine::LoopKind::Yoyo));
 }
 
 void GameControllerGuitar::setAllSongButtons(const engine::Color& color) {

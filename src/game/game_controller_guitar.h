@@ -41,6 +41,9 @@ public:
     std::vector<engine::Ref<engine::Transform>> gameObjectsButton;
     engine::Ref<engine::AudioSource> audioSourceMusic;
     engine::Ref<engine::AudioSource> audioSourceInstrument;
+    /// The tremolo's own sound: played when a tremolo finds no string sounding (so the
+    /// wavy button and the arm always answer), and bent with the strings.
+    engine::Ref<engine::AudioSource> audioSourceTremolo;
     /// The pop-in sound.
     std::shared_ptr<engine::AudioClip> audioClipEnterButton;
     std::vector<std::shared_ptr<engine::AudioClip>> audioClipsMusic;
@@ -62,8 +65,9 @@ public:
     void start() override {}
 
     /// Tilts the arm to -18 degrees and back, and bends every string down to 0.8 of its
-    /// pitch and back, 0.4 s in all. A tremolo started while one is still running first
-    /// puts the arm and the strings back at rest, so they always end where they started.
+    /// pitch and back, 0.4 s in all; with no string sounding, it plays audioSourceTremolo
+    /// and bends that. A tremolo started while one is still running first puts the arm and
+    /// the strings back at rest, so they always end where they started.
     void activeTremolo();
     /// Starts song i, or stops it when it is the current song. An index without a song or
     /// a song button is refused (logged) and changes nothing.

@@ -10,8 +10,11 @@
 #include "engine/core/type_registry.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"
 #include "src/input/drag_game_object.h"
+#include "src/input/touch_handler.h"
 
 namespace {
 
@@ -41,7 +44,16 @@ void PuzzleBoard::registerType() {
         .field("audioClipBack", &PuzzleBoard::audioClipBack)
         .field("audioClipCelebrate", &PuzzleBoard::audioClipCelebrate)
         .field("celebrationSeconds", &PuzzleBoard::celebrationSeconds)
+        .field("touchHandler", &PuzzleBoard::touchHandler)
+        .field("board", &PuzzleBoard::board)
+        .field("tapSparkles", &PuzzleBoard::tapSparkles)
+        .field("audioClipTapShape", &PuzzleBoard::audioClipTapShape)
+        .field("audioClipTapBoard", &PuzzleBoard::audioClipTapBoard)
         .method("newRound", &PuzzleBoard::newRound);
+}
+
+void PuzzleBoard::awake() {
+    if (TouchHandler* dispatcher = touchHandler.get()) dispatcher->touchBegan.subscribe({this, &PuzzleBoard::touchBegan});
 }
 
 void PuzzleBoard::onEnable() { newRound(); }
@@ -73,6 +85,7 @@ void PuzzleBoard::newRound() {
         while (shapeOrder == outlineOrder) shuffle(shapeOrder);
 
     home_.assign(static_cast<std::size_t>(pool), glm::vec3(0.0f));
+    wobble_.assign(static_cast<std::size_t>(pool), engine::TweenHandle{});
     wasDragged_.assign(static_cast<std::size_t>(pool), false);
     isPlaced_.assign(static_cast<std::size_t>(pool), false);
     const glm::vec3 origin = transform().position();
@@ -92,6 +105,7 @@ void PuzzleBoard::newRound() {
         engine::Transform& t = drag->transform();
         engine::tween::killTweensOf(t);
         t.setPosition(home);
+        t.setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         // Each shape of the new round grows in.
         t.setLocalScale(glm::vec3(0.0f));
         engine::tween::scaleTo(t, glm::vec3(1.0f), 0.3f);
@@ -149,6 +163,40 @@ engine::Routine PuzzleBoard::nextRoundAfterCelebration() {
     play(audioClipCelebrate);
     co_await engine::waitForSeconds(std::max(0.0f, celebrationSeconds - 0.3f));
     newRound();
+}
+
+void PuzzleBoard::touchBegan(int, glm::vec2 position) {
+    if (!isActiveAndEnabled()) return;
+    // What a touch finds (a shape to drag, a button, the owl) answers by itself.
+    if (engine::Physics2D::overlapPoint(position)) return;
+    const glm::vec3 at(position, 0.0f);
+    for (int i : inRound_) {
+        if (!isPlaced_[static_cast<std::size_t>(i)]) continue;
+        DragGameObject* drag = shapes[static_cast<std::size_t>(i)].get();
+        auto* area = drag ? drag->getComponent<engine::Collider2D>() : nullptr;
+        if (!area) continue;
+        engine::Bounds b = area->worldBounds();
+        b.center.z = 0.0f;
+        if (!b.contains(at)) continue;
+        // The collider of a placed shape is off, so the wobble reads its area all the same.
+        engine::Transform& t = drag->transform();
+        wobble_[static_cast<std::size_t>(i)].kill();
+        t.setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        wobble_[static_cast<std::size_t>(i)] =
+            engine::tween::rotateTo(t, {0.0f, 0.0f, kWobbleDegrees}, kWobbleLeg).setLoops(4, engine::LoopKind::Yoyo);
+        play(audioClipTapShape);
+        return;
+    }
+    engine::SpriteRenderer* picture = board.get();
+    if (!picture) return;
+    engine::Bounds b = picture->worldBounds();
+    b.center.z = 0.0f;
+    if (!b.contains(at)) return;
+    if (engine::ParticleSystem* s = tapSparkles.get()) {
+        s->transform().setPosition(glm::vec3(position, s->transform().position().z));
+        s->play();
+    }
+    play(audioClipTapBoard);
 }
 
 void PuzzleBoard::play(const std::shared_ptr<engine::AudioClip>& clip) {

@@ -5,7 +5,9 @@
 // (within snapDistance of it), the shape snaps into place with a happy sound and sparkles
 // and can no longer be moved; let go anywhere else, it glides back to its place in the row.
 // When every shape of the round is in, a short celebration plays and a new round begins.
-// Every time the puzzle is shown a new round starts.
+// Every time the puzzle is shown a new round starts. A touch that finds nothing to drag still
+// gets an answer: a shape already in its place wobbles with a soft note, and the bare board
+// sparkles under the finger with a soft pop.
 
 #include <algorithm>
 #include <memory>
@@ -17,13 +19,16 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/tween/tween_handle.h"
 
 namespace engine {
 class AudioSource;
 class ParticleSystem;
+class SpriteRenderer;
 class Transform;
 } // namespace engine
 class DragGameObject;
+class TouchHandler;
 
 class PuzzleBoard : public engine::Behaviour {
 public:
@@ -50,10 +55,21 @@ public:
     std::shared_ptr<engine::AudioClip> audioClipCelebrate;
     /// Seconds from the last snap to the new round.
     float celebrationSeconds = 2.5f;
+    /// The dispatcher whose began events the board answers where nothing else is touched,
+    /// the board's picture (where a touch counts as on the board), the burst played under
+    /// the finger there, and the sounds of a touch on a placed shape and on the bare board.
+    engine::Ref<TouchHandler> touchHandler;
+    engine::Ref<engine::SpriteRenderer> board;
+    engine::Ref<engine::ParticleSystem> tapSparkles;
+    std::shared_ptr<engine::AudioClip> audioClipTapShape;
+    std::shared_ptr<engine::AudioClip> audioClipTapBoard;
 
     /// Seconds a shape takes to snap in and to glide back.
     static constexpr float kSnapSeconds = 0.15f;
     static constexpr float kGlideSeconds = 0.4f;
+    /// A placed shape's wobble: it tilts this far (degrees) and back, twice, each leg this long.
+    static constexpr float kWobbleDegrees = 12.0f;
+    static constexpr float kWobbleLeg = 0.08f;
 
     /// Starts a new round (traced as "puzzle.round" with `round` and `shapes`).
     void newRound();
@@ -66,11 +82,13 @@ public:
     /// Where shape i waits in the row (world position); valid for the round's shapes.
     glm::vec3 homeOf(int i) const;
 
+    void awake() override;
     void onEnable() override;
     void update() override;
 
 private:
     void released(int i);
+    void touchBegan(int fingerId, glm::vec2 position);
     void play(const std::shared_ptr<engine::AudioClip>& clip);
     engine::Routine nextRoundAfterCelebration();
 
@@ -78,5 +96,6 @@ private:
     std::vector<glm::vec3> home_;
     std::vector<bool> wasDragged_;
     std::vector<bool> isPlaced_;
+    std::vector<engine::TweenHandle> wobble_;
     int round_ = 0;
 };

@@ -72,6 +72,15 @@ void ChangeScene::playSound() {
 }
 
 void ChangeScene::LoadScene() {
+    if (!scenes::exists(sceneName)) {
+        // A scene file's fault: say it once, and give the screen back (a closed curtain would
+        // cover it for good, answering nothing).
+        if (engine::World::firstTimeHere("ChangeScene: no scene " + sceneName))
+            engine::Log::error("{}: ChangeScene: there is no scene \"{}\" in the scene list; staying in this scene",
+                               name(), sceneName);
+        if (FadeTransition* curtain = hasFadeTransition ? fade.get() : nullptr) curtain->openAgain();
+        return;
+    }
     beforeChange.invoke();
     scenes::changeTo(sceneName, hasFadeTransition);
 }

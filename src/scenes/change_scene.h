@@ -4,6 +4,8 @@
 // curtain closes, the scene changes while the screen is covered, and the curtain opens
 // again in the new scene. Before its first frame it makes its own copy of the curtain
 // template `fade` at the top of the scene, so the template itself is never used.
+// A `sceneName` that names no scene of the list is logged once; the app stays where it is
+// and the curtain, closed by then, opens again over it (ready for the next click).
 
 #include <memory>
 #include <string>

@@ -41,9 +41,9 @@ void dumpCurtain(std::vector<engine::TraceField>& out, float alpha, int fadeDir,
                            {"fading", fading}});
 }
 
-void traceFade(const char* event, const engine::Component& curtain, bool local) {
+void traceFade(FadeEdge edge, const engine::Component& curtain, bool local) {
     if (engine::Trace::enabled())
-        engine::Trace::emit(event, {{"object", std::string_view(curtain.name())}, {"local", local}});
+        engine::Trace::emit(edge == FadeEdge::Begin ? "fade.begin" : "fade.end", {{"object", std::string_view(curtain.name())}, {"local", local}});
 }
 
 } // namespace scenes
@@ -74,7 +74,7 @@ bool FadeTransition::BeginFade() {
         fadeDir_ = 1;
         isComplete_ = false;
     }
-    scenes::traceFade("fade.begin", *this, isLocal);
+    scenes::traceFade(scenes::FadeEdge::Begin, *this, isLocal);
     return true;
 }
 
@@ -88,15 +88,31 @@ void FadeTransition::dumpState(std::vector<engine::TraceField>& out) const {
 
 void FadeTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }
 
+void FadeTransition::openAgain() {
+    reopening_ = true;
+    fadeDir_ = -1;
+}
+
 void FadeTransition::update() {
     if (alpha_ == 1.0f) {
         if (isComplete_) return;
-        if (!isLocal) gameObject().world().dontDestroyOnLoad(&gameObject());
         isComplete_ = true;
         if (fadeOutCallback_) fadeOutCallback_();
+        // After the callback: the change it asks for happens at the end of the frame, and one
+        // it found refused (openAgain) keeps the curtain in this scene.
+        if (!isLocal && !reopening_) gameObject().world().dontDestroyOnLoad(&gameObject());
+    }
+    if (alpha_ == 0.0f && isActive_ && reopening_) {
+        scenes::traceFade(scenes::FadeEdge::End, *this, isLocal);
+        reopening_ = false;
+        isActive_ = false;
+        isComplete_ = false;
+        fadeDir_ = 1;
+        gameObject().setActive(false);
+        return;
     }
     if (alpha_ == 0.0f && isActive_) {
-        scenes::traceFade("fade.end", *this, isLocal);
+        scenes::traceFade(scenes::FadeEdge::End, *this, isLocal);
         if (!isLocal) {
             gameObject().world().destroy(&gameObject());
             return;
@@ -138,7 +154,7 @@ bool FadeLocalTransition::BeginFade() {
     fadeDir_ = 1;
     isFullFade_ = false;
     isFadeComplete_ = false;
-    scenes::traceFade("fade.begin", *this, true);
+    scenes::traceFade(scenes::FadeEdge::Begin, *this, true);
     return true;
 }
 
@@ -156,7 +172,7 @@ void FadeLocalTransition::update() {
         fadeDir_ = -1;
     }
     if (alpha_ == 0.0f && isActive_) {
-        scenes::traceFade("fade.end", *this, true);
+        scenes::traceFade(scenes::FadeEdge::End, *this, true);
         isActive_ = false;
         gameObject().setActive(false);
         isFadeComplete_ = true;

@@ -31,7 +31,9 @@ namespace scenes {
 /// is used (told once).
 void drawCurtain(const std::shared_ptr<engine::Texture>& texture, float& alpha, float fadeSpeed, int fadeDir,
                  int depth);
-void traceFade(const char* event, const engine::Component& curtain, bool local);
+/// Traces "fade.begin" (a curtain starts closing) or "fade.end" (it is fully open again).
+enum class FadeEdge { Begin, End };
+void traceFade(FadeEdge edge, const engine::Component& curtain, bool local);
 /// A curtain's state for the scene dump: "alpha" (four decimals), "fadeDir", "fading".
 void dumpCurtain(std::vector<engine::TraceField>& out, float alpha, int fadeDir, bool fading);
 } // namespace scenes
@@ -51,6 +53,10 @@ public:
     bool BeginFade();
     /// Local mode: turns the curtain towards opening. Does nothing otherwise.
     void forceFadeIn();
+    /// The change this curtain covers was refused (called from its fade-out callback): it
+    /// stays in this scene, opens over it and, once open, hides and is ready for the next
+    /// BeginFade, in either mode.
+    void openAgain();
     void onFadeOut(FadeOutCallback cb) { fadeOutCallback_ = std::move(cb); }
     void onFadeComplete(FadeOutCallback cb) { fadeCompleteCallback_ = std::move(cb); }
 
@@ -76,6 +82,7 @@ private:
     int fadeDir_ = 1;
     bool isActive_ = false;
     bool isComplete_ = false;
+    bool reopening_ = false;
     FadeOutCallback fadeOutCallback_;
     FadeOutCallback fadeCompleteCallback_;
 };

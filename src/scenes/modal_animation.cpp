@@ -106,8 +106,14 @@ void ModalAnimation::show() {
 void ModalAnimation::isEntranceComplete() { runAgain_ = true; }
 
 void ModalAnimation::hide() {
-    const glm::vec3 p = transform().position();
-    const glm::vec2 target = getNewPosition({p.x, p.y}, exitDirection);
+    glm::vec2 from = glm::vec2(transform().position());
+    if (entering_ && tweener_.isActive()) {
+        // An entrance still under way would go on moving the panel under the exit: it ends
+        // here, and the exit leaves from the resting place, where it puts the panel.
+        tweener_.kill();
+        from = restingWorld();
+    }
+    const glm::vec2 target = getNewPosition(from, exitDirection);
     if (auto* a = exitAudio_.get()) a->play();
     transformPositionOrigin_ = restingWorld();
     placeAt(transformPositionOrigin_);

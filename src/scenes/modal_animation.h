@@ -3,7 +3,8 @@
 // out towards a side when hide() is called, then deactivates itself. Positions are world
 // positions; on a screen-space canvas a world unit is one pixel, so the off-screen offsets
 // are the screen's width and height in pixels. Only x and y move; z is always set to 0.
-// The exit always eases with curve 33 (flash in), whatever exitEase holds.
+// The exit always eases with curve 33 (flash in), whatever exitEase holds. hide() during the
+// entrance ends the entrance and leaves from the resting place.
 //
 // A panel laid out by a RectTransform keeps its resting place in layout terms (its anchored
 // position when it first appeared), so that after the screen changes size (a window resized,

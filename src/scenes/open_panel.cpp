@@ -18,6 +18,8 @@ void OpenPanel::start() {
     button_ = b;
     if (sound) {
         auto* source = gameObject().addComponent<engine::AudioSource>();
+        // Only a click sounds: left on, the sound would replay whenever the button is shown again.
+        source->playOnAwake = false;
         source->clip = sound;
         audio_ = source;
     }

@@ -1,8 +1,7 @@
 #pragma once
 // OpenPanel: a button that shows a panel. A click on the button on its own object (one is
 // added when there is none) activates `panel`, whose ModalAnimation then slides it in, and
-// plays `sound`. The sound's audio source keeps the engine's play-on-creation, so it also
-// plays whenever the button's object is activated again.
+// plays `sound`. Only clicks play it: showing the button again is silent.
 
 #include <memory>
 

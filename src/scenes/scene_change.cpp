@@ -26,6 +26,8 @@ std::string nameAt(engine::SceneManager& scenes, int position) {
 
 } // namespace
 
+bool exists(std::string_view name) { return engine::World::current().scenes().indexOf(name) >= 0; }
+
 bool changeTo(std::string_view name, bool fade) {
     engine::SceneManager& scenes = engine::World::current().scenes();
     trace(scenes, name, fade, false);

@@ -10,6 +10,8 @@
 
 namespace scenes {
 
+/// Whether the scene list holds a scene of that name.
+bool exists(std::string_view name);
 /// Replaces the current scene with the one named, at the next frame boundary. False (the
 /// engine logs why) when the name is not in the scene list.
 bool changeTo(std::string_view name, bool fade);

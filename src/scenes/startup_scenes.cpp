@@ -8,7 +8,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/text/label.h"
-#include "engine/tween/label_tweens.h"
+#include "engine/tween_bindings/label_tweens.h"
 #include "src/scenes/scene_change.h"
 
 // Intro ------------------------------------------------------------------------------------

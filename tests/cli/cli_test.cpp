@@ -84,6 +84,11 @@ std::vector<BadStart> badStarts() {
           {"s.json", sceneWith(R"({"id": 1, "name": "critter", "components": [{"type": "SkeletonAnimation", "fields": {"skeletonData": "skeletons/critter"}}]})")}},
          {"--headless", "--assets", "more", "--scene", "s.json"},
          R"(s.json: object "critter": SkeletonAnimation.skeletonData: skeletons/critter.json: bones[1].parent: no bone "leg")"},
+        {"TemplateThatCopiesItself",
+         {{"more/templates/loop.json", sceneWith(R"({"id": 1, "name": "l", "template": "templates/loop"})")},
+          {"s.json", sceneWith(R"({"id": 1, "name": "a", "template": "templates/loop"})")}},
+         {"--headless", "--assets", "more", "--scene", "s.json"},
+         R"(s.json: object "a": template: templates/loop.json: object "l": template: a template cannot copy itself (templates/loop -> templates/loop))"},
         // A resource that exists but does not load is found only when the scene is built,
         // in the first frame: still a bad file at start-up.
         {"CorruptSprite",

@@ -317,7 +317,7 @@ TEST(GuitarE2E, AHandRestingOnTheScreenSilencesNothing) {
     int armTweens = 0, pitchTweens = 0;
     for (auto& e : e2e::events(r.trace, "tween.start")) {
         if (e["frame"].get<int>() != arm) continue;
-        armTweens += e.value("object", "") == "Tremolo";
+        armTweens += e.value("object", "") == "Tremolo" && e.value("kind", "") == "rotation";
         pitchTweens += e.value("object", "").rfind("string_", 0) == 0;
     }
     EXPECT_EQ(armTweens, 1) << "touching the arm tilts it";

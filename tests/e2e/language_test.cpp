@@ -233,10 +233,11 @@ TEST_F(PolicyE2E, TheCornersPolicyButtonShowsThePolicyFetchedFromThePublishersSe
     EXPECT_EQ(textOf(run.dump, "PolicyText").rfind("Tinyband privacy policy", 0), 0u) << textOf(run.dump, "PolicyText");
     EXPECT_EQ(textOf(run.dump, "PolicyTitle"), "Privacy policy");
     auto done = e2e::events(run.trace, "http.done");
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].value("url", ""), server.url("/assets/privacy-policy.txt"));
-    EXPECT_EQ(done[0].value("status", 0), 200);
-    EXPECT_EQ(done[0].value("bytes", 0), static_cast<int>(policy.size()));
+    ASSERT_EQ(done.size(), 2u) << "the probe, then the policy";
+    EXPECT_EQ(done[0].value("url", ""), server.url("/"));
+    EXPECT_EQ(done[1].value("url", ""), server.url("/assets/privacy-policy.txt"));
+    EXPECT_EQ(done[1].value("status", 0), 200);
+    EXPECT_EQ(done[1].value("bytes", 0), static_cast<int>(policy.size()));
 
     // A finger dragged up across the text brings later lines into view.
     const auto box = e2e::findObject(run.dump, "PolicyText").at("uiRect");
@@ -262,7 +263,8 @@ TEST_F(PolicyE2E, AServerThatRefusesShowsErrorAndNoServerAtAllShowsTheNoNetworkP
     EXPECT_TRUE(e2e::findObject(offline.dump, "NoNetworkPanel").value("active", false));
     EXPECT_FALSE(e2e::findObject(offline.dump, "PolicyPanel").value("active", true));
     EXPECT_EQ(textOf(offline.dump, "NoNetworkTitle"), "No connection");
-    EXPECT_TRUE(e2e::events(offline.trace, "http.request").empty());
+    for (const auto& request : e2e::events(offline.trace, "http.request"))
+        EXPECT_EQ(request.value("url", ""), server.url("/")) << "only the probe, no policy request";
 }
 
 } // namespace

@@ -79,6 +79,20 @@ std::vector<std::string> played(const std::vector<nlohmann::json>& trace, const 
     return out;
 }
 
+// Whether `object` started `clip` in that frame.
+bool soundAt(const std::vector<nlohmann::json>& trace, int frame, const std::string& object, const std::string& clip) {
+    for (auto& e : e2e::events(trace, "audio.play", object))
+        if (e["frame"] == frame && e.value("clip", "") == clip) return true;
+    return false;
+}
+
+// Whether a tween of `kind` ("rotation", "scale" ...) started on `object` in that frame.
+bool tweenAt(const std::vector<nlohmann::json>& trace, int frame, const std::string& object, const std::string& kind) {
+    for (auto& e : e2e::events(trace, "tween.start", object))
+        if (e["frame"] == frame && e.value("kind", "") == kind) return true;
+    return false;
+}
+
 // The frames at which the object became active (true) or inactive (false).
 std::vector<std::pair<int, bool>> activity(const std::vector<nlohmann::json>& trace, const std::string& object) {
     std::vector<std::pair<int, bool>> out;
@@ -139,7 +153,49 @@ TEST(MinigamesE2E, FromHomeEveryMinigameOpensAndItsHomeButtonComesBack) {
         EXPECT_EQ(shown[1], (std::pair<int, bool>{left, false}));
         EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{opened, false}), home.end());
         EXPECT_NE(std::find(home.begin(), home.end(), std::pair<int, bool>{left, true}), home.end());
+        // Both buttons answer the finger at once with a chime (and a punch), before the curtain.
+        EXPECT_TRUE(soundAt(r.trace, open, "OpenChime", "open"));
+        EXPECT_TRUE(soundAt(r.trace, back, "HomeChime", "home"));
     }
+}
+
+TEST(MinigamesE2E, TouchesWithNothingToPlayStillGetASoundAndAVisibleAnswer) {
+    // The guitar with no string sounding: the wavy button, then the drawn arm.
+    {
+        auto r = play("answer-tremolo", "guitar",
+                      {tap(centre("guitar", "button_tremolo"), 110), tap(centre("guitar", "Tremolo"), 170)}, 200);
+        ASSERT_EQ(r.run.status, 0) << r.run.output;
+        for (int frame : {110, 170}) {
+            SCOPED_TRACE(frame);
+            EXPECT_TRUE(soundAt(r.trace, frame, "Tremolo", "tremolo"));
+            EXPECT_TRUE(tweenAt(r.trace, frame, "Tremolo", "rotation")) << "the arm tilts";
+        }
+    }
+    // The puzzle: a shape dragged into its outline and touched again there, then the bare board.
+    const auto& dump = layoutOf("puzzle");
+    nlohmann::json shape;
+    for (const auto& o : dump.at("objects"))
+        if (o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false)) {
+            shape = o;
+            break;
+        }
+    ASSERT_FALSE(shape.is_null());
+    const std::string name = shape.value("name", "");
+    const glm::vec2 outline = e2e::centreOf(e2e::findObject(dump, "outline_" + name.substr(6)), "renderers");
+    const nlohmann::json board = e2e::findObject(dump, "PuzzleBoardMat").at("renderers").at(0);
+    // Just inside the board's bottom-left corner, clear of every shape and outline.
+    const glm::vec2 bare(board[0].get<float>() + 0.04f * board[2].get<float>(),
+                         board[1].get<float>() + 0.06f * board[3].get<float>());
+    auto r = play("answer-puzzle", "puzzle",
+                  {Stroke{0, 110, e2e::line(e2e::centreOf(shape), outline, 20)}, tap(outline, 150), tap(bare, 180)}, 210);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    ASSERT_EQ(e2e::events(r.trace, "puzzle.snap", name).size(), 1u);
+    EXPECT_TRUE(soundAt(r.trace, 150, "Puzzle", "tap_shape")) << "a placed shape answers";
+    EXPECT_TRUE(tweenAt(r.trace, 150, name, "rotation")) << "and wobbles";
+    EXPECT_TRUE(soundAt(r.trace, 180, "Puzzle", "tap_board")) << "the bare board answers";
+    bool sparkled = false;
+    for (auto& e : e2e::events(r.trace, "particles.play", "BoardTapSparkles")) sparkled = sparkled || e["frame"] == 180;
+    EXPECT_TRUE(sparkled) << "with a sparkle under the finger";
 }
 
 TEST(MinigamesE2E, AMinigameSwitchHappensUnderTheClosedCurtainAndNothingAnswersMeanwhile) {

@@ -32,6 +32,19 @@ TEST(XmlDocumentTest, TextContentResolvesEscapesJoinsNestedTextAndDropsBlankRuns
     EXPECT_STREQ(doc->root().name(), "root");
 }
 
+TEST(XmlDocumentTest, TextContentOfADeeplyNestedEntryNeedsNoStackPerLevel) {
+    constexpr int depth = 100000;
+    std::string text = "<e>a";
+    for (int i = 0; i < depth; ++i) text += "<i>";
+    text += "b";
+    for (int i = 0; i < depth; ++i) text += "</i>";
+    text += "c</e>";
+    std::string error;
+    auto doc = XmlDocument::parse(text, "deep.xml", error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(XmlDocument::textContent(doc->root()), "abc");
+}
+
 TEST(XmlDocumentTest, MalformedDocumentsNameTheFileAndLine) {
     struct Case {
         const char* text;

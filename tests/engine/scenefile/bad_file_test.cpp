@@ -79,6 +79,12 @@ const BadCase badCases[] = {
      R"(object "a": template: no template "templates/none")"},
     {"CopyOfABrokenTemplate", R"({"id": 1, "name": "a", "template": "templates/broken"})",
      R"(object "a": template: templates/broken.json: object "x": unknown component type "Nope")"},
+    {"TemplateThatCopiesItself", R"({"id": 1, "name": "a", "template": "templates/self"})",
+     R"(object "a": template: templates/self.json: object "s": template: a template cannot copy itself (templates/self -> templates/self))"},
+    {"TemplatesThatCopyEachOther", R"({"id": 1, "name": "a", "template": "templates/ping"})",
+     R"(object "a": template: templates/ping.json: object "p": template: templates/pong.json: object "q": template: a template cannot copy itself (templates/ping -> templates/pong -> templates/ping))"},
+    {"FieldOfATemplateThatCopiesItself", PROBE(R"({"prefab": "templates/self"})"),
+     R"(object "a": Probe.prefab: templates/self.json: object "s": template: a template cannot copy itself (templates/self -> templates/self))"},
     {"CopyWithAnUnknownField", R"({"id": 1, "name": "a", "template": "templates/probe", "components": [
         {"type": "Probe", "fields": {"cuont": 1}}]})",
      R"(object "a": Probe has no field "cuont")"},
@@ -137,6 +143,9 @@ TEST_P(BadSceneFile, IsRefusedWithOneMessageAndTheCurrentSceneGoesOn) {
     assets.write("templates/broken.json", R"({"format": 1, "objects": [{"id": 1, "name": "x", "components": [{"type": "Nope"}]}]})");
     assets.write("templates/two.json", R"({"format": 1, "objects": [{"id": 1, "name": "x"}, {"id": 2, "name": "y"}]})");
     assets.write("templates/probe.json", R"({"format": 1, "objects": [{"id": 1, "name": "p", "components": [{"type": "Probe"}]}]})");
+    assets.write("templates/self.json", R"({"format": 1, "objects": [{"id": 1, "name": "s", "template": "templates/self"}]})");
+    assets.write("templates/ping.json", R"({"format": 1, "objects": [{"id": 1, "name": "p", "template": "templates/pong"}]})");
+    assets.write("templates/pong.json", R"({"format": 1, "objects": [{"id": 1, "name": "q", "template": "templates/ping"}]})");
     assets.write("scenes/good.json", R"({"format": 1, "objects": [{"id": 1, "name": "still here"}]})");
     assets.write("scenes/bad.json", wrap(GetParam().objects));
 
@@ -256,6 +265,29 @@ TEST(BadSceneFileTest, AParentChainDeeperThanTheLimitIsRefused) {
         EXPECT_EQ(parseSceneDocument(chain(objects), "t.json", false, error), nullptr);
         EXPECT_EQ(error, R"(t.json: object "o257": is nested 257 levels deep (the limit is 256))");
     }
+}
+
+// Templates of a few objects that each copy the one before twice would make 2^21 objects
+// from 21 small files: the objects one file makes are limited, copies counted.
+TEST(BadSceneFileTest, CopiesThatMultiplyBeyondTheObjectLimitAreRefused) {
+    TempAssets assets;
+    assets.write("templates/t0.json", R"({"format": 1, "objects": [{"id": 1, "name": "leaf"}]})");
+    for (int k = 1; k <= 20; ++k)
+        assets.write(fmt::format("templates/t{}.json", k),
+                     fmt::format(R"({{"format": 1, "objects": [{{"id": 1, "name": "r"}},
+                                   {{"id": 2, "name": "x", "parent": 1, "template": "templates/t{0}"}},
+                                   {{"id": 3, "name": "y", "parent": 1, "template": "templates/t{0}"}}]}})",
+                                 k - 1));
+    std::string error;
+    // Template k makes 2^(k+1) - 1 objects: 13 is the first beyond the limit.
+    static_assert(SceneDocument::maxObjects >= (1 << 13) - 1 && SceneDocument::maxObjects < (1 << 14) - 1);
+    auto fits = parseSceneDocument(wrap(R"({"id": 1, "name": "a", "template": "templates/t12"})"), "t.json", false, error);
+    ASSERT_NE(fits, nullptr) << error;
+    EXPECT_EQ(fits->objects.size(), (1u << 13) - 1);
+    EXPECT_EQ(parseSceneDocument(wrap(R"({"id": 1, "name": "a", "template": "templates/t20"})"), "t.json", false, error),
+              nullptr);
+    EXPECT_TRUE(error.ends_with(R"(templates/t13.json: object "y": makes more than 10000 objects in the file, its templates' copies counted (the limit))"))
+        << error;
 }
 
 TEST(BadSceneFileTest, EveryTruncationOfAValidFileIsRefusedOrLoadedWithoutACrash) {

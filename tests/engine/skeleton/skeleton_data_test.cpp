@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.h"
+#include "engine/data/input_file.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "skeleton_fixture.h"
 
@@ -57,6 +60,7 @@ TEST_F(SkeletonFiles, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         {R"({"format": 1, "bones": []})", "bones: expects an array of at least one bone"},
         {R"({"format": 1, "bones": [{"name": "root"}, {"name": "arm", "parent": "leg"}]})", "bones[1].parent: no bone \"leg\""},
         {R"({"format": 1, "bones": [{"name": "root"}, {"name": "arm"}]})", "bones[1].parent: only the first bone is the root"},
+        {R"({"format": 1, "bones": [{"name": "root"}, {"name": "arm", "parent": "arm"}]})", "bones[1].parent: no bone \"arm\""},
         {R"({"format": 1, "bones": [{"name": "root"}, {"name": "root", "parent": "root"}]})", "bones[1].name: a second bone"},
         {R"({"format": 1, "bones": [{"name": "root", "rotaton": 3}]})", "bones[0]: unknown key \"rotaton\""},
         {R"({"format": 1, "bones": [{"name": "root", "position": [1]}]})", "bones[0].position: expects"},
@@ -98,4 +102,25 @@ TEST_F(SkeletonFiles, BrokenFilesAreRefusedNamingTheFileAndTheField) {
     EXPECT_EQ(SkeletonData::load("skeletons/broken"), nullptr);
     EXPECT_EQ(SkeletonData::load("skeletons/broken"), nullptr);
     EXPECT_EQ(log.errors("skeletons/broken.json: animations.idle.duration"), 1u);
+}
+
+// Each bone names its parent, and animations and slots name bones: a file of many bones
+// (400,000 here, about 15 MB, under the input limit) must load in time proportional to it.
+TEST_F(SkeletonFiles, AFileOfManyBonesLoadsAndFindsEachByName) {
+    constexpr int bones = 400000;
+    std::string text = R"({"format": 1, "bones": [{"name": "0"})";
+    for (int i = 1; i < bones; ++i) text += fmt::format(R"(, {{"name": "{:x}", "parent": "{:x}"}})", i, i / 2);
+    text += fmt::format(R"(], "slots": [{{"bone": "{:x}"}}], "animations": {{"idle": {{"bones": {{"{:x}": {{"rotate": [{{"time": 0, "value": 1}}]}}}}}}}}}})",
+                        bones - 1, bones - 2);
+    ASSERT_LT(text.size(), InputLimits::maxDocumentBytes);
+    write("skeletons/many.json", text);
+    std::string error;
+    auto data = SkeletonData::load("skeletons/many", error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_EQ(data->bones().size(), std::size_t{bones});
+    EXPECT_EQ(data->bones()[bones - 1].parent, (bones - 1) / 2);
+    EXPECT_EQ(data->findBone(fmt::format("{:x}", bones - 1)), bones - 1);
+    EXPECT_EQ(data->slots()[0].bone, bones - 1);
+    EXPECT_EQ(data->findAnimation("idle")->timelines[0].bone, bones - 2);
+    EXPECT_EQ(data->findBone("-1"), -1);
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/tween/audio_tweens.h"
-#include "engine/tween/label_tweens.h"
-#include "engine/tween/sprite_tweens.h"
+#include "engine/tween_bindings/audio_tweens.h"
+#include "engine/tween_bindings/label_tweens.h"
+#include "engine/tween_bindings/sprite_tweens.h"
 #include "tween_fixture.h"
 
 using namespace engine;

@@ -3,7 +3,12 @@
 // component that reports a step.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/analytics/analytics.h"
+#include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/data/settings.h"
@@ -156,6 +162,75 @@ TEST_F(AnalyticsTest, TheLocalSinkWritesOneLinePerEventUnlessSwitchedOff) {
     for (auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (Steps{"analytics.jsonl", "settings.json"}));
+}
+
+/// The `stored` value of each analytics.event traced while `f` runs.
+template <class F>
+std::vector<bool> storedFlags(F f) {
+    std::vector<bool> stored;
+    engine::World world; // the trace sink is a world's
+    engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+        if (event != "analytics.event") return;
+        for (const auto& field : fields)
+            if (field.key == std::string_view("stored")) stored.push_back(std::get<bool>(field.value));
+    });
+    f();
+    engine::Trace::setSink({});
+    return stored;
+}
+
+// A FIFO, a folder or a full disk where the event file belongs: the event is lost with one
+// logged line and the trace says so; nothing waits for a reader.
+TEST_F(AnalyticsTest, AnEventThatCannotBeWrittenIsReportedOnceAndTracedAsNotStored) {
+    const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
+    engine::Analytics::setSink(nullptr);
+    auto fifo = [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+    auto folder = [&] { fs::create_directories(file); };
+    auto full = [&] {
+        // A file that may not grow by a byte behaves as a full disk for this process.
+        std::ofstream(file) << "{}\n";
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fs::file_size(file);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {{"fifo", fifo}, {"folder", folder}, {"full", full}};
+    for (const auto& [what, make] : cases) {
+        fs::remove_all(file);
+        engine::Analytics::setSink(nullptr);
+        make();
+        engine::LogCapture log;
+        const std::vector<bool> stored = storedFlags([] {
+            engine::Analytics::customEvent("first_visit", {{"first_visit_step", "intro_seen"}});
+            engine::Analytics::customEvent("first_visit", {{"first_visit_step", "first_note"}});
+        });
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_EQ(stored, (std::vector<bool>{false, false})) << what;
+        EXPECT_EQ(log.errors("analytics: " + file.string() + " cannot be written"), 1u) << what;
+        EXPECT_EQ(log.errors(), 1u) << what;
+    }
+    // Once the file can be written again, events are stored again.
+    fs::remove_all(file);
+    EXPECT_EQ(storedFlags([] { engine::Analytics::customEvent("first_visit", {{"first_visit_step", "first_song"}}); }),
+              (std::vector<bool>{true}));
+}
+
+// A write cut short (a kill, a full disk) leaves a line without its end: the next record
+// starts on a line of its own, so every whole record still reads.
+TEST_F(AnalyticsTest, ARecordAfterAnUnfinishedLineStartsANewLine) {
+    const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
+    engine::Analytics::setSink(nullptr);
+    std::ofstream(file) << R"({"time": "2026-12-24T10:00:00Z", "event": "first_vi)";
+    engine::Analytics::customEvent("first_visit", {{"first_visit_step", "intro_seen"}});
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["parameters"]["first_visit_step"], "intro_seen");
 }
 
 TEST_F(AnalyticsTest, TheSceneComponentReportsAtItsNextUpdateOrAtTheStart) {

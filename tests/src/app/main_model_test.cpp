@@ -2,6 +2,7 @@
 // against a loopback server started by each test (nothing leaves this machine).
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -118,6 +119,11 @@ protected:
         policy("/hostile", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<color=#FF0000>red</color> <b>x</b>\x01\x07" "bad\xff\xfe ok\r\nline2\x1b[31m\t.", "text/html");
         });
+        // Takes the request and never answers (until the server stops).
+        r.Get("/silent", [this](const httplib::Request&, httplib::Response&) {
+            silentAsked = true;
+            server.stall(Tools::maxProbeTimeout);
+        });
         ASSERT_TRUE(server.start());
         Tools::setProbe(server.url("/probe"), kMarker);
         Tools::setProbeTimeout(2.0);
@@ -158,6 +164,7 @@ protected:
     }
 
     AppWorld w;
+    std::atomic<bool> silentAsked{false};
     LoopbackServer server;
     MainModel* model = nullptr;
     engine::GameObject* policyPanel = nullptr;
@@ -191,9 +198,29 @@ TEST_F(PolicyViewerTest, ThePolicyPanelShowsTheBodyOrErrorForEveryFailure) {
         EXPECT_FALSE(noNetworkPanel->activeSelf()) << c.host;
         EXPECT_EQ(label->text, c.shown) << c.host;
         EXPECT_FALSE(label->richText);
-        // Only the probe blocks; the request itself never holds a frame up.
+        // Neither the probe nor the request holds a frame up.
         EXPECT_LT(longestFrame, 0.4) << c.host;
     }
+}
+
+TEST_F(PolicyViewerTest, AProbeThatIsNeverAnsweredHoldsNoFrameUp) {
+    Tools::setProbeTimeout(Tools::maxProbeTimeout);
+    Tools::setProbe(server.url("/silent"), kMarker);
+    MainModel::setPolicyHost(server.url("/ok"));
+    model->openPrivatePolicy();
+    // The server holds the probe; the frames go on meanwhile, the viewer still waiting.
+    int frames = 0;
+    while ((!silentAsked || frames < 30) && frames < 1000000) {
+        w.world.step(1.0 / 60);
+        ++frames;
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(silentAsked);
+    EXPECT_FALSE(policyPanel->activeSelf());
+    EXPECT_FALSE(noNetworkPanel->activeSelf()) << "the frames waited for the probe";
+    server.stop(); // the probe fails now
+    runUntilShown();
+    EXPECT_TRUE(noNetworkPanel->activeSelf());
 }
 
 TEST_F(PolicyViewerTest, MarkupControlCharactersAndBrokenUtf8FromTheServerAreShownAsPlainText) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/settings.h"
 #include "engine/render/sprite.h"
@@ -109,6 +110,21 @@ TEST_F(MusicManagerTest, StopFadesLinearlyThenRestoresTheNominalVolume) {
     EXPECT_FLOAT_EQ(source(m)->volume, 0.3f);
 }
 
+TEST_F(MusicManagerTest, SwitchedOnDuringAFadeOutTheMusicStaysOn) {
+    MusicManager* m = music("Music", 0.8f);
+    step();
+    testing_support::TraceRecorder trace;
+    m->Stop(1.0f);
+    run(0.5);
+    m->enabled(true);
+    EXPECT_FLOAT_EQ(source(m)->volume, 0.8f) << "back at the nominal volume";
+    run(1.0); // past the fade-out's end
+    EXPECT_TRUE(source(m)->isPlaying());
+    EXPECT_TRUE(m->isEnabled());
+    EXPECT_FLOAT_EQ(source(m)->volume, 0.8f);
+    EXPECT_TRUE(trace.of("music.stop").empty());
+}
+
 TEST_F(MusicManagerTest, TracksAndTheDefaultTrack) {
     MusicManager* m = music("Music", 0.8f, false);
     step();
@@ -128,6 +144,24 @@ TEST_F(MusicManagerTest, TracksAndTheDefaultTrack) {
     EXPECT_TRUE(source(m)->mute);
     m->mute(false);
     EXPECT_FALSE(source(m)->mute);
+}
+
+TEST_F(MusicManagerTest, ANegativeTrackIndexIsLoggedAndChangesNothing) {
+    // Scene events pass whatever number the scene holds; below 0 there is no track.
+    MusicManager* m = music("Music", 0.8f, false);
+    step();
+    m->playTrack(1);
+    engine::LogCapture log;
+    for (int index : {-1, -2147483647 - 1}) {
+        m->playTrackAt(index);
+        EXPECT_EQ(source(m)->clip, m->tracks[1]) << index;
+        EXPECT_TRUE(source(m)->isPlaying()) << index;
+    }
+    m->Stop();
+    m->playTrack(-1, 1.0f);
+    EXPECT_FALSE(source(m)->isPlaying());
+    EXPECT_FALSE(m->isRoutineRunning("fadePlay"));
+    EXPECT_EQ(log.errors("no track below 0"), 3u);
 }
 
 TEST_F(MusicManagerTest, ASecondSceneWithItsOwnManagerDoesNotTouchTheMusic) {

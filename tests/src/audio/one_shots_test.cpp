@@ -48,10 +48,31 @@ TEST_F(OneShotTest, AutoDestroyAudioDestroyStopsItAndThenDoesNothing) {
     one->destroy();
     EXPECT_EQ(one->soundObject(), nullptr);
     step();
-    one->destroy();
-    one->Play(); // nothing left to play on
+    one->destroy(); // nothing left: nothing happens
     step();
     EXPECT_TRUE(world->componentsOf<engine::AudioSource>().empty());
+}
+
+TEST_F(OneShotTest, AutoDestroyAudioSoundsAtEveryPlayAfterItsSoundObjectHasGone) {
+    auto* one = world->createObject("Button")->addComponent<AutoDestroyAudio>();
+    one->audioClip = tone("boing", 0.2f);
+    step();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        one->Play();
+        ASSERT_NE(one->soundObject(), nullptr);
+        EXPECT_EQ(one->soundObject()->gameObject().name(), "boing");
+        EXPECT_TRUE(one->soundObject()->audioSource()->isPlaying());
+        run(0.3);
+        EXPECT_EQ(one->soundObject(), nullptr) << "gone after its sound";
+    }
+    one->Play();
+    one->destroy();
+    one->Play(); // after destroy() too
+    ASSERT_NE(one->soundObject(), nullptr);
+    EXPECT_TRUE(one->soundObject()->audioSource()->isPlaying());
+    step();
+    EXPECT_EQ(world->componentsOf<AutoDestroyAudioObject>().size(), 1u) << "one sound object at a time";
 }
 
 TEST_F(OneShotTest, AutoDestroyAudioWithoutAClipIsNoneAndGoesOnceAskedToPlay) {
@@ -104,12 +125,14 @@ TEST_F(OneShotTest, SoundTransitionWithoutAClipDoesNothingAndIsNotKept) {
     EXPECT_FALSE(st);
 }
 
-TEST_F(OneShotTest, SoundTransitionSetSoundAddsASilentSourceEachTime) {
+TEST_F(OneShotTest, SoundTransitionSetSoundKeepsOneSilentSource) {
     auto* st = world->createObject("Late")->addComponent<SoundTransition>();
     step();
     st->setSound(tone("a", 0.3f));
     st->setSound(tone("b", 0.3f));
-    EXPECT_EQ(st->gameObject().getComponents<engine::AudioSource>().size(), 2u);
+    st->setSound(tone("c", 0.3f));
+    EXPECT_EQ(st->gameObject().getComponents<engine::AudioSource>().size(), 1u);
+    st->setSound(tone("b", 0.3f));
     EXPECT_EQ(st->soundSource()->clip->name(), "b");
     EXPECT_FALSE(st->soundSource()->isPlaying());
     st->playSound();

@@ -2,8 +2,11 @@
 // of screen size, tweened target widths, and the black bars painted before drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "camera_world.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "src/camera/width_cameras.h"
 
 namespace {
@@ -83,12 +86,24 @@ TEST(WidthCamerasTest, FixedCameraRatioChoosesItsFitByScreenShape) {
     }
 }
 
+// Called as an editor-wired event calls it: through the registry, with [width, seconds].
+void callSetTargetWidth(engine::Component& camera, const char* type, glm::vec2 widthAndTime) {
+    const engine::TypeInfo* t = engine::TypeRegistry::instance().find(type);
+    ASSERT_NE(t, nullptr);
+    const engine::MethodInfo* m = t->method("setTargetWidth");
+    ASSERT_NE(m, nullptr) << type << ".setTargetWidth is not callable from a scene";
+    ASSERT_TRUE(m->hasArgument);
+    EXPECT_EQ(m->argumentKind, engine::FieldKind::Vec2);
+    const engine::Value argument(widthAndTime);
+    m->call(camera, &argument);
+}
+
 TEST(WidthCamerasTest, SetTargetWidthTweensTheWidthInWholeDesignPixels) {
     CameraWorld w(1920, 1080);
     auto* scale = w.camera->gameObject().addComponent<ScaleWidthCamera>();
     w.frames(1);
     EXPECT_EQ(scale->height, 360);
-    scale->setTargetWidth(1280, 2.0f);
+    callSetTargetWidth(*scale, "ScaleWidthCamera", {1280.0f, 2.0f});
     w.frames(60);
     EXPECT_GT(scale->targetWidth, 640);
     EXPECT_LT(scale->targetWidth, 1280);
@@ -101,13 +116,23 @@ TEST(WidthCamerasTest, SetTargetWidthTweensTheWidthInWholeDesignPixels) {
     CameraWorld f(1920, 1080);
     auto* fixed = f.camera->gameObject().addComponent<FixedCameraRatio>();
     f.frames(1);
-    fixed->setTargetWidth(1280, 0.5f);
+    callSetTargetWidth(*fixed, "FixedCameraRatio", {1280.0f, 0.5f});
     f.frames(40);
     EXPECT_EQ(fixed->targetWidth, 1280);
     EXPECT_EQ(fixed->height, 996) << "the view waits for a change of screen size";
     engine::Screen::setSize(1280, 720);
     f.frames(1);
     EXPECT_EQ(fixed->height, 720);
+
+    // A width that is no number of pixels, or a time that is no time, is refused with a message.
+    for (glm::vec2 bad : {glm::vec2(0.0f, 1.0f), glm::vec2(-5.0f, 1.0f), glm::vec2(3.0e9f, 1.0f),
+                          glm::vec2(std::nanf(""), 1.0f), glm::vec2(800.0f, -1.0f)}) {
+        engine::LogCapture log;
+        callSetTargetWidth(*fixed, "FixedCameraRatio", bad);
+        f.frames(2);
+        EXPECT_EQ(fixed->targetWidth, 1280);
+        EXPECT_EQ(log.entries().size(), 1u);
+    }
 }
 
 TEST(WidthCamerasTest, CameraResolutionBoxesTo16By9AndPaintsTheBarsBlack) {

@@ -48,7 +48,7 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
         {"GameControllerPuzzle", true, {"minigamePanel"}, {"Init", "Restart", "Exit"}},
         {"GameControllerGuitar", true,
          {"minigamePanel", "instrumentKeys", "tremolo", "buttonsMusic", "gameObjectsButton", "audioSourceMusic",
-          "audioSourceInstrument", "audioClipEnterButton", "audioClipsMusic", "audioClipsInstrument"},
+          "audioSourceInstrument", "audioSourceTremolo", "audioClipEnterButton", "audioClipsMusic", "audioClipsInstrument"},
          {"Init", "Restart", "Exit", "activeTremolo", "playMusic", "playInstrument"}},
         {"GameControllerXylo", true,
          {"minigamePanel", "gameObjectsButton", "particleSystemBubbles", "audioClipEnterButton", "audioClipBurstBubbles"},

@@ -106,12 +106,18 @@ TEST_F(ModalTest, HideLeavesWithFlashInThenRestsHiddenAndComesBack) {
     EXPECT_EQ(at(m), glm::vec3(50, 40, 0));
 }
 
-TEST_F(ModalTest, HideDuringTheEntranceAimsOneScreenFromWhereItWas) {
+TEST_F(ModalTest, HideDuringTheEntranceEndsItAndLeavesFromTheRestingPlace) {
     ModalAnimation* m = panel(Dir::Left, Dir::Bottom);
     run(0.25);
     m->hide();
     EXPECT_EQ(glm::vec2(at(m)), glm::vec2(50, 40)) << "put back at its resting place first";
-    run(0.6);
+    for (int frame = 0; frame < 20; ++frame) {
+        step();
+        EXPECT_EQ(at(m).x, 50.0f) << "straight down: the entrance no longer moves it sideways";
+    }
+    EXPECT_LT(at(m).y, 40.0f);
+    EXPECT_GT(at(m).y, -60.0f);
+    run(0.4);
     EXPECT_FALSE(m->gameObject().activeSelf());
     EXPECT_EQ(exits, 1);
 }

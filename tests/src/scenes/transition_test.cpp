@@ -99,6 +99,34 @@ TEST_F(TransitionTest, LoadWithANameAndWithoutACurtain) {
     EXPECT_EQ(activeScene(), "demo");
 }
 
+TEST_F(TransitionTest, ASceneNameThatNamesNoSceneIsToldOnceAndTheCurtainOpensAgain) {
+    engine::LogCapture log;
+    ChangeScene* change = nullptr;
+    sceneList({{"logo", [&](engine::World& w) { change = changer(w, "gaem"); }},
+               {"game", [](engine::World&) {}}});
+    world->scenes().loadScene("logo");
+    step();
+    engine::Ref<FadeTransition> curtain = change->fade;
+    testing_support::TraceRecorder trace;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(curtain);
+        change->load();
+        run(1.3); // closed after 1 / 0.8 s
+        EXPECT_EQ(curtain->fadeDir(), -1) << "opening again";
+        run(1.5);
+        EXPECT_EQ(activeScene(), "logo");
+        ASSERT_TRUE(curtain) << "it stays, for the next try";
+        EXPECT_FALSE(curtain->gameObject().activeSelf()) << "open and hidden: the screen shows again";
+        EXPECT_FALSE(curtain->gameObject().persistent()) << "it belongs to this scene";
+    }
+    EXPECT_EQ(beforeChanges, 0) << "no change was made";
+    EXPECT_EQ(trace.of("fade.begin").size(), 2u);
+    EXPECT_EQ(trace.of("fade.end").size(), 2u);
+    EXPECT_TRUE(trace.of("scene.change").empty());
+    EXPECT_EQ(log.errors("\"gaem\""), 1u) << "told once";
+}
+
 TEST_F(TransitionTest, AMissingCurtainTemplateIsReportedAndChangesNothing) {
     engine::LogCapture log;
     ChangeScene* change = nullptr;

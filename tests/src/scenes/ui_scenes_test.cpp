@@ -125,7 +125,10 @@ TEST_F(UiScenesTest, OpenPanelShowsItsPanelAndPlaysItsSound) {
     ASSERT_NE(open->button(), nullptr) << "a button is added when there is none";
     ASSERT_NE(open->audio(), nullptr);
     EXPECT_FALSE(open->audio()->isPlaying());
-    EXPECT_TRUE(open->audio()->playOnAwake) << "left at the engine's default";
+    open->gameObject().setActive(false);
+    step();
+    open->gameObject().setActive(true);
+    EXPECT_FALSE(open->audio()->isPlaying()) << "showing the button again is silent";
     open->button()->press();
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(open->audio()->isPlaying());

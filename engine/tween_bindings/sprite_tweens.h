@@ -1,6 +1,5 @@
 #pragma once
-// Tweens of a sprite renderer's tint. Header-only: code that tweens a SpriteRenderer links
-// engine::render already.
+// Tweens of a sprite renderer's tint (engine::tween_bindings).
 
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Tweens of a text label's colour (screen-space Label and world-space WorldLabel).
-// Header-only: code that tweens a label links engine::text already.
+// Tweens of a text label's colour (screen-space Label and world-space WorldLabel;
+// engine::tween_bindings).
 
 #include "engine/text/label.h"
 #include "engine/tween/tweens.h"

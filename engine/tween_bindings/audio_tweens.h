@@ -1,8 +1,7 @@
 #pragma once
-// Tweens of an audio source's pitch and volume. Header-only: code that tweens an
-// AudioSource links engine::audio already. The fields are written each update; the audio
-// system applies them to a sounding voice at the end of the frame, so a note that is
-// playing bends.
+// Tweens of an audio source's pitch and volume (engine::tween_bindings). The fields are
+// written each update; the audio system applies them to a sounding voice at the end of the
+// frame, so a note that is playing bends.
 
 #include "engine/audio/audio_source.h"
 #include "engine/tween/tweens.h"
