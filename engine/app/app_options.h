@@ -40,6 +40,9 @@ struct AppOptions {
     std::optional<std::uint32_t> seed;
     /// Start scene: a name or position in the scene list, or a scene file (ends in .json).
     std::string scene;
+    /// A start scene built in code instead (the samples, embedding; not a command-line
+    /// option): the scene is named `scene`, and the project's scene list is not used for it.
+    std::function<void(World& world)> buildScene;
     std::filesystem::path touchScript;
     std::filesystem::path recordAudio;
     /// (frame, file) pairs, frames numbered from 1.

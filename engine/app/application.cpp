@@ -347,7 +347,12 @@ bool Application::startScene() {
     SceneManager& scenes = world_->scenes();
     const std::string& which = options_.scene;
     bool ok = false;
-    if (which.empty()) {
+    if (options_.buildScene) {
+        SceneInfo info;
+        info.name = which;
+        info.build = options_.buildScene;
+        ok = scenes.loadScene(info);
+    } else if (which.empty()) {
         ok = scenes.loadScene(0);
     } else if (allDigits(which)) {
         int index = -1;

@@ -1,7 +1,6 @@
 #include "engine/render/texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 
@@ -94,6 +93,20 @@ bool pngSize(const std::filesystem::path& file, int& w, int& h) {
     w = pw > 1u << 30 ? 1 << 30 : static_cast<int>(pw);
     h = ph > 1u << 30 ? 1 << 30 : static_cast<int>(ph);
     return true;
+}
+
+// A PNG of the given size decoded into a new RGBA surface; nullptr with libpng's reason (or
+// a changed size) in `error`. libpng's messages come back here, never to the terminal.
+SDL_Surface* decodePng(const std::string& file, int w, int h, std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    error = png_reader::readRgba(file, w, h, s->pixels, s->pitch);
+    if (error.empty()) return s;
+    SDL_FreeSurface(s);
+    return nullptr;
 }
 
 std::atomic<float>& density() {
@@ -255,17 +268,11 @@ bool Texture::decodeLocked(int copy) {
     surface_ = nullptr;
     const Copy& c = copies_[static_cast<std::size_t>(copy)];
     const auto start = std::chrono::steady_clock::now();
-    SDL_Surface* s = toRgba(IMG_Load(c.file.c_str()));
+    std::string error;
+    SDL_Surface* s = decodePng(c.file, c.width, c.height, error);
     const double ms = msSince(start);
-    if (s && (s->w != c.width || s->h != c.height)) {
-        failure_ = fmt::format("render: texture \"{}\" ({}) changed size since it was loaded ({}x{}, now {}x{}); not drawn",
-                               path_, c.file, c.width, c.height, s->w, s->h);
-        SDL_FreeSurface(s);
-        unreadable_ = true;
-        return false;
-    }
     if (!s) {
-        failure_ = fmt::format("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, IMG_GetError());
+        failure_ = fmt::format("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, error);
         unreadable_ = true;
         return false;
     }
@@ -500,11 +507,16 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
         return nullptr;
     }
     // The size is checked before decoding, so a small file that claims a huge picture never
-    // costs its memory.
+    // costs its memory. Pictures are PNGs: any other kind of picture (which a decoder would
+    // read whole before its size could be checked) is refused unread.
     int w = 0, h = 0;
-    const bool png = pngSize(*file, w, h);
-    const bool whole = png && pngEnds(*file);
-    if (png && !withinLimit(w, h)) {
+    if (!pngSize(*file, w, h)) {
+        c.markBroken(key);
+        reportOnce(fmt::format("cannot read texture \"{}\" ({}): not a PNG picture", key, file->string()));
+        return nullptr;
+    }
+    const bool whole = pngEnds(*file);
+    if (!withinLimit(w, h)) {
         reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
                                file->string(), w, h, maxSize, maxSize));
         return nullptr;
@@ -515,17 +527,12 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
         for (Copy& smaller : smallerCopies<Copy>(*file, w, h)) copies.push_back(std::move(smaller));
         return c.keep(key, std::shared_ptr<Texture>(new Texture(std::move(copies), key)));
     }
-    // Not a whole PNG inside: the decoder says what it is (or what is wrong), at once.
-    SDL_Surface* s = toRgba(IMG_Load(file->string().c_str()));
+    // A PNG without its end: decoded at once, so what is wrong with it is said now.
+    std::string error;
+    SDL_Surface* s = decodePng(file->string(), w, h, error);
     if (!s) {
         c.markBroken(key);
-        reportOnce(fmt::format("cannot read texture \"{}\" ({}): {}", key, file->string(), IMG_GetError()));
-        return nullptr;
-    }
-    if (!withinLimit(s->w, s->h)) {
-        reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
-                               file->string(), s->w, s->h, maxSize, maxSize));
-        SDL_FreeSurface(s);
+        reportOnce(fmt::format("cannot read texture \"{}\" ({}): {}", key, file->string(), error));
         return nullptr;
     }
     std::shared_ptr<Texture> t(new Texture(s, key));

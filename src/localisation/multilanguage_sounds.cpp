@@ -42,17 +42,28 @@ MultilanguageSounds::MultilanguageSounds() {
 }
 
 void MultilanguageSounds::loadSounds() {
+    // Each group holds as many slots as it has paths (a table of many short groups and one
+    // long one must not cost groups x languages x the longest), and the table as a whole
+    // at most maxSounds: the rest of a larger one is not read.
+    std::size_t total = 0;
+    for (const auto& g : json.groupSounds) total += g.paths.size();
+    if (total > maxSounds)
+        engine::Log::error("MultilanguageSounds: {}multilanguage-sounds holds {} sounds, more than the limit of {}; "
+                           "the rest are not loaded",
+                           sourcePath_, total, maxSounds);
     depth_ = 0;
-    for (const auto& g : json.groupSounds) depth_ = std::max(depth_, g.paths.size());
+    std::size_t left = maxSounds;
     hashKeys.assign(json.groupSounds.size(), {});
-    sounds.assign(json.groupSounds.size(),
-                  std::vector<std::vector<std::shared_ptr<engine::AudioClip>>>(
-                      languages.size(), std::vector<std::shared_ptr<engine::AudioClip>>(depth_)));
+    sounds.assign(json.groupSounds.size(), {});
     for (std::size_t i = 0; i < json.groupSounds.size(); ++i) {
         const GroupSoundsJsonArray& group = json.groupSounds[i];
         hashKeys[i] = group.nameID;
+        const std::size_t count = std::min(group.paths.size(), left);
+        left -= count;
+        depth_ = std::max(depth_, count);
+        sounds[i].assign(languages.size(), std::vector<std::shared_ptr<engine::AudioClip>>(count));
         for (std::size_t j = 0; j < languages.size(); ++j) {
-            for (std::size_t k = 0; k < group.paths.size(); ++k) {
+            for (std::size_t k = 0; k < count; ++k) {
                 const std::string& entry = group.paths[k];
                 std::string file = entry;
                 if (entry.find('|') != std::string::npos) {
@@ -91,7 +102,8 @@ std::shared_ptr<engine::AudioClip> MultilanguageSounds::getSound(std::string_vie
             fmt::format("MultilanguageSounds: no sounds in language {} (group \"{}\")", language, name));
     if (index < 0 || static_cast<std::size_t>(index) >= depth_)
         throw std::out_of_range(fmt::format("MultilanguageSounds: no position {} in group \"{}\"", index, name));
-    return sounds[static_cast<std::size_t>(group)][static_cast<std::size_t>(language)][static_cast<std::size_t>(index)];
+    const auto& slots = sounds[static_cast<std::size_t>(group)][static_cast<std::size_t>(language)];
+    return static_cast<std::size_t>(index) < slots.size() ? slots[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void MultilanguageSounds::print() const { engine::Log::info("{}", dataText); }

@@ -30,6 +30,9 @@ public:
     static constexpr int AUDIO_INST_CORRECT = 0;
     static constexpr int AUDIO_INST_TRY_AGAIN = 1;
     static constexpr int AUDIO_INST_WELCOME = 2;
+    /// Sounds a table may hold in all (positions of every group); a larger table is read up
+    /// to it, in group order, and the rest is logged once and left out.
+    static constexpr std::size_t maxSounds = 10000;
 
     /// The one table (empty until Init).
     static inline std::unique_ptr<MultilanguageSounds> instance;

@@ -18,6 +18,10 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 Run runTinyband(const std::vector<std::string>& args, int timeoutSeconds) {
+    return runProgram(TINYBAND_EXE, args, timeoutSeconds);
+}
+
+Run runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
     Run run;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return run;
@@ -28,7 +32,7 @@ Run runTinyband(const std::vector<std::string>& args, int timeoutSeconds) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         std::vector<char*> argv;
-        std::string exe = TINYBAND_EXE;
+        std::string exe = program;
         argv.push_back(exe.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());

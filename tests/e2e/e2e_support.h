@@ -19,6 +19,8 @@ struct Run {
 
 /// Runs tinyband with the arguments; gives up (status -1) after `timeoutSeconds`.
 Run runTinyband(const std::vector<std::string>& args, int timeoutSeconds = 120);
+/// Runs another program (a sample) the same way.
+Run runProgram(const std::string& exe, const std::vector<std::string>& args, int timeoutSeconds = 120);
 
 /// A fresh folder for one test's files.
 std::filesystem::path scratchDir(const std::string& name);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/app/services.h"
@@ -523,18 +525,49 @@ TEST_F(RenderFixture, PicturesThatAreMissingNotFilesCutShortOrTooLargeAreRefused
     }
     std::ofstream(root / "sprites/huge.png", std::ios::binary) << huge;
     ASSERT_EQ(::mkfifo((root / "sprites/fifo.png").c_str(), 0600), 0);
+    // Other kinds of picture, tiny files that claim a picture of gigabytes: never decoded.
+    using namespace std::string_literals;
+    std::ofstream(root / "sprites/gif.png", std::ios::binary)
+        << "GIF89a\x20\x4e\x20\x4e\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00\x20\x4e\x20\x4e\x00\x02\x02\x44\x01\x00;"s;
+    std::string bmp = "BM"s + std::string(8, '\0') + "\x3e\0\0\0\x28\0\0\0\x20\x4e\0\0\x20\x4e\0\0\x01\0\x08\0\x01\0\0\0"s;
+    bmp.resize(1024, '\0'); // run-length coded rows of nothing
+    std::ofstream(root / "sprites/bmp.png", std::ios::binary) << bmp;
+    std::ofstream(root / "sprites/svg.png") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000"><rect width="1" height="1"/></svg>)";
     EXPECT_NE(engine::Texture::load("sprites/whole"), nullptr);
     addCamera();
-    for (const char* path : {"sprites/gone", "sprites/cut", "sprites/huge", "sprites/fifo", "sprites/folder"}) {
+    // libpng's own complaints go into the one message, not to the terminal beside it.
+    std::fflush(stderr);
+    const fs::path stderrFile = root / "stderr.txt";
+    const int savedStderr = ::dup(2);
+    const int capture = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(capture, 2);
+    ::close(capture);
+    const std::pair<const char*, const char*> cases[] = {
+        {"sprites/gone", "no texture"},
+        {"sprites/cut", "cannot read texture \"sprites/cut\""},
+        {"sprites/huge", "larger than the limit"},
+        {"sprites/fifo", "no texture"},
+        {"sprites/folder", "no texture"},
+        {"sprites/gif", "not a PNG picture"},
+        {"sprites/bmp", "not a PNG picture"},
+        {"sprites/svg", "not a PNG picture"},
+    };
+    for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         engine::LogCapture log;
         EXPECT_EQ(engine::Sprite::load(path), nullptr);
         EXPECT_EQ(engine::Sprite::load(path), nullptr);
         EXPECT_EQ(engine::Texture::load(path), nullptr);
         EXPECT_EQ(log.errors(), 1u) << "one message per picture";
+        EXPECT_EQ(log.errors(message), 1u) << (log.entries().empty() ? "" : log.entries()[0].message);
         addSprite(engine::Sprite::load(path)); // draws nothing
         world.stepFrames(1);
     }
+    std::fflush(stderr);
+    ::dup2(savedStderr, 2);
+    ::close(savedStderr);
+    std::ifstream printed(stderrFile);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(printed)), {}), "");
     engine::Resources::setRoots(previous);
     engine::Texture::clearCache();
     engine::Sprite::clearCache();

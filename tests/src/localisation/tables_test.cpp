@@ -2,11 +2,14 @@
 // current language, broken tables), the generic element file and the spoken names.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "asset_folder.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "tests/support/allocation_counter.h"
 #include "src/localisation/game_json.h"
 #include "src/localisation/multilanguage_manager.h"
 #include "src/localisation/multilanguage_sounds.h"
@@ -92,6 +95,46 @@ TEST(MultilanguageSoundsTest, WithoutAGameTableTheModelTableAndItsFolderAreUsed)
     MultilanguageSounds::Init();
     EXPECT_EQ(MultilanguageSounds::instance->sourcePath(), "Model/");
     EXPECT_EQ(clipPath(MultilanguageSounds::instance->getSound("one", 0)), "Model/MultilangSounds/ENG/hello");
+}
+
+// A small table of many one-sound groups and one long group holds what it names, not
+// groups x languages x the longest group; a table beyond the limit is read up to it.
+TEST(MultilanguageSoundsTest, ATableHoldsWhatItNamesUpToTheLimit) {
+    auto table = [](std::size_t shortGroups, std::size_t longGroup) {
+        std::string text = R"({"name": "big", "groupSounds": [)";
+        for (std::size_t i = 0; i < shortGroups; ++i) text += fmt::format(R"({{"nameID": "g{}", "paths": ["x"]}}, )", i);
+        text += R"({"nameID": "long", "paths": [)";
+        for (std::size_t k = 0; k < longGroup; ++k) text += k ? R"(, "x")" : R"("x")";
+        return text + "]}]}";
+    };
+    {
+        AssetFolder assets;
+        assets.write("Game/multilanguage-sounds.json", table(2000, 2000));
+        assets.wav("Game/MultilangSounds/ENG/x");
+        LocalisationWorld w;
+        engine::LogCapture log;
+        allocation_counter::start();
+        MultilanguageSounds::Init();
+        allocation_counter::stop();
+        EXPECT_EQ(log.errors(), 0u);
+        // 4,000 sounds in two languages; a square table of 2,001 x 2 x 2,000 slots is 128 MB.
+        EXPECT_LT(allocation_counter::bytes(), 16ll << 20);
+        MultilanguageSounds& t = *MultilanguageSounds::instance;
+        EXPECT_EQ(t.loadedClips(), 4000);
+        EXPECT_EQ(clipPath(t.getSound("long", 1999)), "Game/MultilangSounds/ENG/x");
+        EXPECT_EQ(clipPath(t.getSound("g7", 1999)), "none") << "inside the table's depth";
+        EXPECT_THROW(t.getSound("long", 2000), std::out_of_range);
+    }
+    AssetFolder assets;
+    assets.write("Game/multilanguage-sounds.json", table(0, MultilanguageSounds::maxSounds + 1));
+    LocalisationWorld w;
+    engine::LogCapture log;
+    MultilanguageSounds::Init();
+    EXPECT_EQ(log.errors(fmt::format("holds {} sounds, more than the limit of {}", MultilanguageSounds::maxSounds + 1,
+                                     MultilanguageSounds::maxSounds)),
+              1u);
+    EXPECT_NO_THROW(MultilanguageSounds::instance->getSound("long", MultilanguageSounds::maxSounds - 1));
+    EXPECT_THROW(MultilanguageSounds::instance->getSound("long", MultilanguageSounds::maxSounds), std::out_of_range);
 }
 
 const char* kStrings = R"({"name": "s", "laguages": [
