@@ -32,7 +32,9 @@ const CurlLibrary* load() {
     const bool all = find(lib, "curl_global_init", globalInit) && find(lib, "curl_easy_init", table.easyInit) &&
                      find(lib, "curl_easy_cleanup", table.easyCleanup) && find(lib, "curl_easy_setopt", table.easySetopt) &&
                      find(lib, "curl_easy_perform", table.easyPerform) && find(lib, "curl_easy_getinfo", table.easyGetinfo) &&
-                     find(lib, "curl_easy_strerror", table.easyStrerror);
+                     find(lib, "curl_easy_strerror", table.easyStrerror) && find(lib, "curl_url", table.url) &&
+                     find(lib, "curl_url_cleanup", table.urlCleanup) && find(lib, "curl_url_set", table.urlSet) &&
+                     find(lib, "curl_url_get", table.urlGet) && find(lib, "curl_free", table.free);
     if (!all) {
         Log::error("net: the libcurl that was loaded lacks {}; HTTP requests fail", ::dlerror());
         return nullptr;

@@ -15,6 +15,11 @@ struct CurlLibrary {
     CURLcode (*easyPerform)(CURL*);
     CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
     const char* (*easyStrerror)(CURLcode);
+    CURLU* (*url)();
+    void (*urlCleanup)(CURLU*);
+    CURLUcode (*urlSet)(CURLU*, CURLUPart, const char*, unsigned int);
+    CURLUcode (*urlGet)(const CURLU*, CURLUPart, char**, unsigned int);
+    void (*free)(void*);
 };
 
 /// The library, loaded and initialised at the first call (thread-safe; later calls only
