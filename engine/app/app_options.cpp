@@ -85,7 +85,8 @@ Options:
                               34 Spanish, 28 Portuguese).
   --policy-host URL           Fetch the privacy policy from URL/assets/privacy-policy.txt
                               (default: the project settings' network.policyHost).
-  --probe-url URL             The page the connectivity probe fetches before the policy.
+  --probe-url URL             The page the connectivity probe fetches before the policy
+                              (default: the policy's own address).
   --probe-marker TEXT         The text the probe looks for in the page's first 80 characters.
 
 Exit status: 0 when the run ends normally; 1 when a device or an output file failed

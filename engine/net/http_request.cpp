@@ -111,9 +111,15 @@ void HttpRequest::run() {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
 
-    const CURLcode result = curl_easy_perform(c);
+    std::string refusedHost;
+    const CURLcode result = performGet(c, url_, timeoutMs, [&] {
+        body_.clear(); // what the redirect itself answered
+        transfer.overCap = false;
+    }, refusedHost);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
-    if (transfer.overCap && !settings_.stopAtCap) {
+    if (!refusedHost.empty()) {
+        error_ = fmt::format("redirect to another host refused ({})", refusedHost);
+    } else if (transfer.overCap && !settings_.stopAtCap) {
         error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
     } else if (result != CURLE_OK && !transfer.overCap) { // the cap ends a transfer as a write error
         error_ = curlError[0] ? curlError : curl_easy_strerror(result);

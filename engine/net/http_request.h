@@ -1,12 +1,14 @@
 #pragma once
 // A background HTTP GET on libcurl. get() starts the transfer on a worker thread and
 // returns at once; a routine waits for it across frames with
-// `co_await engine::waitFor(request)`. Only http and https are fetched (redirects too, at
-// most five); the whole request is bounded by a time-out and the body by a size cap.
+// `co_await engine::waitFor(request)`. Only http and https are fetched; redirects are
+// followed within the host asked (at most five), never to another host; the whole request
+// is bounded by a time-out and the body by a size cap.
 //
 // Results are read on the main thread once isDone() has answered true. Any failure leaves
 // a non-empty error(): the transfer's own ("Could not connect to server", "Timeout was
-// reached" ...), "HTTP <status>" for a status of 400 or more, or "body larger than <cap>
+// reached" ...), "HTTP <status>" for a status of 400 or more, "redirect to another host
+// refused (<host>)", or "body larger than <cap>
 // bytes" (the body then holds the first <cap> bytes; with stopAtCap that is no error).
 //
 // Trace: "http.request" {url} when started and "http.done" {url, status, bytes, error} the

@@ -1,5 +1,7 @@
 #include "src/app/main_model.h"
 
+#include <stdexcept>
+
 #include <utf8proc.h>
 
 #include "engine/app/application.h"
@@ -7,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
+#include "engine/data/resources.h"
 #include "engine/net/http_request.h"
 #include "engine/text/label.h"
 #include "src/app/policy_scroll.h"
@@ -57,11 +60,7 @@ void MainModel::awake() {
 void MainModel::Init() {
     if (engine::Application* app = engine::Application::current()) {
         const auto& project = app->project();
-        if (!project.probeUrl.empty())
-            Helpers::Tools::setProbe(project.probeUrl,
-                                     project.probeMarker.empty() ? Helpers::Tools::probeMarker() : project.probeMarker);
-        else if (!project.probeMarker.empty())
-            Helpers::Tools::setProbe(Helpers::Tools::probeUrl(), project.probeMarker);
+        Helpers::Tools::setProbe(project.probeUrl, project.probeMarker);
     }
     Model::MultilanguageManager::Init();
     Model::MultilanguageSounds::Init();
@@ -76,34 +75,83 @@ void MainModel::closePanels() {
 
 void MainModel::openPrivatePolicy() { startRoutine("getPrivatePolicy", getPrivatePolicy()); }
 
+std::string MainModel::policyUrl() {
+    std::string url = policyHost();
+    if (url.empty()) return url;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url + POLICY_PATH;
+}
+
+std::string MainModel::probeUrl() {
+    const std::string& page = Helpers::Tools::probeUrl();
+    return page.empty() ? policyUrl() : page;
+}
+
 engine::Routine MainModel::getPrivatePolicy() {
-    const std::string host = policyHost();
-    if (host.empty()) {
-        engine::Log::info("MainModel: no policy host is set (network.policyHost, --policy-host)");
-        if (noNetworkModal) noNetworkModal->setActive(true);
-        engine::Trace::emit("policy.shown", {{"panel", "noNetwork"}, {"error", "no policy host"}});
+    const std::string url = policyUrl();
+    if (url.empty()) {
+        showShipped("no policy host");
         co_return;
     }
     // The probe runs in the background like the request: frames and sound go on meanwhile.
-    std::shared_ptr<engine::HttpRequest> probe = Helpers::Tools::probeInBackground(Helpers::Tools::probeUrl());
+    std::shared_ptr<engine::HttpRequest> probe = Helpers::Tools::probeInBackground(probeUrl());
     co_await engine::waitFor(probe);
     if (!Helpers::Tools::probeAnswer(*probe)) {
-        if (noNetworkModal) noNetworkModal->setActive(true);
-        engine::Trace::emit("policy.shown", {{"panel", "noNetwork"}, {"error", "offline"}});
+        showShipped("offline");
         co_return;
     }
-    std::string url = host;
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    url += POLICY_PATH;
     std::shared_ptr<engine::HttpRequest> request = engine::HttpRequest::get(url);
     co_await engine::waitFor(request);
-    if (!request->error().empty())
-        showPolicy("Error", request->error());
-    else
-        showPolicy(plainText(request->body()), {});
+    if (!request->error().empty()) {
+        showPolicy("Error", request->error(), "fetched", {});
+    } else {
+        std::string text = plainText(request->body());
+        const std::string version = versionOf(text);
+        showPolicy(text, {}, "fetched", version);
+    }
 }
 
-void MainModel::showPolicy(const std::string& text, std::string_view error) {
+void MainModel::showShipped(std::string_view reason) {
+    std::optional<std::string> shipped = engine::Resources::loadText(SHIPPED_POLICY);
+    if (!shipped) {
+        engine::Log::error("MainModel: the privacy policy that comes with the toy ({}.txt) is missing", SHIPPED_POLICY);
+        if (noNetworkModal) noNetworkModal->setActive(true);
+        engine::Trace::emit("policy.shown", {{"panel", "noNetwork"}, {"error", reason}});
+        return;
+    }
+    const std::string text = plainText(*shipped);
+    const std::string version = versionOf(text);
+    std::string heading = shippedHeading();
+    if (!version.empty()) heading += " \u00B7 " + version;
+    showPolicy(heading + "\n\n" + text, reason, "shipped", version);
+}
+
+std::string MainModel::shippedHeading() {
+    if (auto* languages = Model::MultilanguageManager::instance.get()) {
+        try {
+            return languages->getText(SHIPPED_HEADING_KEY);
+        } catch (const std::out_of_range&) {
+            // a catalogue without the key: the English words below
+        }
+    }
+    return "The copy that came with the toy";
+}
+
+std::string MainModel::versionOf(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (line.rfind("Version ", 0) == 0) return std::string(line);
+        start = end + 1;
+    }
+    return {};
+}
+
+void MainModel::showPolicy(const std::string& text, std::string_view error, std::string_view source,
+                           std::string_view version) {
     if (engine::Label* label = privatePolicy.get()) {
         label->richText = false;
         if (auto* scroll = label->gameObject().getComponent<PolicyScroll>())
@@ -116,7 +164,9 @@ void MainModel::showPolicy(const std::string& text, std::string_view error) {
     if (privatePolicyModal) privatePolicyModal->setActive(true);
     engine::Trace::emit("policy.shown", {{"panel", "policy"},
                                          {"error", error},
-                                         {"chars", static_cast<long long>(text.size())}});
+                                         {"chars", static_cast<long long>(text.size())},
+                                         {"source", source},
+                                         {"version", version}});
 }
 
 std::string MainModel::plainText(std::string_view body) {

@@ -10,11 +10,15 @@
 //
 // openPrivatePolicy() (bound to a grown-ups' button) probes the connection and fetches
 // <policy host>/assets/privacy-policy.txt, both in the background while frames go on, and
-// shows the body as plain text in `privatePolicy` inside
-// `privatePolicyModal`; an error answer shows "Error". Offline, or with no policy host set,
-// it shows `noNetworkModal` instead and makes no request.
+// shows the body as plain text in `privatePolicy` inside `privatePolicyModal`; an error
+// answer shows "Error". The probe asks the policy address itself unless a probe page is set,
+// so nothing but the configured host and probe page is ever contacted. With no policy host
+// set, or offline, it shows the copy of the policy that ships with the toy (no request is
+// made without a host), under a line naming it and its version; `noNetworkModal` shows only
+// when that copy is missing.
 //
-// Trace: "policy.shown" {panel: "policy" | "noNetwork", error, chars}.
+// Trace: "policy.shown" {panel: "policy" | "noNetwork", error, chars, source: "shipped" |
+// "fetched", version}.
 
 #include <optional>
 #include <string>
@@ -45,12 +49,24 @@ public:
     engine::Ref<engine::GameObject> noNetworkModal;
 
     static constexpr const char* POLICY_PATH = "/assets/privacy-policy.txt";
+    /// The policy that ships with the toy (a text resource), shown without a host or network.
+    static constexpr const char* SHIPPED_POLICY = "privacy-policy";
+    /// The catalogue text that names the shipped copy above it.
+    static constexpr const char* SHIPPED_HEADING_KEY = "policy_shipped";
     /// The publisher's web server ("http://host:port"); by default the running application's
     /// project settings (network.policyHost, or --policy-host). Empty: no policy to fetch.
     static std::string policyHost();
     /// Replaces the host for tests and embedders; nullopt-like empty optional restores the
     /// default.
     static void setPolicyHost(std::optional<std::string> host);
+    /// <policy host>/assets/privacy-policy.txt; empty without a host.
+    static std::string policyUrl();
+    /// The page the connectivity probe asks: the probe page when one is set, else the policy
+    /// address itself, so no other address is contacted.
+    static std::string probeUrl();
+    /// The first line of the text that starts with "Version " (trailing spaces dropped), as
+    /// the policy states its version and date; empty when there is none.
+    static std::string versionOf(std::string_view text);
 
     /// Starts the routine getPrivatePolicy and returns at once.
     void openPrivatePolicy();
@@ -67,5 +83,7 @@ public:
 private:
     static void Init();
     engine::Routine getPrivatePolicy();
-    void showPolicy(const std::string& text, std::string_view error);
+    void showShipped(std::string_view reason);
+    static std::string shippedHeading();
+    void showPolicy(const std::string& text, std::string_view error, std::string_view source, std::string_view version);
 };

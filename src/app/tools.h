@@ -66,16 +66,19 @@ public:
     static bool checkPackageAppIsPresent(std::string_view package);
 
     /// Blocking connectivity probe: GETs the probe page over HTTP and answers true only for a
-    /// 200..298 status whose first 80 characters contain the marker. Every failure (no
-    /// network, time-out, error status, missing marker) gives false; it never throws.
-    /// Blocks the caller for at most the probe time-out.
+    /// 200..298 status whose first 80 characters contain the marker (any such page when the
+    /// marker is empty). Every failure (no network, time-out, error status, missing marker,
+    /// a redirect to another host) gives false; it never throws. Without a probe page (the
+    /// default) it contacts nothing and gives false. Blocks the caller for at most the probe
+    /// time-out.
     static bool internetNetworkAvailable();
     /// The same probe of `url` without blocking: the request runs in the background (a
     /// routine waits for it with co_await engine::waitFor) and probeAnswer() reads it.
     static std::shared_ptr<engine::HttpRequest> probeInBackground(const std::string& url);
     /// What a finished probe says, by the rules of internetNetworkAvailable().
     static bool probeAnswer(const engine::HttpRequest& probe);
-    /// The page and the marker text the probe looks for.
+    /// The page and the marker text the probe looks for. By default neither is set: nothing
+    /// names a page of anybody else's (the privacy policy's viewer then probes its own host).
     static void setProbe(std::string url, std::string marker);
     /// Whole-request time-out of the probe, in seconds (default 5). 0, negative or not a
     /// number: the default; below a millisecond: one millisecond (the HTTP client reads 0
@@ -85,8 +88,8 @@ public:
     static constexpr double maxProbeTimeout = 60.0;
     static const std::string& probeUrl();
     static const std::string& probeMarker();
-    static constexpr const char* defaultProbeUrl = "http://www.google.com/";
-    static constexpr const char* defaultProbeMarker = "schema.org/WebPage";
+    static constexpr const char* defaultProbeUrl = "";
+    static constexpr const char* defaultProbeMarker = "";
     static constexpr double defaultProbeTimeout = 5.0;
     /// Characters of the body the probe reads.
     static constexpr std::size_t probeReadLength = 80;

@@ -66,6 +66,10 @@ bool Tools::probeAnswer(const engine::HttpRequest& probe) {
 }
 
 bool Tools::internetNetworkAvailable() {
+    if (settings().url.empty()) {
+        engine::Log::info("Tools.internetNetworkAvailable: no probe page is set; nothing asked");
+        return false;
+    }
     std::shared_ptr<engine::HttpRequest> probe = startProbe(settings().url, true);
     probe->isDone(); // waits for the end (at most the probe's time-out)
     return probeAnswer(*probe);

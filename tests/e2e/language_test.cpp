@@ -191,13 +191,30 @@ protected:
         server.routes().Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<!doctype html><title>publisher</title>", "text/html");
         });
+        // Servers that send the toy on to another host (another name of this machine).
+        auto elsewhere = [this](const std::string& path) {
+            return [this, path](const httplib::Request&, httplib::Response& res) {
+                res.set_redirect("http://localhost:" + std::to_string(server.port()) + path);
+            };
+        };
+        server.routes().Get("/moved/assets/privacy-policy.txt", elsewhere("/theirs.txt"));
+        server.routes().Get("/probe-moved", elsewhere("/"));
+        server.routes().Get("/theirs.txt", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("Someone else's text", "text/plain");
+        });
         ASSERT_TRUE(server.start());
+    }
+
+    /// The probe of the publisher's home page, as a deployment with its own probe page sets it.
+    std::vector<std::string> withProbe(const std::string& host, const std::string& probe = {}) {
+        return {"--policy-host", host, "--probe-url", probe.empty() ? server.url("/") : probe, "--probe-marker",
+                "<!doctype html>"};
     }
 
     /// Runs with the grown-ups' corner opened through its gate and a tap on its privacy-policy
     /// button, then the further strokes (their frames counted from that tap); the scene is
-    /// dumped at the end.
-    Start openPolicy(const std::string& name, const std::string& host, std::vector<Stroke> more = {}) {
+    /// dumped at the end. `network`: the policy host and probe options of the run.
+    Start openPolicy(const std::string& name, const std::vector<std::string>& network, std::vector<Stroke> more = {}) {
         const fs::path dir = e2e::scratchDir(name);
         const std::vector<std::string> game = {"--headless", "--scene", "game", "--screen",
                                                std::to_string(W) + "x" + std::to_string(H), "--settings",
@@ -215,19 +232,29 @@ protected:
         }
         e2e::writeTouchScript(dir / "touches.json", {W, H}, taps);
         const int frames = corner.panelFrame + 300;
-        return start(dir, "en", frames,
-                     {"--touch-script", (dir / "touches.json").string(), "--policy-host", host, "--probe-url",
-                      server.url("/"), "--probe-marker", "<!doctype html>", "--screenshot",
-                      std::to_string(frames) + ":" + (dir / "policy.png").string()});
+        std::vector<std::string> args = {"--touch-script", (dir / "touches.json").string(), "--screenshot",
+                                         std::to_string(frames) + ":" + (dir / "policy.png").string()};
+        args.insert(args.end(), network.begin(), network.end());
+        return start(dir, "en", frames, args);
     }
+
+    /// The one "policy.shown" of a run.
+    static nlohmann::json shown(const Start& run) {
+        auto all = e2e::events(run.trace, "policy.shown");
+        return all.size() == 1 ? all[0] : nlohmann::json();
+    }
+    static constexpr const char* kShippedHeading = "The copy that came with the toy";
+    static constexpr const char* kVersion = "Version 2, 3 January 2027";
 
     testing_support::LoopbackServer server;
     std::string policy;
 };
 
 TEST_F(PolicyE2E, TheCornersPolicyButtonShowsThePolicyFetchedFromThePublishersServer) {
-    auto run = openPolicy("policy-shown", server.url());
+    auto run = openPolicy("policy-shown", withProbe(server.url()));
     ASSERT_EQ(run.run.status, 0) << run.run.output;
+    EXPECT_EQ(shown(run).value("source", ""), "fetched");
+    EXPECT_EQ(shown(run).value("version", ""), kVersion);
     EXPECT_TRUE(e2e::findObject(run.dump, "PolicyPanel").value("active", false));
     EXPECT_FALSE(e2e::findObject(run.dump, "NoNetworkPanel").value("active", true));
     EXPECT_EQ(textOf(run.dump, "PolicyText").rfind("Tinyband privacy policy", 0), 0u) << textOf(run.dump, "PolicyText");
@@ -243,28 +270,72 @@ TEST_F(PolicyE2E, TheCornersPolicyButtonShowsThePolicyFetchedFromThePublishersSe
     const auto box = e2e::findObject(run.dump, "PolicyText").at("uiRect");
     const glm::vec2 lo{box[0].get<float>() + box[2].get<float>() / 2, box[1].get<float>() + box[3].get<float>() * 0.2f};
     const glm::vec2 hi{lo.x, box[1].get<float>() + box[3].get<float>() * 0.8f};
-    auto dragged = openPolicy("policy-dragged", server.url(), {Stroke{1, 100, e2e::line(lo, hi, 30)}});
+    auto dragged = openPolicy("policy-dragged", withProbe(server.url()), {Stroke{1, 100, e2e::line(lo, hi, 30)}});
     ASSERT_EQ(dragged.run.status, 0) << dragged.run.output;
     const std::string shown = textOf(dragged.dump, "PolicyText");
     EXPECT_NE(shown.rfind("Tinyband privacy policy", 0), 0u) << shown;
     EXPECT_NE(policy.find(shown.substr(0, 20)), std::string::npos) << shown;
 }
 
-TEST_F(PolicyE2E, AServerThatRefusesShowsErrorAndNoServerAtAllShowsTheNoNetworkPanel) {
-    auto refused = openPolicy("policy-refused", "http://127.0.0.1:" +
-                                                    std::to_string(testing_support::LoopbackServer::closedPort()));
+TEST_F(PolicyE2E, AServerThatRefusesShowsErrorAndNoServerAtAllShowsTheCopyThatCameWithTheToy) {
+    auto refused = openPolicy("policy-refused", withProbe("http://127.0.0.1:" +
+                                                          std::to_string(testing_support::LoopbackServer::closedPort())));
     ASSERT_EQ(refused.run.status, 0) << refused.run.output;
     EXPECT_TRUE(e2e::findObject(refused.dump, "PolicyPanel").value("active", false));
     EXPECT_EQ(textOf(refused.dump, "PolicyText"), "Error");
 
     server.stop(); // the probe fails too now
-    auto offline = openPolicy("policy-offline", server.url());
+    auto offline = openPolicy("policy-offline", withProbe(server.url()));
     ASSERT_EQ(offline.run.status, 0) << offline.run.output;
-    EXPECT_TRUE(e2e::findObject(offline.dump, "NoNetworkPanel").value("active", false));
-    EXPECT_FALSE(e2e::findObject(offline.dump, "PolicyPanel").value("active", true));
-    EXPECT_EQ(textOf(offline.dump, "NoNetworkTitle"), "No connection");
+    EXPECT_TRUE(e2e::findObject(offline.dump, "PolicyPanel").value("active", false));
+    EXPECT_FALSE(e2e::findObject(offline.dump, "NoNetworkPanel").value("active", true));
+    EXPECT_EQ(textOf(offline.dump, "PolicyText").rfind(kShippedHeading, 0), 0u) << textOf(offline.dump, "PolicyText");
+    EXPECT_EQ(shown(offline).value("source", ""), "shipped");
+    EXPECT_EQ(shown(offline).value("error", ""), "offline");
     for (const auto& request : e2e::events(offline.trace, "http.request"))
         EXPECT_EQ(request.value("url", ""), server.url("/")) << "only the probe, no policy request";
+}
+
+TEST_F(PolicyE2E, TheToyAsItShipsShowsItsOwnCopyAndContactsNoOne) {
+    // No policy host in the project settings and none given: the grown-up reads the policy
+    // that came with the toy, under a line naming it and its version.
+    auto run = openPolicy("policy-shipped", {});
+    ASSERT_EQ(run.run.status, 0) << run.run.output;
+    EXPECT_TRUE(e2e::findObject(run.dump, "PolicyPanel").value("active", false));
+    EXPECT_FALSE(e2e::findObject(run.dump, "NoNetworkPanel").value("active", true));
+    const std::string text = textOf(run.dump, "PolicyText");
+    EXPECT_EQ(text.rfind(kShippedHeading, 0), 0u) << text;
+    EXPECT_NE(text.find("Version 2"), std::string::npos) << text;
+    EXPECT_EQ(shown(run).value("source", ""), "shipped");
+    EXPECT_EQ(shown(run).value("version", ""), kVersion);
+    EXPECT_EQ(shown(run).value("error", ""), "no policy host");
+    EXPECT_TRUE(e2e::events(run.trace, "http.request").empty());
+}
+
+TEST_F(PolicyE2E, WithOnlyAPolicyHostTheProbeAsksThatHostAndNoOneElse) {
+    auto run = openPolicy("policy-host-only", {"--policy-host", server.url()});
+    ASSERT_EQ(run.run.status, 0) << run.run.output;
+    EXPECT_EQ(textOf(run.dump, "PolicyText").rfind("Tinyband privacy policy", 0), 0u) << textOf(run.dump, "PolicyText");
+    EXPECT_EQ(shown(run).value("source", ""), "fetched");
+    auto requests = e2e::events(run.trace, "http.request");
+    ASSERT_EQ(requests.size(), 2u) << "the probe, then the policy";
+    for (const auto& request : requests) EXPECT_EQ(request.value("url", ""), server.url("/assets/privacy-policy.txt"));
+}
+
+TEST_F(PolicyE2E, AServerThatSendsTheToyToAnotherHostIsNotFollowed) {
+    // The policy's address sends the toy on: "Error", like any failed fetch.
+    auto policy = openPolicy("policy-redirected", withProbe(server.url("/moved")));
+    ASSERT_EQ(policy.run.status, 0) << policy.run.output;
+    EXPECT_EQ(textOf(policy.dump, "PolicyText"), "Error");
+    auto done = e2e::events(policy.trace, "http.done");
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[1].value("error", ""), "redirect to another host refused (localhost)");
+
+    // The probe's page sends it on: the probe fails, and the toy's own copy shows.
+    auto probe = openPolicy("policy-probe-redirected", withProbe(server.url(), server.url("/probe-moved")));
+    ASSERT_EQ(probe.run.status, 0) << probe.run.output;
+    EXPECT_EQ(textOf(probe.dump, "PolicyText").rfind(kShippedHeading, 0), 0u) << textOf(probe.dump, "PolicyText");
+    EXPECT_EQ(shown(probe).value("error", ""), "offline");
 }
 
 } // namespace

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The music source's volume in the scenes: 1, the music's level is in its file.
+constexpr double kMusicVolume = 1.0;
+
 constexpr int W = 640, H = 360;
 constexpr double fps = 60.0;
 constexpr int coldStartFrames = 900; // 15 s: the game is reached at about 13.2 s
@@ -148,7 +151,7 @@ TEST(StartupE2E, TheMusicRunsOnUnbrokenAcrossEveryChange) {
     // the loader's changes (no gap, no restart, no click).
     const e2e::Wav music = clip("sounds/music/lullaby");
     ASSERT_GT(music.frames(), 0u);
-    const double volume = 0.18; // the music source's volume in the scenes
+    const double volume = kMusicVolume;
     const auto sampleAt = [&](double t) { return static_cast<std::size_t>(t * c.audio.rate); };
     const std::size_t until = sampleAt(c.timeOf("fade.begin"));
     double worst = 0;
@@ -314,7 +317,7 @@ TEST(StartupE2E, TheSceneChangeSoundIsHeardToItsEndInTheGame) {
     ASSERT_LT(to, go.frames()) << "the sound still rings in the game";
     double residual = 0, expected = 0;
     for (std::size_t i = from; i < to; ++i) {
-        const double r = c.audio.at(at + i) - 0.18 * music.at((at + i - start) % music.frames());
+        const double r = c.audio.at(at + i) - kMusicVolume * music.at((at + i - start) % music.frames());
         residual += r * r;
         expected += double(go.at(i)) * go.at(i);
     }

@@ -1,6 +1,8 @@
 // Checks what the asset build put into the build tree: the files the scenes name, in the
 // formats, sizes, levels and tunings that the asset notes promise.
 #include "tools/synth/finishing.h"
+#include "tools/synth/levels.h"
+#include "tools/synth/loudness.h"
 #include "tools/synth/note_name.h"
 #include "tools/synth/wav_file.h"
 
@@ -27,24 +29,31 @@ fs::path built(const std::string& resource, const char* extension)
     return fs::path(TB_ASSETS_BUILD_DIR) / (resource + extension);
 }
 
+using synth::LevelKind;
+
 struct SoundCase {
     const char* resource;
     double minSeconds, maxSeconds;
-    double peakDbfs;
+    LevelKind level;
 };
 
 const SoundCase kSounds[] = {
-    {"sounds/guitar/string_0", 1.5, 3.0, -18.0},     {"sounds/guitar/string_1", 1.5, 3.0, -18.0},
-    {"sounds/guitar/string_2", 1.5, 3.0, -18.0},     {"sounds/guitar/string_3", 1.5, 3.0, -18.0},
-    {"sounds/guitar/string_4", 1.5, 3.0, -18.0},     {"sounds/guitar/string_5", 1.5, 3.0, -18.0},
-    {"sounds/guitar/instrument_0", 0.5, 2.0, -3.0}, {"sounds/guitar/instrument_1", 0.5, 2.0, -3.0},
-    {"sounds/guitar/instrument_2", 0.5, 2.0, -3.0}, {"sounds/guitar/song_0", 15.0, 40.0, -3.0},
-    {"sounds/guitar/song_1", 15.0, 40.0, -3.0},     {"sounds/guitar/song_2", 15.0, 40.0, -3.0},
-    {"sounds/ui/pop", 0.03, 0.3, -3.0},             {"sounds/test/sine_440", 1.0, 1.0, -6.0},
-    {"sounds/xylophone/bar_0", 1.0, 2.0, -9.0},     {"sounds/xylophone/bar_7", 1.0, 2.0, -9.0},
-    {"sounds/xylophone/bubbles", 0.3, 2.0, -8.0},
+    {"sounds/guitar/string_0", 1.5, 3.0, LevelKind::Instrument},      {"sounds/guitar/string_5", 1.5, 3.0, LevelKind::Instrument},
+    {"sounds/guitar/instrument_0", 0.5, 2.0, LevelKind::Percussion},  {"sounds/guitar/instrument_1", 0.5, 2.0, LevelKind::Instrument},
+    {"sounds/guitar/instrument_2", 0.5, 2.0, LevelKind::Percussion},  {"sounds/guitar/song_0", 15.0, 40.0, LevelKind::Song},
+    {"sounds/guitar/song_1", 15.0, 40.0, LevelKind::Song},            {"sounds/guitar/song_2", 15.0, 40.0, LevelKind::Song},
+    {"sounds/ui/pop", 0.03, 0.3, LevelKind::Interface},               {"sounds/ui/go", 1.0, 2.0, LevelKind::Interface},
+    {"sounds/xylophone/bar_0", 1.0, 2.0, LevelKind::Instrument},      {"sounds/xylophone/bar_7", 1.0, 2.0, LevelKind::Instrument},
+    {"sounds/xylophone/bubbles", 0.3, 2.0, LevelKind::Interface},     {"sounds/runner/pad_0", 0.3, 2.0, LevelKind::Percussion},
+    {"sounds/runner/pad_3", 0.3, 2.0, LevelKind::Percussion},         {"sounds/runner/bear", 0.5, 2.0, LevelKind::Instrument},
+    {"sounds/puzzle/snap", 0.3, 2.0, LevelKind::Interface},           {"sounds/puzzle/celebrate", 1.0, 3.0, LevelKind::Instrument},
+    {"sounds/music/lullaby", 20.0, 60.0, LevelKind::Music},           {"sounds/music/meadow", 20.0, 60.0, LevelKind::Music},
+    {"Game/MultilangSounds/ENG/instruments/guitar", 0.3, 2.5, LevelKind::Speech},
+    {"Game/MultilangSounds/SPA/try_again", 0.3, 2.5, LevelKind::Speech},
 };
 
+// Every sound at its kind's loudness, whatever its peak (the build checks this too, within
+// 2 LU; the levelling itself is far closer), and with its peaks under the ceiling.
 TEST(BuiltSounds, FormatLengthLevelAndImmediateStart)
 {
     for (const auto& c : kSounds) {
@@ -56,17 +65,20 @@ TEST(BuiltSounds, FormatLengthLevelAndImmediateStart)
         const double seconds = static_cast<double>(wav.samples.size()) / 48000.0;
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
-        const double peak = toDb(synth::peakOf(wav.samples));
-        EXPECT_NEAR(peak, c.peakDbfs, 0.1);
+        const auto loudness = synth::measureLoudness(wav.samples);
+        EXPECT_NEAR(synth::levelFigure(loudness, c.level), synth::levelTarget(c.level).lufs, 0.3);
+        EXPECT_LE(loudness.peakDbfs, synth::kLevelPeakCeilingDbfs + 0.05);
         ASSERT_FALSE(wav.samples.empty());
-        if (std::string_view(c.resource) != "sounds/test/sine_440") {
-            // From zero (no click) to the sound within the 1.5 ms attack: touch-to-sound
-            // latency stays within a period.
-            EXPECT_LT(std::abs(wav.samples[0]), 1e-3) << "starts at zero";
+        const double peak = loudness.peakDbfs;
+        if (c.level == LevelKind::Music) continue; // a loop: its start holds its own ring-out
+        // From zero (no click) to the sound within the 1.5 ms attack (a spoken word within its
+        // 5 ms fade after 10 ms of silence): touch-to-sound latency stays within a period.
+        EXPECT_LT(std::abs(wav.samples[0]), 1e-3) << "starts at zero";
+        if (c.level != LevelKind::Speech) {
             const synth::Samples attack(wav.samples.begin(), wav.samples.begin() + 96);
             EXPECT_GT(toDb(synth::peakOf(attack)), peak + synth::kOnsetThresholdDb - 0.1) << "sounds within 2 ms";
-            EXPECT_LT(std::abs(wav.samples.back()), 1e-4) << "ends faded out";
         }
+        EXPECT_LT(std::abs(wav.samples.back()), 1e-4) << "ends faded out";
     }
 }
 

@@ -1,3 +1,5 @@
+#include "tools/synth/levels.h"
+#include "tools/synth/loudness.h"
 #include "tools/synth/recipe.h"
 #include "tools/synth/wav_file.h"
 
@@ -40,9 +42,10 @@ protected:
     }
 
     /// Runs tb_synth; returns its exit status and fills `output` with what it printed.
-    int runSynth(const fs::path& recipe, const fs::path& out, std::string& output)
+    int runSynth(const fs::path& recipe, const fs::path& out, std::string& output, const std::string& options = {})
     {
-        const std::string command = std::string(TB_SYNTH_EXE) + " '" + recipe.string() + "' '" + out.string() + "' 2>&1";
+        const std::string command =
+            std::string(TB_SYNTH_EXE) + " " + options + " '" + recipe.string() + "' '" + out.string() + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         char buffer[512];
@@ -85,6 +88,34 @@ TEST_F(RecipeFiles, ProgramWritesA48kMono16BitWav)
     EXPECT_NEAR(synth::test::fundamental(wav.samples, 0.3, 0.4), 164.8138, 0.5);
 }
 
+// The build's way: a recipe names its kind of sound and comes out at that kind's loudness; one
+// that names none is refused (so no sound of the toy escapes the levels); a recorded clip (a
+// spoken word) is levelled the same way.
+TEST_F(RecipeFiles, ProgramLevelsEveryClipByItsKind)
+{
+    std::string output;
+    const auto unlevelled = write("plain.json", R"({"kind": "sound", "voice": "pluck", "note": "E3", "seconds": 1.5})");
+    EXPECT_EQ(runSynth(unlevelled, dir_ / "plain.wav", output, "--require-level"), 1);
+    EXPECT_NE(output.find("plain.json: the recipe names no 'level'"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(dir_ / "plain.wav"));
+
+    const auto pad = write("pad.json", R"({"kind": "sound", "level": "percussion", "voice": "drum", "note": "x",
+                                           "seconds": 0.8})");
+    output.clear();
+    ASSERT_EQ(runSynth(pad, dir_ / "pad.wav", output, "--require-level"), 0) << output;
+    const auto target = synth::levelTarget(synth::LevelKind::Percussion).lufs;
+    EXPECT_NEAR(synth::measureLoudness(synth::readWav(dir_ / "pad.wav").samples).momentaryMax, target, 0.1);
+
+    // The pad again as if recorded: levelled to the speech target.
+    output.clear();
+    ASSERT_EQ(runSynth(dir_ / "pad.wav", dir_ / "word.wav", output, "--level speech"), 0) << output;
+    EXPECT_NEAR(synth::measureLoudness(synth::readWav(dir_ / "word.wav").samples).momentaryMax,
+                synth::levelTarget(synth::LevelKind::Speech).lufs, 0.1);
+    output.clear();
+    EXPECT_EQ(runSynth(dir_ / "pad.wav", dir_ / "x.wav", output, "--level shouting"), 2);
+    EXPECT_NE(output.find("unknown level 'shouting' (known: instrument, percussion"), std::string::npos) << output;
+}
+
 TEST_F(RecipeFiles, ProgramReportsUnreadableInputAndUnwritableOutput)
 {
     std::string output;
@@ -121,6 +152,9 @@ TEST(Recipe, RefusesMalformedRecipesWithClearMessages)
         {R"({"kind": "sound", "voice": "pluck", "note": "Z4", "seconds": 1})", "'note': unknown note name 'Z4'"},
         {R"({"kind": "sound", "voice": "pluck", "note": "C4", "seconds": 1, "secs": 2})", "unknown member 'secs'"},
         {R"({"kind": "sound", "voice": "pluck", "note": "C4", "seconds": 1, "peak_dbfs": 3})", "'peak_dbfs' must be 0 or below"},
+        {R"({"kind": "sound", "voice": "pluck", "note": "C4", "seconds": 1, "level": "loud"})", "unknown level 'loud' (known: instrument"},
+        {R"({"kind": "sound", "voice": "pluck", "note": "C4", "seconds": 1, "level": "speech", "peak_dbfs": -3})",
+         "'level' and 'peak_dbfs' exclude each other"},
         {R"({"kind": "sound", "voice": "pluck", "note": "C4", "seconds": 1, "seed": -1})", "'seed' must be a whole number"},
         {R"({"kind": "sound", "voice": "pluck", "note": "C4", "seconds": 1, "seed": 1.5})", "'seed' must be a whole number"},
         {R"({"kind": "song", "melody": {"voice": "pluck", "notes": "C4"}})", "missing member 'tempo'"},

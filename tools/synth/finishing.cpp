@@ -66,12 +66,33 @@ void finish(Samples& samples, const FinishOptions& options)
     if (!options.loop) fadeEdges(samples, options.attackMs, 0.0);
 
     if (options.limitDb > 0.0) limitPeaks(samples, static_cast<float>(peak * std::pow(10.0, -options.limitDb / 20.0)));
+    if (options.level) {
+        if (!options.loop) fadeEdges(samples, 0.0, options.fadeMs);
+        levelTo(samples, *options.level);
+        return;
+    }
     const float limitedPeak = peakOf(samples);
     const auto gain = static_cast<float>(std::pow(10.0, options.peakDbfs / 20.0) / limitedPeak);
     for (auto& s : samples) s *= gain;
 
     if (options.loop) return;
     fadeEdges(samples, 0.0, options.fadeMs);
+}
+
+void levelTo(Samples& samples, LevelKind kind)
+{
+    const double target = levelTarget(kind).lufs;
+    const auto ceiling = static_cast<float>(std::pow(10.0, kLevelPeakCeilingDbfs / 20.0));
+    // Limiting takes the loudness down a little, so the gain is found again afterwards; the
+    // figure settles within a few rounds (the check after writing has the last word).
+    for (int round = 0; round < 4; ++round) {
+        const double figure = levelFigure(measureLoudness(samples), kind);
+        if (figure <= kSilenceLufs) return;
+        const auto gain = static_cast<float>(std::pow(10.0, (target - figure) / 20.0));
+        for (auto& s : samples) s *= gain;
+        if (peakOf(samples) <= ceiling) return;
+        limitPeaks(samples, ceiling);
+    }
 }
 
 std::vector<std::int16_t> toPcm16(const Samples& samples)

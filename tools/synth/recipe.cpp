@@ -68,6 +68,14 @@ Voice voiceOf(const json& object, std::string_view where)
 FinishOptions finishOf(const json& recipe, double defaultFadeMs)
 {
     FinishOptions options;
+    if (auto it = recipe.find("level"); it != recipe.end()) {
+        const std::string name = text(*it, "recipe", "level");
+        options.level = parseLevelKind(name);
+        if (!options.level)
+            throw RecipeError("recipe: unknown level '" + name + "' (known: " + levelKindNames() + ")");
+        if (recipe.contains("peak_dbfs"))
+            throw RecipeError("recipe: 'level' and 'peak_dbfs' exclude each other (a level sets the loudness)");
+    }
     options.peakDbfs = optionalNumber(recipe, "recipe", "peak_dbfs", -3.0, false);
     if (options.peakDbfs > 0.0) throw RecipeError("recipe: 'peak_dbfs' must be 0 or below (it is a level below full scale)");
     options.fadeMs = optionalNumber(recipe, "recipe", "fade_ms", defaultFadeMs, false);
@@ -114,7 +122,8 @@ Track trackOf(const json& object, const std::string& where)
 
 RenderedClip renderSound(const json& recipe)
 {
-    refuseUnknown(recipe, "recipe", {"kind", "voice", "note", "seconds", "decay", "seed", "peak_dbfs", "fade_ms", "attack_ms", "limit_db"});
+    refuseUnknown(recipe, "recipe", {"kind", "voice", "note", "seconds", "decay", "seed", "level", "peak_dbfs", "fade_ms", "attack_ms",
+                           "limit_db"});
     const Voice voice = voiceOf(recipe, "recipe");
     NoteSpec spec;
     const std::string note = text(member(recipe, "recipe", "note"), "recipe", "note");
@@ -144,8 +153,8 @@ RenderedClip renderSound(const json& recipe)
 RenderedClip renderSongRecipe(const json& recipe)
 {
     refuseUnknown(recipe, "recipe",
-                  {"kind", "title", "tempo", "tail_seconds", "loop", "melody", "accompaniment", "peak_dbfs", "fade_ms",
-                   "attack_ms", "limit_db"});
+                  {"kind", "title", "tempo", "tail_seconds", "loop", "melody", "accompaniment", "level", "peak_dbfs",
+                   "fade_ms", "attack_ms", "limit_db"});
     if (recipe.contains("title")) text(recipe["title"], "recipe", "title");
     Song song;
     song.tempo = number(member(recipe, "recipe", "tempo"), "recipe", "tempo", true);

@@ -30,6 +30,11 @@ protected:
             res.set_content("oops", "text/plain");
         });
         r.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        // The same page on another host name of this machine: a server sending the caller on.
+        r.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(server.port()) + "/ok");
+        });
+        r.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         r.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(5000, 'x'), "text/plain");
         });
@@ -63,7 +68,9 @@ TEST_F(HttpRequestTest, StatusErrorAndBodyOfEachAnswer) {
         std::string body;
     } cases[] = {
         {server.url("/ok"), 200, "", "hello"},
-        {server.url("/moved"), 200, "", "hello"},
+        {server.url("/moved"), 200, "", "hello"}, // within the host: followed
+        {server.url("/away"), 302, "redirect to another host refused (localhost)", ""},
+        {server.url("/loop"), 302, "Number of redirects hit maximum amount", ""},
         {server.url("/missing"), 404, "HTTP 404", "not here"},
         {server.url("/broken"), 500, "HTTP 500", "oops"},
         {server.url("/big"), 200, "body larger than 1000 bytes", std::string(1000, 'x')},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,10 @@ protected:
             silentAsked = true;
             server.stall(Tools::maxProbeTimeout);
         });
+        r.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+            std::lock_guard lock(askedMutex);
+            asked.push_back(req.path);
+        });
         ASSERT_TRUE(server.start());
         Tools::setProbe(server.url("/probe"), kMarker);
         Tools::setProbeTimeout(2.0);
@@ -165,6 +170,8 @@ protected:
 
     AppWorld w;
     std::atomic<bool> silentAsked{false};
+    std::mutex askedMutex;
+    std::vector<std::string> asked; // every path the server was asked for, in order
     LoopbackServer server;
     MainModel* model = nullptr;
     engine::GameObject* policyPanel = nullptr;
@@ -220,7 +227,7 @@ TEST_F(PolicyViewerTest, AProbeThatIsNeverAnsweredHoldsNoFrameUp) {
     EXPECT_FALSE(noNetworkPanel->activeSelf()) << "the frames waited for the probe";
     server.stop(); // the probe fails now
     runUntilShown();
-    EXPECT_TRUE(noNetworkPanel->activeSelf());
+    EXPECT_TRUE(policyPanel->activeSelf()) << "offline: the copy that came with the toy";
 }
 
 TEST_F(PolicyViewerTest, MarkupControlCharactersAndBrokenUtf8FromTheServerAreShownAsPlainText) {
@@ -242,7 +249,8 @@ TEST_F(PolicyViewerTest, MarkupControlCharactersAndBrokenUtf8FromTheServerAreSho
     for (const Case& c : cases) EXPECT_EQ(MainModel::plainText(c.body), c.shown);
 }
 
-TEST_F(PolicyViewerTest, OfflineOrWithoutAHostOnlyTheNoNetworkPanelShows) {
+TEST_F(PolicyViewerTest, OfflineOrWithoutAHostTheCopyThatCameWithTheToyShows) {
+    const std::string heading = "The copy that came with the toy \u00B7 Version ";
     struct Case {
         const char* what;
         std::string host;
@@ -253,15 +261,51 @@ TEST_F(PolicyViewerTest, OfflineOrWithoutAHostOnlyTheNoNetworkPanelShows) {
         {"no policy host", "", server.url("/probe")},
     };
     for (const Case& c : cases) {
-        noNetworkPanel->setActive(false);
+        policyPanel->setActive(false);
         MainModel::setPolicyHost(c.host);
         Tools::setProbe(c.probe, kMarker);
         model->openPrivatePolicy();
         runUntilShown();
-        EXPECT_TRUE(noNetworkPanel->activeSelf()) << c.what;
-        EXPECT_FALSE(policyPanel->activeSelf()) << c.what;
-        EXPECT_EQ(label->text, "scene text") << c.what;
+        EXPECT_TRUE(policyPanel->activeSelf()) << c.what;
+        EXPECT_FALSE(noNetworkPanel->activeSelf()) << c.what;
+        EXPECT_EQ(label->text.rfind(heading, 0), 0u) << c.what << ": " << label->text;
+        EXPECT_NE(label->text.find("\n\nTinyband privacy policy\n" + MainModel::versionOf(label->text) + "\n"),
+                  std::string::npos)
+            << c.what << ": the heading names the version the text states";
     }
+
+    // Without the shipped copy there is nothing to show: the no-connection panel says so.
+    engine::Resources::setRoots({TB_ASSETS_BUILD_DIR});
+    policyPanel->setActive(false);
+    MainModel::setPolicyHost("");
+    model->openPrivatePolicy();
+    runUntilShown();
+    EXPECT_TRUE(noNetworkPanel->activeSelf());
+    EXPECT_FALSE(policyPanel->activeSelf());
+}
+
+TEST_F(PolicyViewerTest, WithoutAProbePageTheProbeAsksThePolicyHostItself) {
+    Tools::setProbe("", "");
+    MainModel::setPolicyHost(server.url("/ok"));
+    model->openPrivatePolicy();
+    runUntilShown();
+    EXPECT_EQ(label->text, kPolicy);
+    std::lock_guard lock(askedMutex);
+    const std::string policy = std::string("/ok") + MainModel::POLICY_PATH;
+    EXPECT_EQ(asked, (std::vector<std::string>{policy, policy})) << "the probe, then the policy: nothing else";
+}
+
+TEST(MainModelVersion, TheVersionIsTheLineThatStartsWithVersion) {
+    struct Case {
+        const char* text;
+        const char* version;
+    } cases[] = {
+        {"Title\nVersion 2, 3 January 2027\nBody", "Version 2, 3 January 2027"},
+        {"Version 7   \nBody\nVersion 8", "Version 7"},
+        {"Title\nOur version 3\nVersions differ", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MainModel::versionOf(c.text), c.version) << c.text;
 }
 
 TEST_F(PolicyViewerTest, TwoOpensRunTwoRequestsAndTheLastToFinishIsShown) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
 #include "src/app/tools.h"
 #include "tests/support/loopback_server.h"
 
@@ -36,6 +38,10 @@ protected:
             res.set_content(head, "text/html");
         });
         server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/home"); });
+        // The same page, but on another host name of this machine.
+        server_.Get("/elsewhere", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(port_) + "/home");
+        });
         server_.Get("/slow", [head](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content(head, "text/html");
@@ -67,6 +73,7 @@ TEST_F(ProbeServer, TrueOnlyForASuccessfulPageWithTheMarkerUpFront) {
     const Case cases[] = {
         {"/home", true},      // marker within the first 80 characters of a large page
         {"/moved", true},     // a redirect to the page
+        {"/elsewhere", false}, // a redirect to another host is not followed
         {"/plain", false},    // 200 without the marker
         {"/late", false},     // the marker past the 80 characters read
         {"/missing", false},  // 404, even though its body carries the marker
@@ -114,10 +121,17 @@ TEST_F(ProbeServer, EveryTimeOutSettingEndsAStalledRequest) {
     Tools::setProbeTimeout(5.0);
 }
 
-TEST(ToolsProbeSettings, DefaultsAreAPlainHttpPageAndItsMarker) {
-    EXPECT_EQ(Tools::probeUrl().rfind("http://", 0), 0u);
-    EXPECT_FALSE(Tools::probeMarker().empty());
-    EXPECT_LE(Tools::probeMarker().size(), Tools::probeReadLength);
+TEST(ToolsProbeSettings, ByDefaultNoPageIsSetAndNothingIsAsked) {
+    EXPECT_EQ(Tools::probeUrl(), "");
+    EXPECT_EQ(Tools::probeMarker(), "");
+    engine::World world; // the trace belongs to the current world
+    int requests = 0;
+    engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField>) {
+        requests += event == "http.request";
+    });
+    EXPECT_FALSE(Tools::internetNetworkAvailable());
+    engine::Trace::setSink({});
+    EXPECT_EQ(requests, 0);
 }
 
 } // namespace
