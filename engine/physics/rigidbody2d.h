@@ -42,6 +42,7 @@ public:
     float angularDrag = 0.05f;
     bool freezeRotation = false;
 
+    Rigidbody2D();
     ~Rigidbody2D() override;
     static void registerType();
 
