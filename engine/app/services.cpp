@@ -7,6 +7,7 @@
 #include "engine/render/render_lists.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/contact_road.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -20,9 +21,13 @@ Services addDefaultServices(World& world, ServiceOptions options) {
     world.setScreenSize(options.screenWidth, options.screenHeight);
     if (options.display) world.setScreenSize(options.display->width(), options.display->height());
 
-    // The order of the frame: input is read first, physics steps before the components'
-    // updates, tweens run after them, then drawing and the UI over it, then the audio.
-    if (options.input) s.input = world.addSystem<InputSystem>();
+    // The order of the frame: input is read first and the contact road takes it at once,
+    // physics steps before the components' updates, tweens run after them, then drawing and
+    // the UI over it, then the audio.
+    if (options.input) {
+        s.input = world.addSystem<InputSystem>();
+        s.contacts = world.addSystem<ContactRoad>();
+    }
     if (options.physics) s.physics = world.addSystem<PhysicsSystem>(options.gravity);
     if (options.tweens) s.tweens = world.addSystem<TweenSystem>();
     if (options.display) s.render = world.addSystem<RenderSystem>(std::move(options.display));

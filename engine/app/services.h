@@ -24,6 +24,7 @@
 
 namespace engine {
 
+class ContactRoad;
 class InputSystem;
 class PhysicsSystem;
 class RenderLists;
@@ -33,7 +34,7 @@ class UiSystem;
 class World;
 
 struct ServiceOptions {
-    /// Platform input (touches, mouse, window events).
+    /// Platform input (touches, mouse, window events) and the contact road that hands it on.
     bool input = true;
     /// 2D physics, with this gravity (world units per second squared).
     bool physics = true;
@@ -58,6 +59,7 @@ struct ServiceOptions {
 /// What addDefaultServices added (nullptr for what the options left out).
 struct Services {
     InputSystem* input = nullptr;
+    ContactRoad* contacts = nullptr;
     PhysicsSystem* physics = nullptr;
     TweenSystem* tweens = nullptr;
     RenderSystem* render = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // A small engine component for demo and test scenes: fires its editor-wired event when a
 // finger comes down (or the primary mouse button is pressed) on a collider of its own
-// scene object, found with a physics point query at the touch's world point under the
-// main camera. Scenes wire onTap to AudioSource.play, ParticleSystem.play and the like.
+// scene object: the collider under the contact, as the contact road found it. Held input
+// holds it like every reader. Scenes wire onTap to AudioSource.play, ParticleSystem.play
+// and the like.
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -23,7 +24,6 @@ public:
     void update() override;
 
 private:
-    bool hits(float screenX, float screenY) const;
     int taps_ = 0;
 };
 

@@ -17,13 +17,18 @@ bool isRegularInputFile(const std::filesystem::path& file) {
 }
 
 std::optional<std::string> readInputFile(const std::filesystem::path& file, std::size_t maxBytes,
-                                         std::string& error) {
+                                         std::string& error, InputFault* fault) {
     const std::string name = file.string();
+    auto refuse = [&](InputFault why, std::string message) {
+        if (fault) *fault = why;
+        error = std::move(message);
+        return std::nullopt;
+    };
+    if (fault) *fault = InputFault::None;
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = fmt::format("{}: cannot be read ({})", name, std::strerror(errno));
-        return std::nullopt;
+        return refuse(InputFault::Unreadable, fmt::format("{}: cannot be read ({})", name, std::strerror(errno)));
     }
     struct Closer {
         int fd;
@@ -31,16 +36,13 @@ std::optional<std::string> readInputFile(const std::filesystem::path& file, std:
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        error = fmt::format("{}: cannot be read ({})", name, std::strerror(errno));
-        return std::nullopt;
+        return refuse(InputFault::Unreadable, fmt::format("{}: cannot be read ({})", name, std::strerror(errno)));
     }
     if (!S_ISREG(st.st_mode)) {
-        error = fmt::format("{}: is not a regular file", name);
-        return std::nullopt;
+        return refuse(InputFault::NotRegular, fmt::format("{}: is not a regular file", name));
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        error = fmt::format("{}: is larger than {} bytes (the limit)", name, maxBytes);
-        return std::nullopt;
+        return refuse(InputFault::TooLarge, fmt::format("{}: is larger than {} bytes (the limit)", name, maxBytes));
     }
     // Back to blocking reads for a regular file; read up to the cap plus one byte, so a file
     // that grows while it is read is still refused rather than cut.
@@ -56,15 +58,13 @@ std::optional<std::string> readInputFile(const std::filesystem::path& file, std:
         const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = fmt::format("{}: cannot be read ({})", name, std::strerror(errno));
-            return std::nullopt;
+            return refuse(InputFault::Unreadable, fmt::format("{}: cannot be read ({})", name, std::strerror(errno)));
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     if (got > maxBytes) {
-        error = fmt::format("{}: is larger than {} bytes (the limit)", name, maxBytes);
-        return std::nullopt;
+        return refuse(InputFault::TooLarge, fmt::format("{}: is larger than {} bytes (the limit)", name, maxBytes));
     }
     data.resize(got);
     return data;

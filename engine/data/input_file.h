@@ -20,10 +20,14 @@ struct InputLimits {
     static constexpr std::size_t maxSettingsBytes = 1u << 20;
 };
 
+/// Why a file was not read.
+enum class InputFault { None, Unreadable, NotRegular, TooLarge };
+
 /// The whole file, or nullopt with "<file>: <why>" in `error`: "cannot be read (<the
-/// system's reason>)", "is not a regular file", "is larger than N bytes (the limit)".
+/// system's reason>)", "is not a regular file", "is larger than N bytes (the limit)"; the
+/// kind of fault in `fault` when given.
 std::optional<std::string> readInputFile(const std::filesystem::path& file, std::size_t maxBytes,
-                                         std::string& error);
+                                         std::string& error, InputFault* fault = nullptr);
 
 /// Whether the path names a regular file (after symbolic links); false for FIFOs,
 /// devices, sockets and folders. Never blocks.

@@ -78,18 +78,29 @@ void Settings::removeStrayTemporaries() {
 
 void Settings::reload() {
     values_.clear();
+    kept_.clear();
     corruptOnDisk_ = false;
-    notAFile_ = false;
+    leftAlone_ = false;
     struct stat st {};
     if (::stat(file_.c_str(), &st) != 0) return; // no file yet: no settings
     if (!S_ISREG(st.st_mode)) {
         // A folder or a device is nothing we may read, replace or move aside.
         Log::error("settings: {} is not a regular file; settings are kept for this run only", safeName());
-        notAFile_ = true;
+        leftAlone_ = true;
         return;
     }
     std::string error;
-    auto text = readInputFile(file_, InputLimits::maxSettingsBytes, error);
+    InputFault fault = InputFault::None;
+    auto text = readInputFile(file_, InputLimits::maxSettingsBytes, error, &fault);
+    if (fault == InputFault::Unreadable) {
+        // A file we may not read (its permissions, a failing disk) is not corrupt: what it
+        // holds may be fine, so it is neither moved aside nor written over.
+        Log::error("settings: {}; the file is left as it is, and settings start from their defaults and are kept "
+                   "for this run only",
+                   escapeControls(error));
+        leftAlone_ = true;
+        return;
+    }
     nlohmann::json doc;
     if (text) {
         try {
@@ -105,13 +116,17 @@ void Settings::reload() {
         return;
     }
     for (auto& [key, value] : doc.items()) {
+        // A value the store cannot use is ignored for reading but written back as it is, so
+        // that no write loses it (another version of the toy may have put it there).
         if (!value.is_number_integer()) {
-            Log::error("settings: {}: \"{}\" is not an integer and is ignored", safeName(), key);
+            Log::error("settings: {}: \"{}\" is not an integer and is ignored (kept in the file)", safeName(), key);
+            kept_[key] = value;
         } else if (value.is_number_unsigned() ? value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
                                               : value.get<std::int64_t>() < INT_MIN ||
                                                     value.get<std::int64_t>() > INT_MAX) {
-            Log::error("settings: {}: \"{}\" is {}, out of the range of an integer, and is ignored", safeName(),
-                       key, value.dump());
+            Log::error("settings: {}: \"{}\" is {}, out of the range of an integer, and is ignored (kept in the file)",
+                       safeName(), key, value.dump());
+            kept_[key] = value;
         } else {
             values_[key] = value.get<int>();
         }
@@ -129,13 +144,16 @@ int Settings::getInt(std::string_view key, int defaultValue) const {
 
 bool Settings::setInt(std::string_view key, int value) {
     values_[std::string(key)] = value;
+    if (auto k = kept_.find(key); k != kept_.end()) kept_.erase(k); // the toy's own value replaces it
     return save();
 }
 
 bool Settings::deleteKey(std::string_view key) {
     auto it = values_.find(key);
-    if (it == values_.end()) return true;
-    values_.erase(it);
+    auto k = kept_.find(key);
+    if (it == values_.end() && k == kept_.end()) return true;
+    if (it != values_.end()) values_.erase(it);
+    if (k != kept_.end()) kept_.erase(k);
     return save();
 }
 
@@ -162,7 +180,7 @@ bool Settings::keepCorruptAside() {
 }
 
 bool Settings::save() {
-    if (notAFile_) return false; // reported when read
+    if (leftAlone_) return false; // reported when read
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     struct stat st {};
@@ -173,6 +191,7 @@ bool Settings::save() {
         corruptOnDisk_ = false;
     }
     nlohmann::json doc = nlohmann::json::object();
+    for (auto& [k, v] : kept_) doc[k] = v;
     for (auto& [k, v] : values_) doc[k] = v;
     const std::string data = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");

@@ -7,15 +7,19 @@
 // larger than InputLimits::maxSettingsBytes) is logged and read as empty, and kept aside
 // when the first new value is written (".corrupt", or ".corrupt.1", ".corrupt.2" ... when
 // that exists), never silently lost. A value that is not an integer in the range of an int
-// is logged and ignored. A path that is not a regular file (a folder, a device) is never
-// read, replaced or moved: settings then last for the run only. A write that fails (a
-// read-only folder, a full disk) leaves the old file as it was and logs one line until a
-// write succeeds again.
+// is logged and ignored, and written back as it was with every later write (until the toy
+// sets or deletes that key). A path that is not a regular file (a folder, a device), and a
+// file that cannot be read (its permissions), is never replaced or moved: settings then
+// start from their defaults and last for the run only. A write that fails (a read-only
+// folder, a full disk) leaves the old file as it was and logs one line until a write
+// succeeds again.
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -49,8 +53,10 @@ private:
 
     std::filesystem::path file_;
     std::map<std::string, int, std::less<>> values_;
+    /// Values of the file the store ignores, written back as they were.
+    std::map<std::string, nlohmann::json, std::less<>> kept_;
     bool corruptOnDisk_ = false;
-    bool notAFile_ = false;
+    bool leftAlone_ = false; // not a regular file, or unreadable: never written over
     bool writeFailureReported_ = false;
 };
 

@@ -64,12 +64,7 @@ void InputSystem::beginFrame() {
     }
 }
 
-glm::vec2 InputSystem::fingerToScreen(float x, float y) const {
-    // Finger coordinates are normalised to the window with the origin at the top-left.
-    return {x * static_cast<float>(Screen::width()), (1.0f - y) * static_cast<float>(Screen::height())};
-}
-
-void InputSystem::pointerMoved(std::uint32_t windowId, int x, int y) {
+glm::vec2 InputSystem::windowToScreen(std::uint32_t windowId, int x, int y) const {
     // Mouse coordinates are window points; the screen may have more pixels than points.
     float sx = 1.0f, sy = 1.0f;
     if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
@@ -80,7 +75,30 @@ void InputSystem::pointerMoved(std::uint32_t windowId, int x, int y) {
             sy = static_cast<float>(Screen::height()) / static_cast<float>(h);
         }
     }
-    mousePosition_ = {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
+    return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
+}
+
+void InputSystem::fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 screen) {
+    if (provider_) return;
+    mousePosition_ = screen; // the pointer follows the latest finger
+    tracker_.fingerDown(device, finger, screen);
+}
+
+void InputSystem::fingerMove(std::int64_t device, std::int64_t finger, glm::vec2 screen) {
+    if (provider_) return;
+    mousePosition_ = screen;
+    tracker_.fingerMove(device, finger, screen);
+}
+
+void InputSystem::fingerUp(std::int64_t device, std::int64_t finger, glm::vec2 screen) {
+    if (provider_) return;
+    tracker_.fingerUp(device, finger, screen);
+}
+
+void InputSystem::mouseButton(int button, bool down, glm::vec2 screen) {
+    mousePosition_ = screen;
+    if (button < 0 || button >= static_cast<int>(buttons_.size())) return;
+    down ? buttons_[static_cast<std::size_t>(button)].press() : buttons_[static_cast<std::size_t>(button)].release();
 }
 
 void InputSystem::handle(const SDL_Event& event) {
@@ -89,7 +107,7 @@ void InputSystem::handle(const SDL_Event& event) {
         quitRequested_ = true;
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        tracker_.cancelAll();
+        cancelFingers();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -103,7 +121,7 @@ void InputSystem::handle(const SDL_Event& event) {
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            tracker_.cancelAll();
+            cancelFingers();
             break;
         default:
             break;
@@ -113,30 +131,27 @@ void InputSystem::handle(const SDL_Event& event) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         const auto& f = event.tfinger;
-        if (provider_ || f.touchId == SDL_MOUSE_TOUCHID) break; // scripted, or the mouse in disguise
-        glm::vec2 p = fingerToScreen(f.x, f.y);
-        if (event.type != SDL_FINGERUP) mousePosition_ = p; // the pointer follows the latest finger
+        if (f.touchId == SDL_MOUSE_TOUCHID) break; // the mouse in disguise
+        // Finger coordinates are normalised to the window with the origin at the top-left.
+        const glm::vec2 p{f.x * static_cast<float>(Screen::width()), (1.0f - f.y) * static_cast<float>(Screen::height())};
         if (event.type == SDL_FINGERDOWN)
-            tracker_.fingerDown(f.touchId, f.fingerId, p);
+            fingerDown(f.touchId, f.fingerId, p);
         else if (event.type == SDL_FINGERMOTION)
-            tracker_.fingerMove(f.touchId, f.fingerId, p);
+            fingerMove(f.touchId, f.fingerId, p);
         else
-            tracker_.fingerUp(f.touchId, f.fingerId, p);
+            fingerUp(f.touchId, f.fingerId, p);
         break;
     }
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID) break; // a finger, already counted
-        pointerMoved(event.motion.windowID, event.motion.x, event.motion.y);
+        pointerMovedTo(windowToScreen(event.motion.windowID, event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const auto& b = event.button;
         if (b.which == SDL_TOUCH_MOUSEID) break;
-        pointerMoved(b.windowID, b.x, b.y);
-        int index = b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : b.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-        if (index < 0) break;
-        event.type == SDL_MOUSEBUTTONDOWN ? buttons_[static_cast<std::size_t>(index)].press()
-                                          : buttons_[static_cast<std::size_t>(index)].release();
+        const int index = b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : b.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        mouseButton(index, event.type == SDL_MOUSEBUTTONDOWN, windowToScreen(b.windowID, b.x, b.y));
         break;
     }
     default:
@@ -146,6 +161,7 @@ void InputSystem::handle(const SDL_Event& event) {
 
 void InputSystem::setTouchProvider(TouchProvider provider) {
     provider_ = std::move(provider);
+    ++touchSource_;
     tracker_.clear();
     touches_.clear();
 }

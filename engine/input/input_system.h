@@ -4,6 +4,14 @@
 // being closed (quitRequested) and resized (Screen is kept in step, then the resize handler
 // runs). Components read its state through the static Input API.
 //
+// Where platform input enters: the platform entry points below (fingerDown, fingerMove,
+// fingerUp, cancelFingers, pointerMovedTo, mouseButton). The SDL events polled here go
+// through them, and a platform whose events do not come through SDL (a browser page) calls
+// them itself between two frames. Everything after them is the engine's own: the touch
+// tracker gives each finger a small id and one phase per frame, and the contact road
+// (engine/ui/contact_road.h) takes this frame's touches and the mouse from here, once, for
+// every reader.
+//
 // Scripted input (headless runs, tests): a touch provider replaces the platform's finger
 // events, and injected mouse changes feed the same button state as the real mouse.
 
@@ -52,6 +60,22 @@ public:
     /// screen the pointer follows the latest touch that came down or moved.
     glm::vec3 mousePosition() const { return {mousePosition_, 0.0f}; }
 
+    // Platform entry points. Positions in screen pixels, origin bottom-left; `device` and
+    // `finger` together name one platform finger (any values, fixed while it is down). Events
+    // that arrive before a frame are seen by that frame. While a touch provider is set,
+    // platform fingers are ignored.
+    void fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 screen);
+    void fingerMove(std::int64_t device, std::int64_t finger, glm::vec2 screen);
+    void fingerUp(std::int64_t device, std::int64_t finger, glm::vec2 screen);
+    /// Every finger still down is taken away (reported as cancelled): the app leaves the
+    /// screen, the window loses focus.
+    void cancelFingers() { tracker_.cancelAll(); }
+    /// The mouse pointer is now here.
+    void pointerMovedTo(glm::vec2 screen) { mousePosition_ = screen; }
+    /// A mouse button (0 primary, 1 secondary, 2 middle; others are ignored) went down or up
+    /// with the pointer here.
+    void mouseButton(int button, bool down, glm::vec2 screen);
+
     /// Every platform event, before the input system handles it (for services that need
     /// events of their own: text entry, a lost render device). Listeners must not poll
     /// events themselves. Returns an id for removeEventListener.
@@ -65,6 +89,9 @@ public:
     /// While set, finger events from the platform are ignored and the provider supplies each
     /// frame's touch list. An empty provider switches back to the platform's fingers.
     void setTouchProvider(TouchProvider provider);
+    /// Changes whenever the touch provider is set or cleared: the touches reported before are
+    /// gone (readers let go of them).
+    std::uint64_t touchSource() const { return touchSource_; }
     /// Queues a primary-button change and a pointer position (screen pixels, bottom-left)
     /// for the next frame; several injections before one frame apply in order, one button
     /// change per frame.
@@ -83,8 +110,9 @@ public:
     static bool desktopBuild();
 
     /// Holds the screen's answers to touches, counted (each hold() needs its release()):
-    /// while held, the touches are still read, but the UI and the toy's touch dispatchers
-    /// answer none of them (a curtain covers the screen).
+    /// while held, the touches are still read, but the contact road hands none of them to
+    /// any reader (a curtain covers the screen); see ContactRoad for what a finger that is
+    /// down across a hold sees.
     void hold() { ++holds_; }
     void release() {
         if (holds_ > 0) --holds_;
@@ -93,8 +121,8 @@ public:
 
 private:
     void handle(const SDL_Event& event);
-    void pointerMoved(std::uint32_t windowId, int x, int y);
-    glm::vec2 fingerToScreen(float x, float y) const;
+    /// A window point of SDL's mouse events in screen pixels.
+    glm::vec2 windowToScreen(std::uint32_t windowId, int x, int y) const;
 
     struct InjectedMouse {
         bool down;
@@ -114,6 +142,7 @@ private:
     std::optional<int> languageOverride_;
     bool quitRequested_ = false;
     int holds_ = 0;
+    std::uint64_t touchSource_ = 0;
     bool desktopDevelopmentRun_ = desktopBuild();
 };
 

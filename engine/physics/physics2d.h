@@ -7,10 +7,6 @@
 // up to then). A collider that is enabled, or a body that is added, is in place at once.
 // Code that moves colliders and queries within the same update should call syncTransforms().
 //
-// A point query repeated with the same point and layers, with no sync, step or change of
-// colliders in between, is answered from a small cache (PhysicsSystem::pointQueriesRun);
-// a layer change made in code takes effect for such repeats at the next sync.
-//
 // Where several colliders qualify equally (overlapping at a point, or hit at the same
 // distance), the collider created first wins.
 //

@@ -164,7 +164,12 @@ void PhysicsSystem::step() {
 }
 
 void PhysicsSystem::stepOnce() {
-    forgetPointQueries();
+    // A step moves only bodies that are awake and not static; with none, every answer stands.
+    for (Rigidbody2D* rb : bodies_)
+        if (rb->moveTarget_ || (rb->body_->GetType() != b2_staticBody && rb->body_->IsAwake())) {
+            changed();
+            break;
+        }
     world_->Step(fixedDeltaTime_, 8, 3);
     for (Rigidbody2D* rb : bodies_) {
         if (rb->moveTarget_) {
@@ -194,7 +199,7 @@ void PhysicsSystem::writeBack(Rigidbody2D& rb) {
 
 void PhysicsSystem::add(Collider2D& c) {
     if (std::find(colliders_.begin(), colliders_.end(), &c) != colliders_.end()) return;
-    forgetPointQueries();
+    changed();
     c.system_ = this;
     colliders_.push_back(&c);
     c.attached_ = false;
@@ -202,7 +207,7 @@ void PhysicsSystem::add(Collider2D& c) {
 }
 
 void PhysicsSystem::remove(Collider2D& c) {
-    forgetPointQueries();
+    changed();
     detach(c);
     std::erase(colliders_, &c);
 }
@@ -214,7 +219,7 @@ b2Body* PhysicsSystem::ensureBody(Rigidbody2D& rb) {
 
 void PhysicsSystem::add(Rigidbody2D& rb) {
     if (rb.body_) return;
-    forgetPointQueries();
+    changed();
     const Affine2D pose = detail::worldPose(rb.transform());
     b2BodyDef def;
     def.type = toB2(rb.bodyType);
@@ -248,7 +253,7 @@ void PhysicsSystem::add(Rigidbody2D& rb) {
 
 void PhysicsSystem::remove(Rigidbody2D& rb) {
     if (!rb.body_) return;
-    forgetPointQueries();
+    changed();
     for (Collider2D* c : colliders_) {
         if (c->body_ != &rb) continue;
         c->fixtures_.clear(); // freed with the body
@@ -266,7 +271,6 @@ void PhysicsSystem::remove(Rigidbody2D& rb) {
 // Sync -------------------------------------------------------------------------------------
 
 void PhysicsSystem::syncTransforms() {
-    forgetPointQueries();
     for (std::size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
     for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i]);
     stale_ = false;
@@ -342,6 +346,7 @@ void PhysicsSystem::syncBody(Rigidbody2D& rb) {
     rb.body_->SetTransform(toB2(pose.t), pose.angle());
     rb.body_->SetAwake(true);
     rb.syncedPose_ = pose;
+    changed();
 }
 
 Rigidbody2D* PhysicsSystem::nearestBody(const Collider2D& c) {
@@ -379,6 +384,7 @@ void PhysicsSystem::syncCollider(Collider2D& c) {
         pose = Affine2D::rigid(fromB2(xf.p), xf.q.GetAngle()).inverseRigid() * world;
     }
     if (!reattach && !shapeChanged && c.isTrigger == c.builtTrigger_ && pose.near(c.builtPose_)) return;
+    changed();
 
     scratch_.clear();
     for (ShapePiece p : c.pieces_)
@@ -474,7 +480,8 @@ struct RayQuery final : b2RayCastCallback {
 
 } // namespace
 
-Collider2D* PhysicsSystem::pointQuery(glm::vec2 point, int layerMask) const {
+Collider2D* PhysicsSystem::pointQuery(glm::vec2 point, int layerMask) {
+    ++pointQueriesRun_;
     PointQuery q;
     q.point = toB2(point);
     q.layerMask = layerMask;
@@ -484,34 +491,10 @@ Collider2D* PhysicsSystem::pointQuery(glm::vec2 point, int layerMask) const {
     return q.best;
 }
 
-Collider2D* PhysicsSystem::cachedPointQuery(glm::vec2 point, int layerMask) {
-    std::size_t slot = nextPointAnswer_;
-    bool reuse = false;
-    for (std::size_t i = 0; i < pointAnswers_; ++i) {
-        const PointAnswer& a = pointAnswer_[i];
-        if (a.point != point || a.layerMask != layerMask) continue;
-        // A collider changes membership (and so empties the cache) when it is disabled or
-        // destroyed; the check keeps a stale answer out all the same.
-        if (!a.collider || (a.collider->alive() && a.collider->isActiveAndEnabled() && onLayers(*a.collider, layerMask)))
-            return a.collider;
-        slot = i;
-        reuse = true;
-        break;
-    }
-    ++pointQueriesRun_;
-    Collider2D* hit = pointQuery(point, layerMask);
-    pointAnswer_[slot] = {point, layerMask, hit};
-    if (!reuse) {
-        nextPointAnswer_ = (nextPointAnswer_ + 1) % pointAnswerSlots;
-        pointAnswers_ = std::min(pointAnswers_ + 1, pointAnswerSlots);
-    }
-    return hit;
-}
-
 Collider2D* PhysicsSystem::overlapPoint(glm::vec2 point, int layerMask) {
     syncIfStale();
     if (!sane(point)) return nullptr;
-    return cachedPointQuery(point, layerMask);
+    return pointQuery(point, layerMask);
 }
 
 RaycastHit2D PhysicsSystem::raycast(glm::vec2 origin, glm::vec2 direction, float distance, int layerMask) {
@@ -519,7 +502,7 @@ RaycastHit2D PhysicsSystem::raycast(glm::vec2 origin, glm::vec2 direction, float
     RaycastHit2D hit;
     if (!sane(origin) || !std::isfinite(direction.x) || !std::isfinite(direction.y) || std::isnan(distance)) return hit;
     const bool isPoint = !(glm::dot(direction, direction) > 1e-12f);
-    if (Collider2D* inside = cachedPointQuery(origin, layerMask)) {
+    if (Collider2D* inside = pointQuery(origin, layerMask)) {
         // A point query, or a ray that starts inside a collider: hit where it starts.
         hit.collider = inside;
         hit.rigidbody = inside->attachedRigidbody();

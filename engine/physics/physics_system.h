@@ -8,7 +8,6 @@
 // Colliders and rigid bodies join when enabled and leave when disabled; the service must
 // be added to the world before they are enabled.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,10 +64,13 @@ public:
     RaycastHit2D raycast(glm::vec2 origin, glm::vec2 direction, float distance, int layerMask);
     Collider2D* overlapPoint(glm::vec2 point, int layerMask);
     /// Point queries (overlapPoint, zero-length and starting-point tests of raycast) that
-    /// reached the physics engine. A query for the same point and layers as an earlier one,
-    /// with no sync, step or collider change in between, is answered from a small cache
-    /// instead: every receiver of one touch may cast its own ray and the frame pays for one.
+    /// reached the physics engine.
     std::uint64_t pointQueriesRun() const { return pointQueriesRun_; }
+    /// Changes whenever a query could answer differently: a collider or body joins, leaves,
+    /// or is moved by a sync, or a step moves bodies. An answer stays good while the revision
+    /// is the same (the contact road keeps each finger's hit so). Layers are read at query
+    /// time: a layer changed in code shows in answers found after that.
+    std::uint64_t revision() const { return revision_; }
 
     /// The service of the component's world, or nullptr (logged once per world).
     static PhysicsSystem* of(const Component& component);
@@ -90,10 +92,8 @@ private:
     void writeBack(Rigidbody2D& rb);
     void applyMass(Rigidbody2D& rb);
     void stepOnce();
-    Collider2D* pointQuery(glm::vec2 point, int layerMask) const;
-    /// pointQuery through the cache of recent answers.
-    Collider2D* cachedPointQuery(glm::vec2 point, int layerMask);
-    void forgetPointQueries() { pointAnswers_ = nextPointAnswer_ = 0; }
+    Collider2D* pointQuery(glm::vec2 point, int layerMask);
+    void changed() { ++revision_; }
     b2Body* carrier(const Collider2D& c) const;
     Rigidbody2D* nearestBody(const Collider2D& c);
 
@@ -105,15 +105,8 @@ private:
     float fixedDeltaTime_ = defaultFixedDeltaTime;
     std::uint64_t stepCount_ = 0;
     bool stale_ = true;
-    struct PointAnswer {
-        glm::vec2 point;
-        int layerMask;
-        Collider2D* collider;
-    };
-    static constexpr std::size_t pointAnswerSlots = 4;
-    std::array<PointAnswer, pointAnswerSlots> pointAnswer_{};
-    std::size_t pointAnswers_ = 0, nextPointAnswer_ = 0;
     std::uint64_t pointQueriesRun_ = 0;
+    std::uint64_t revision_ = 1;
 };
 
 } // namespace engine

@@ -27,8 +27,9 @@ namespace engine {
 class GameObject;
 
 struct PointerEventData {
-    /// Each touch is its own pointer (its finger id); the mouse is mouseId.
-    static constexpr int mouseId = -1;
+    /// Each touch is its own pointer (its finger id); the mouse is mouseId, the id the
+    /// contact road and the touch dispatchers give it too.
+    static constexpr int mouseId = 10;
 
     int pointerId = mouseId;
     /// Where the pointer is now, and where it was in the previous frame.

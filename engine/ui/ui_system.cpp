@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -10,7 +11,6 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/input/input_system.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
@@ -20,6 +20,7 @@
 #include "engine/render/texture.h"
 #include "engine/text/label.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/contact_road.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
@@ -190,6 +191,28 @@ void UiSystem::buildElements() {
         // fall back to drawing themselves).
         collect(*canvas, canvas->gameObject(), nullptr, canvas->isActiveAndEnabled());
     }
+    // What the pointers' regions depend on: a list that differs in any of it gets a new stamp.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const int screen[2] = {Screen::width(), Screen::height()};
+    mix(screen, sizeof screen);
+    for (const Element& e : elements_) {
+        const bool target = e.graphic && e.graphic->raycastTarget;
+        const Rect r = e.rect->rect();
+        mix(&e.object, sizeof e.object);
+        mix(&target, sizeof target);
+        mix(&e.toWorld, sizeof e.toWorld);
+        mix(&r, sizeof r);
+        mix(&e.clipped, sizeof e.clipped);
+        if (e.clipped) mix(&e.clip, sizeof e.clip);
+    }
+    if (h != elementsHash_) {
+        elementsHash_ = h;
+        ++elementsStamp_;
+    }
 }
 
 void UiSystem::collect(Canvas& canvas, GameObject& object, const Rect* clip, bool drawable) {
@@ -319,55 +342,104 @@ void UiSystem::beginFrame() {
 
 void UiSystem::processPointers() {
     World* world = World::currentOrNull();
-    InputSystem* input = world ? world->system<InputSystem>() : nullptr;
-    if (!input) return;
+    ContactRoad* road = world ? ContactRoad::of(*world) : nullptr;
+    if (!road) return;
     const bool anyActive = std::any_of(pointers_.begin(), pointers_.end(), [](auto& p) { return p.active; });
-    if (input->held()) {
+    if (road->held()) {
         // Nothing answers while the input is held: a pointer that is down lets go without a
         // click, and new ones are not taken until the hold ends.
         for (auto& p : pointers_)
-            if (p.active) pointerUp(p, p.data.position, true);
+            if (p.active) pointerUp(p, nullptr, nullptr);
         return;
     }
-    const bool mouseBusy = input->mouseButtonDown(0) || input->mouseButton(0) || input->mouseButtonUp(0);
-    if (input->touches().empty() && !mouseBusy && !anyActive) return;
+    if (road->contacts().empty() && !anyActive) return;
     buildElements();
-
-    // Touches the platform no longer reports (a touch provider switched off) end unseen.
-    for (auto& p : pointers_) {
-        if (!p.active || p.data.pointerId == PointerEventData::mouseId) continue;
-        bool reported = false;
-        for (const Touch& t : input->touches()) reported = reported || t.fingerId == p.data.pointerId;
-        if (!reported) pointerUp(p, p.data.position, true);
-    }
-    for (const Touch& t : input->touches()) {
-        PointerState& p = state(t.fingerId);
-        switch (t.phase) {
+    for (Contact& c : road->contactsToResolve()) {
+        PointerState& p = state(c.id);
+        switch (c.phase) {
         case TouchPhase::Began:
-            if (p.active) pointerUp(p, p.data.position, true);
-            pointerDown(p, t.position);
+            if (p.active) pointerUp(p, nullptr, nullptr);
+            pointerDown(p, c, *road);
             break;
         case TouchPhase::Moved:
         case TouchPhase::Stationary:
-            if (p.active) pointerMove(p, t.position);
+            if (p.active) pointerMove(p, c, *road);
             break;
         case TouchPhase::Ended:
-            if (p.active) pointerUp(p, t.position, false);
+            // A late end comes after a hold, on a screen that may have changed: no click.
+            if (p.active) pointerUp(p, &c, c.late ? nullptr : road);
             break;
         case TouchPhase::Canceled:
-            if (p.active) pointerUp(p, t.position, true);
+            if (p.active) pointerUp(p, &c, nullptr);
             break;
         }
     }
-    const glm::vec2 mouse(input->mousePosition());
-    PointerState& m = state(PointerEventData::mouseId);
-    if (input->mouseButtonDown(0)) {
-        if (m.active) pointerUp(m, m.data.position, true);
-        pointerDown(m, mouse);
-    } else if (input->mouseButton(0) && m.active) {
-        pointerMove(m, mouse);
+}
+
+void UiSystem::keepOut(const Element& e, glm::vec2 p, glm::vec2& lo, glm::vec2& hi) const {
+    // Only screen-space elements have a fixed screen box; near any other, every move casts.
+    if (e.canvas->renderMode != CanvasRenderMode::ScreenSpace) {
+        lo = hi = p;
+        return;
     }
-    if (input->mouseButtonUp(0) && m.active) pointerUp(m, mouse, false);
+    const Rect r = e.rect->rect();
+    const glm::vec2 corners[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}};
+    glm::vec2 screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = glm::vec2(e.toWorld * glm::vec4(corners[i], 0.0f, 1.0f));
+    Rect box = boxAround(screen, 4);
+    if (e.clipped) box = intersect(box, e.clip);
+    // A margin for the rounding of the element's own hit test.
+    constexpr float margin = 0.05f;
+    const glm::vec2 a{box.x - margin, box.y - margin}, b{box.xMax() + margin, box.yMax() + margin};
+    // Of the sides of the box that `p` lies beyond, keep the one that leaves the largest box.
+    glm::vec2 bestLo = p, bestHi = p;
+    float best = -1.0f;
+    auto consider = [&](glm::vec2 l, glm::vec2 h) {
+        const float area = (h.x - l.x) * (h.y - l.y);
+        if (area > best) best = area, bestLo = l, bestHi = h;
+    };
+    if (p.x <= a.x) consider(lo, {std::min(hi.x, a.x), hi.y});
+    if (p.x >= b.x) consider({std::max(lo.x, b.x), lo.y}, hi);
+    if (p.y <= a.y) consider(lo, {hi.x, std::min(hi.y, a.y)});
+    if (p.y >= b.y) consider({lo.x, std::max(lo.y, b.y)}, hi);
+    lo = bestLo; // inside the box (a rotated or clipped-away corner): no region at all
+    hi = bestHi;
+}
+
+GameObject* UiSystem::elementUnder(PointerState& p, glm::vec2 at) {
+    if (p.castStamp == elementsStamp_ && at.x > p.castLo.x && at.x < p.castHi.x && at.y > p.castLo.y &&
+        at.y < p.castHi.y) {
+        if (p.castElement < 0) return nullptr;
+        const Element& e = elements_[static_cast<std::size_t>(p.castElement)];
+        if (e.graphic && e.graphic->alive() && e.graphic->raycastTarget && hits(e, at)) return e.object;
+    }
+    ++pointerRaycasts_;
+    glm::vec2 lo{-1.0f, -1.0f}, hi{static_cast<float>(Screen::width()) + 1.0f, static_cast<float>(Screen::height()) + 1.0f};
+    int found = -1;
+    for (int i = static_cast<int>(elements_.size()) - 1; i >= 0; --i) {
+        const Element& e = elements_[static_cast<std::size_t>(i)];
+        // Handlers may destroy elements between two pointers of a frame: those no longer count.
+        if (!e.graphic || !e.graphic->alive() || !e.graphic->raycastTarget) continue;
+        if (hits(e, at)) {
+            found = i;
+            break;
+        }
+        keepOut(e, at, lo, hi);
+    }
+    p.castLo = lo;
+    p.castHi = hi;
+    p.castStamp = elementsStamp_;
+    p.castElement = found;
+    return found < 0 ? nullptr : elements_[static_cast<std::size_t>(found)].object;
+}
+
+GameObject* UiSystem::objectUnder(PointerState& p, Contact& c, ContactRoad& road) {
+    GameObject* element = elementUnder(p, c.screen);
+    c.uiElement = element;
+    if (element) return element;
+    if (!Camera::main()) return nullptr;
+    const RaycastHit2D& hit = road.hit(c);
+    return hit.collider ? &hit.collider->gameObject() : nullptr;
 }
 
 void UiSystem::hover(PointerState& p, GameObject* over) {
@@ -390,7 +462,8 @@ void UiSystem::hover(PointerState& p, GameObject* over) {
             sendTo<PointerEnterHandler>(o, "onPointerEnter", [&](PointerEnterHandler& h) { h.onPointerEnter(p.data); });
 }
 
-void UiSystem::pointerDown(PointerState& p, glm::vec2 position) {
+void UiSystem::pointerDown(PointerState& p, Contact& c, ContactRoad& road) {
+    const glm::vec2 position = c.screen;
     p.active = true;
     p.data.position = position;
     p.data.pressPosition = position;
@@ -398,7 +471,8 @@ void UiSystem::pointerDown(PointerState& p, glm::vec2 position) {
     p.data.dragging = false;
     p.data.pointerDrag.reset();
     p.data.eligibleForClick = true;
-    GameObject* hit = topmost(position);
+    p.castStamp = 0; // a new finger: its first cast starts afresh
+    GameObject* hit = objectUnder(p, c, road);
     p.data.pointerCurrent = hit;
     hover(p, hit);
     GameObject* pressed = findUpwards<PointerDownHandler>(hit);
@@ -410,10 +484,11 @@ void UiSystem::pointerDown(PointerState& p, glm::vec2 position) {
     p.dragCandidate = findDragTarget(hit);
 }
 
-void UiSystem::pointerMove(PointerState& p, glm::vec2 position) {
+void UiSystem::pointerMove(PointerState& p, Contact& c, ContactRoad& road) {
+    const glm::vec2 position = c.screen;
     p.data.delta = position - p.data.position;
     p.data.position = position;
-    GameObject* hit = topmost(position);
+    GameObject* hit = objectUnder(p, c, road);
     p.data.pointerCurrent = hit;
     hover(p, hit);
     if (!p.data.dragging && p.dragCandidate &&
@@ -433,10 +508,14 @@ void UiSystem::pointerMove(PointerState& p, glm::vec2 position) {
         sendTo<DragHandler>(p.data.pointerDrag.get(), "onDrag", [&](DragHandler& h) { h.onDrag(p.data); });
 }
 
-void UiSystem::pointerUp(PointerState& p, glm::vec2 position, bool canceled) {
+// Without a contact (a hold began) the pointer lets go where it was; without the road (a
+// hold, a cancel, a late end) it lets go without a click.
+void UiSystem::pointerUp(PointerState& p, Contact* c, ContactRoad* road) {
+    const glm::vec2 position = c ? c->screen : p.data.position;
+    const bool canceled = road == nullptr;
     p.data.delta = position - p.data.position;
     p.data.position = position;
-    GameObject* hit = canceled ? nullptr : topmost(position);
+    GameObject* hit = canceled ? nullptr : objectUnder(p, *c, *road);
     p.data.pointerCurrent = hit;
     if (GameObject* pressed = p.data.pointerPress.get()) {
         sendTo<PointerUpHandler>(pressed, "onPointerUp", [&](PointerUpHandler& h) { h.onPointerUp(p.data); });

@@ -9,11 +9,19 @@
 // a RectTransform under a canvas are placed and drawn with their canvas, in tree order; a
 // Label elsewhere keeps drawing itself on the GUI pass.
 //
-// One pointer per finger (its finger id) and one for the primary mouse button
-// (PointerEventData::mouseId), each with its own pressed, hovered and dragged objects.
-// While the input is held (InputSystem::hold), pointers that are down let go without a
-// click and no new one is taken.
+// The pointers are the contact road's contacts (contact_road.h): one per finger (its finger
+// id) and one for the primary mouse button (PointerEventData::mouseId), each with its own
+// pressed, hovered and dragged objects. While the input is held (InputSystem::hold),
+// pointers that are down let go without a click and no new one is taken; a late end after
+// the hold counts as a cancel.
+//
+// The element under a pointer is found by a UI ray cast when it comes down and whenever it
+// moves out of the region in which the last cast's answer holds (inside the element it hit
+// and outside every element above it, with the elements unchanged); moving within that
+// region, or staying still, costs one hit test. Where no element is, the object under the
+// pointer is the contact's collider (the road's one point query for that contact).
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,6 +36,8 @@
 namespace engine {
 
 class Canvas;
+class ContactRoad;
+struct Contact;
 class GameObject;
 class Graphic;
 class Label;
@@ -81,6 +91,8 @@ public:
 
     /// The state of a pointer that is down (nullptr when it is not).
     const PointerEventData* pointer(int pointerId) const;
+    /// Full UI ray casts made to route pointers so far (tests, benchmarks).
+    unsigned long long pointerRaycasts() const { return pointerRaycasts_; }
 
     void addCanvas(Canvas& canvas);
     void removeCanvas(Canvas& canvas);
@@ -104,6 +116,11 @@ private:
         std::vector<Ref<GameObject>> hovered; // the element under it and its ancestors
         std::vector<Ref<GameObject>> wasHovered; // what hovered held before the latest move (kept for its room)
         bool active = false;
+        // Where the last UI ray cast's answer holds (see elementUnder): an open box around
+        // the point it was made at, the elements' stamp then, and the element it hit.
+        glm::vec2 castLo{0.0f}, castHi{0.0f};
+        std::uint64_t castStamp = 0; // 0: no cast yet
+        int castElement = -1;        // index into elements_, -1 for none
     };
 
     void sortCanvases();
@@ -114,21 +131,30 @@ private:
     void placeLabel(Canvas& canvas, Label& label, const RectTransform& rect);
     void drawLabel(RenderContext& context, const Element& e, const glm::mat4& toTarget);
     GameObject* topmost(glm::vec2 screenPoint);
+    /// The topmost ray-cast target under the pointer's contact (see the region above).
+    GameObject* elementUnder(PointerState& p, glm::vec2 screenPoint);
+    /// Shrinks the open box [lo, hi] around `p` so that it keeps out of the element.
+    void keepOut(const Element& e, glm::vec2 p, glm::vec2& lo, glm::vec2& hi) const;
+    /// The element under the contact, or else the object of its collider.
+    GameObject* objectUnder(PointerState& p, Contact& c, ContactRoad& road);
 
     void processPointers();
     PointerState& state(int id);
-    void pointerDown(PointerState& p, glm::vec2 position);
-    void pointerMove(PointerState& p, glm::vec2 position);
-    void pointerUp(PointerState& p, glm::vec2 position, bool canceled);
+    void pointerDown(PointerState& p, Contact& c, ContactRoad& road);
+    void pointerMove(PointerState& p, Contact& c, ContactRoad& road);
+    void pointerUp(PointerState& p, Contact* c, ContactRoad* road);
     void hover(PointerState& p, GameObject* over);
 
     std::vector<Canvas*> canvases_;
     bool canvasesSorted_ = false;
     std::vector<Element> elements_;
+    std::uint64_t elementsStamp_ = 1; // changes whenever a rebuilt list differs
+    std::uint64_t elementsHash_ = 0;
     std::vector<Texture*> toDecode_;
     std::vector<PointerState> pointers_;
     std::vector<Ref<GameObject>> chainScratch_;
     unsigned long long layouts_ = 0;
+    unsigned long long pointerRaycasts_ = 0;
 };
 
 } // namespace engine

@@ -4,8 +4,8 @@
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
-#include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/ui/contact_road.h"
 
 void SetSortingLayer::registerType() {
     engine::registerType<SetSortingLayer>("SetSortingLayer")
@@ -51,17 +51,18 @@ void TakeOutGameObject::Right(engine::GameObject* obj) {
 void TouchFollower::registerType() { engine::registerType<TouchFollower>("TouchFollower"); }
 
 void TouchFollower::update() {
-    engine::Camera* camera = engine::Camera::main();
-    if (!camera) return;
-    glm::vec2 screen;
-    const auto& touches = engine::Input::touches();
-    if (!touches.empty())
-        screen = touches.back().position; // touches come in the order they began
-    else if (engine::Input::getMouseButton(0))
-        screen = glm::vec2(engine::Input::mousePosition());
-    else
-        return;
-    const float z = transform().position().z;
-    glm::vec3 world = camera->screenToWorldPoint({screen, 0.0f});
-    transform().setPosition({world.x, world.y, z});
+    if (!engine::Camera::main()) return;
+    engine::ContactRoad* road = engine::ContactRoad::current();
+    if (!road) return;
+    // The finger that came down last (fingers come in that order), else the held mouse.
+    const engine::Contact* latest = nullptr;
+    for (const engine::Contact& c : road->contacts()) {
+        if (c.late) continue;
+        if (!c.mouse)
+            latest = &c;
+        else if (!latest && c.phase != engine::TouchPhase::Ended)
+            latest = &c;
+    }
+    if (!latest) return;
+    transform().setPosition({latest->world.x, latest->world.y, transform().position().z});
 }

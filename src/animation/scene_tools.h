@@ -41,8 +41,9 @@ private:
 };
 
 /// Follows the latest touch: every frame with a finger down (or the mouse button held), the
-/// object moves to the world point under the finger that came down last; when every finger
-/// has lifted it stays at the last place. Its z is kept.
+/// object moves to the world point under the finger that came down last (the contact road's
+/// contacts, so never beyond the screen and never while the input is held); when every
+/// finger has lifted it stays at the last place. Its z is kept.
 class TouchFollower : public engine::Behaviour {
 public:
     /// Registered as "TouchFollower" (no fields).

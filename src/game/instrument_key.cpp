@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/particles/particle_system.h"
@@ -78,7 +79,13 @@ bool InstrumentKey::holds(int finger) const {
 }
 
 void InstrumentKey::hold(int finger) {
-    if (fingerCount_ < kMaxFingers) fingers_[static_cast<std::size_t>(fingerCount_++)] = finger;
+    if (fingerCount_ < kMaxFingers) {
+        fingers_[static_cast<std::size_t>(fingerCount_++)] = finger;
+        return;
+    }
+    // Only fingers whose end never came (cancelled ones) can fill the key up this far.
+    if (engine::Trace::enabled())
+        engine::Trace::emit("touch.dropped", {{"count", 1}, {"limit", kMaxFingers}, {"object", std::string_view(name())}});
 }
 
 bool InstrumentKey::letGo(int finger) {

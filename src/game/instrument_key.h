@@ -24,6 +24,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/physics/raycast_hit2d.h"
+#include "engine/ui/contact_road.h"
 
 namespace engine {
 class AudioSource;
@@ -63,8 +64,10 @@ public:
     bool isTouch() const { return isTouch_; }
     /// How many fingers are on the key.
     int fingersOn() const { return fingerCount_; }
-    /// Fingers tracked at once (ten fingers and the mouse fit).
-    static constexpr int kMaxFingers = 16;
+    /// Fingers tracked at once: every finger the contact road takes, and the mouse (a finger
+    /// beyond that is refused by the road). Should cancelled fingers, whose end never comes,
+    /// fill a key up, a further finger still plays it but is not tracked (touch.dropped).
+    static constexpr int kMaxFingers = engine::ContactRoad::maxFingers + 1;
     /// The pushed image (nullptr before set-up or once destroyed).
     engine::GameObject* pushImage() const { return pushImage_.get(); }
 

@@ -38,6 +38,8 @@ public:
     engine::RigidbodyType2D rigidbodyType2D = engine::RigidbodyType2D::Dynamic;
 
     bool isTouch() const { return dragFingerId != -1; }
+    /// The scene dump's state: the dragging finger (DragGameObject.dragFingerId, -1: none).
+    void dumpState(std::vector<engine::TraceField>& out) const override { out.push_back({"dragFingerId", dragFingerId}); }
     void setOnEndDragCallback(OnEndDragCallback callback) { onEndDragCallback = std::move(callback); }
     engine::Rigidbody2D* body() const { return rigidbody2D.get(); }
 

@@ -1,9 +1,7 @@
 #include "src/input/touch_dispatcher.h"
 
-#include "engine/core/log.h"
-#include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/render/camera.h"
+#include "engine/ui/contact_road.h"
 
 using engine::TouchPhase;
 
@@ -58,40 +56,32 @@ void TouchDispatcher::HandleTouch(int fingerId, glm::vec2 position, TouchPhase p
     }
 }
 
-glm::vec3 TouchDispatcher::screenToWorld(glm::vec2 screen) {
-    if (const engine::Camera* camera = engine::Camera::main()) return camera->screenToWorldPoint({screen, 0.0f});
-    if (engine::World::firstTimeHere("touch: no main camera"))
-        engine::Log::error("touch: no main camera; touch positions are passed on in screen pixels");
-    return {screen, 0.0f};
-}
-
 void TouchDispatcher::pollTouches() {
-    // Held input (a curtain covers the screen): no receiver hears of any touch meanwhile.
-    if (engine::Input::held()) return;
-    for (const engine::Touch& touch : engine::Input::touches()) {
-        if (!takesFinger(touch.fingerId)) continue;
-        const glm::vec3 world = screenToWorld(touch.position);
-        HandleTouch(touch.fingerId, {world.x, world.y}, touch.phase);
-    }
-
-    if (!engine::Input::isDesktopDevelopmentRun()) return;
-    const glm::vec2 pointer(engine::Input::mousePosition());
-    if (engine::Input::getMouseButtonDown(0)) {
-        const glm::vec3 w = screenToWorld(pointer);
-        HandleTouch(kMouseFingerId, {w.x, w.y}, TouchPhase::Began);
-    }
-    if (engine::Input::getMouseButton(0)) {
-        const glm::vec3 w = screenToWorld(pointer);
-        const glm::vec3 d = w - lastTouchPosition;
-        if (glm::dot(d, d) >= 1e-10f) {
-            lastTouchPosition = w;
-            HandleTouch(kMouseFingerId, {w.x, w.y}, TouchPhase::Moved);
-        } else {
-            HandleTouch(kMouseFingerId, {lastTouchPosition.x, lastTouchPosition.y}, TouchPhase::Stationary);
+    // The contact road hands on nothing while the input is held (a curtain covers the
+    // screen), and a finger's end that came meanwhile after it.
+    engine::ContactRoad* road = engine::ContactRoad::current();
+    if (!road) return;
+    const bool mouse = engine::Input::isDesktopDevelopmentRun();
+    for (const engine::Contact& contact : road->contacts()) {
+        const glm::vec2 world(contact.world);
+        if (!contact.mouse) {
+            if (takesFinger(contact.id)) HandleTouch(contact.id, world, contact.phase);
+            continue;
         }
-    }
-    if (engine::Input::getMouseButtonUp(0)) {
-        const glm::vec3 w = screenToWorld(pointer);
-        HandleTouch(kMouseFingerId, {w.x, w.y}, TouchPhase::Ended);
+        if (!mouse) continue;
+        // The mouse: began, then moved or stationary by this dispatcher's own record of where
+        // it last moved (also in the frame it went down), then ended.
+        if (contact.phase == TouchPhase::Began) HandleTouch(kMouseFingerId, world, TouchPhase::Began);
+        if (contact.phase == TouchPhase::Began || contact.phase == TouchPhase::Moved ||
+            contact.phase == TouchPhase::Stationary) {
+            const glm::vec3 d = contact.world - lastTouchPosition;
+            if (glm::dot(d, d) >= 1e-10f) {
+                lastTouchPosition = contact.world;
+                HandleTouch(kMouseFingerId, world, TouchPhase::Moved);
+            } else {
+                HandleTouch(kMouseFingerId, {lastTouchPosition.x, lastTouchPosition.y}, TouchPhase::Stationary);
+            }
+        }
+        if (contact.phase == TouchPhase::Ended) HandleTouch(kMouseFingerId, world, TouchPhase::Ended);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What TouchHandler and TouchHandlerExtended share: the five single callbacks, the five
-// subscriber lists, the mouse's last position, and the per-frame poll that turns the
-// platform's touches (and, on desktop development runs, the primary mouse button) into
-// phase callbacks with world positions.
+// subscriber lists, the mouse's last position, and the per-frame poll that turns this
+// frame's contacts of the engine's contact road (every finger and, on desktop development
+// runs, the primary mouse button) into phase callbacks with world positions.
 //
 // Dispatch order of one contact (HandleTouch):
 //   began:      single began, list touchBegan, target began
@@ -18,7 +18,12 @@
 // destroyed component are skipped.
 //
 // While the engine's input is held (engine::Input::held(): a curtain covers the screen) the
-// poll dispatches nothing.
+// road hands on nothing, so the poll dispatches nothing; a finger that lifted meanwhile is
+// dispatched as ended in the first frame after the hold, so no receiver keeps it. A
+// cancelled contact is dispatched to nobody.
+//
+// Receivers find what lies under a contact with touch::pointQuery (touch_hit.h): the road's
+// one point query for that contact, shared by every receiver of every dispatcher.
 
 #include <glm/glm.hpp>
 
@@ -42,13 +47,9 @@ public:
     /// Fans one contact out in the order above. `position` is in world units.
     void HandleTouch(int fingerId, glm::vec2 position, engine::TouchPhase phase);
 
-    /// Screen pixels (bottom-left origin) to world units through the main camera. Without
-    /// a main camera the pixels are passed on unchanged (logged once per process).
-    static glm::vec3 screenToWorld(glm::vec2 screen);
-
 protected:
-    /// Reads this frame's touches and the mouse and dispatches them (steps 2 and 3 of the
-    /// poll; the caller checks its own active flag first).
+    /// Dispatches this frame's contacts, fingers in the order they came down, then the mouse
+    /// (the caller checks its own active flag first).
     void pollTouches();
     /// Whether a touch with this finger id is dispatched (the mouse always is).
     virtual bool takesFinger(int fingerId) const = 0;

@@ -19,7 +19,7 @@ void TouchEvent::start() {
         dispatcher->touchPressed.subscribe({this, &TouchEvent::touchPressed});
         dispatcher->touchEnded.subscribe({this, &TouchEvent::touchEnded});
     }
-    fingerId = -1;
+    track(-1);
 }
 
 void TouchEvent::onDestroy() {
@@ -30,33 +30,47 @@ void TouchEvent::onDestroy() {
     }
 }
 
+// Only the tracked finger's events count: with several fingers down, another finger held
+// or lifted elsewhere neither ends nor clicks this one. Once the tracked finger has lifted
+// off the object, it is gone: the next pressed or ended event of any finger settles the
+// tracking, as it does with one finger (otherwise a finger 1 lifted off would keep the
+// object deaf to every later one-finger tap).
+bool TouchEvent::follows(int id) const { return fingerId != -1 && (id == fingerId || fingerLifted_); }
+
+void TouchEvent::track(int id) {
+    fingerId = id;
+    fingerLifted_ = false;
+}
+
 void TouchEvent::touchBegan(int id, glm::vec2 position) {
     if (fingerId != -1) return;
     raycastHit2D = touch::pointQuery(position);
     if (touch::isOn(raycastHit2D, gameObject())) {
         onTouchBegan.invoke();
-        fingerId = id;
+        track(id);
     }
 }
 
-// Only the tracked finger's events count: with several fingers down, another finger held
-// or lifted elsewhere neither ends nor clicks this one.
 void TouchEvent::touchPressed(int id, glm::vec2 position) {
-    if (fingerId == -1 || id != fingerId) return;
+    if (!follows(id)) return;
     raycastHit2D = touch::pointQuery(position);
     if (touch::isOn(raycastHit2D, gameObject())) {
         onTouchPressed.invoke();
     } else {
         onTouchEnded.invoke();
-        fingerId = -1;
+        track(-1);
     }
 }
 
 void TouchEvent::touchEnded(int id, glm::vec2 position) {
-    if (fingerId == -1 || id != fingerId) return;
+    if (!follows(id)) return;
     raycastHit2D = touch::pointQuery(position);
-    if (!touch::isOn(raycastHit2D, gameObject())) return;
+    if (!touch::isOn(raycastHit2D, gameObject())) {
+        // Lifted off the object in the frame it left it: nothing fires, tracking goes on.
+        if (id == fingerId) fingerLifted_ = true;
+        return;
+    }
     onTouchEnded.invoke();
     onTouchClick.invoke();
-    fingerId = -1;
+    track(-1);
 }

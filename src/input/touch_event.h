@@ -7,7 +7,8 @@
 //   tracking + ended on the object         -> idle, onTouchEnded then onTouchClick
 //   tracking + ended elsewhere / nothing   -> keeps tracking
 // "On the object" is a point query whose hit bears the object's name. Pressed and ended
-// events of fingers other than the tracked one are ignored.
+// events of fingers other than the tracked one are ignored, until the tracked one has
+// lifted: then the next pressed or ended event of any finger settles the tracking.
 
 #include "engine/core/event.h"
 #include "engine/core/component.h"
@@ -31,7 +32,11 @@ public:
     void onDestroy() override;
 
 private:
+    bool follows(int id) const;
+    void track(int id);
     void touchBegan(int id, glm::vec2 position);
     void touchPressed(int id, glm::vec2 position);
     void touchEnded(int id, glm::vec2 position);
+
+    bool fingerLifted_ = false; // the tracked finger lifted off the object
 };

@@ -52,6 +52,11 @@ public:
     void onTouchBegan(TouchEventCallback callback) { touchBeganCallback = std::move(callback); }
     void onTouchEnded(TouchEventCallback callback) { touchEndedCallback = std::move(callback); }
     void setThroughUI(bool throughUI) { forceThroughUI = throughUI; }
+    /// The scene dump's state: pressed, and the finger that presses it (-1: none).
+    void dumpState(std::vector<engine::TraceField>& out) const override {
+        out.push_back({"pressed", !isOutGameObject});
+        out.push_back({"finger", actualTouchFingerId});
+    }
 
     /// The finger pressing it, -1 for none.
     int pressingFinger() const { return actualTouchFingerId; }

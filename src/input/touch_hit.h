@@ -9,12 +9,15 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/raycast_hit2d.h"
+#include "engine/ui/contact_road.h"
 
 namespace touch {
 
-/// The point query every receiver uses (zero direction, default layers, unlimited).
-/// Allocates nothing.
+/// What lies under a contact's world point (a point query: zero direction, default layers,
+/// unlimited): the contact road's one query for this frame's contact at that point, which
+/// every receiver of that contact shares; elsewhere a query of its own. Allocates nothing.
 inline engine::RaycastHit2D pointQuery(glm::vec2 worldPosition) {
+    if (engine::ContactRoad* road = engine::ContactRoad::current()) return road->hitAt(worldPosition);
     return engine::Physics2D::raycast(worldPosition, glm::vec2(0.0f));
 }
 

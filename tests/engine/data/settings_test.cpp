@@ -246,4 +246,51 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndLogsOneLine) {
     }
 }
 
+// A file the toy may not read is not corrupt: it is neither moved aside nor written over,
+// and the run starts from the defaults.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string old = "{\n  \"LENGUAGE\": 1\n}\n";
+    writeRaw(old);
+    fs::permissions(file, fs::perms::owner_write); // written by someone, readable by nobody
+    fs::permissions(dir, fs::perms::all);          // and a folder the toy may write in
+    const int status = inChild([&] {
+        // Root may read anything, so the child gives up root first.
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 50;
+        LogCapture log;
+        Settings s(file);
+        if (s.hasKey("LENGUAGE")) return 10;
+        if (s.setInt("LENGUAGE", 2)) return 11; // not written
+        if (s.getInt("LENGUAGE") != 2) return 12; // kept for this run
+        if (log.errors("cannot be read") != 1 || log.errors("left as it is") != 1) return 13;
+        return log.errors() == 1 ? 0 : 14;
+    });
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(status, 0);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "settings.json") << "nothing kept aside";
+}
+
+// Values the store ignores (not integers, beyond an int) stay in the file through every
+// write, until the toy sets or deletes that key itself.
+TEST_F(SettingsTest, IgnoredValuesAreWrittenBackAsTheyWere) {
+    writeRaw(R"({"name": "Ana", "big": 99999999999, "list": [1, {"x": 2}], "ratio": 0.5, "b": 3})");
+    LogCapture log;
+    Settings s(file);
+    EXPECT_EQ(log.errors("kept in the file"), 4u);
+    EXPECT_TRUE(s.setInt("c", 4));
+    auto onDisk = [&] {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    };
+    EXPECT_EQ(onDisk(), nlohmann::json::parse(R"({"name": "Ana", "big": 99999999999, "list": [1, {"x": 2}], "ratio": 0.5,
+                                                 "b": 3, "c": 4})"));
+    EXPECT_TRUE(s.setInt("name", 1));
+    EXPECT_TRUE(s.deleteKey("list"));
+    EXPECT_EQ(onDisk(), nlohmann::json::parse(R"({"name": 1, "big": 99999999999, "ratio": 0.5, "b": 3, "c": 4})"));
+    Settings again(file);
+    EXPECT_TRUE(again.setInt("d", 5));
+    EXPECT_EQ(onDisk()["big"], 99999999999) << "kept across runs";
+}
+
 } // namespace

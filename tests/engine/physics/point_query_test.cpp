@@ -154,45 +154,44 @@ TEST_F(PointQueryTest, LayersFilterQueries) {
     EXPECT_TRUE(Physics2D::raycast({6, 0}, {0, 0}, 1, 1 << 5));
 }
 
-// Every receiver of a touch casts its own ray at the same point: between two changes of the
-// physics state, the engine answers the repeats from its cache, and any change is seen.
-TEST_F(PointQueryTest, RepeatedPointQueriesCostOneQueryUntilThePhysicsStateChanges) {
+// Every receiver of a touch shares one answer while the physics world's revision stands: the
+// revision must move exactly when an answer could change, and stand when nothing did.
+TEST_F(PointQueryTest, TheRevisionMovesWhenAnAnswerCouldChangeAndOnlyThen) {
     BoxCollider2D* a = box("a", {0, 0});
     box("b", {3, 0});
     world.stepFrames(1);
     Physics2D::syncTransforms();
-    const auto run = [&] { return physics->pointQueriesRun(); };
-    const std::uint64_t before = run();
-    for (int key = 0; key < 6; ++key) EXPECT_EQ(at({0, 0}), "a");
-    EXPECT_EQ(Physics2D::overlapPoint({0, 0}), a);
-    EXPECT_EQ(run(), before + 1) << "six ray casts and an overlap at one point: one query";
-    EXPECT_EQ(at({3, 0}), "b");
-    EXPECT_EQ(at({9, 0}), "");
-    EXPECT_EQ(at({9, 0}), "");
-    EXPECT_EQ(run(), before + 3);
-    EXPECT_FALSE(Physics2D::raycast({0, 0}, {0, 0}, 1, 1 << 7)) << "other layers are another query";
-    EXPECT_EQ(run(), before + 4);
-
+    GameObject* ball = nullptr;
     struct Change {
         const char* what;
         std::function<void()> apply;
-        std::string expected;
+        bool moves;
+        std::string at; // what lies at (0, 0) after it
     };
     const Change changes[] = {
-        {"disabled", [&] { a->setEnabled(false); }, ""},
-        {"enabled again", [&] { a->setEnabled(true); }, "a"},
-        {"moved and synced", [&] { a->transform().setPosition({9, 0, 0}); Physics2D::syncTransforms(); }, ""},
-        {"a new collider", [&] { box("c", {0, 0}); }, "c"},
-        {"a frame", [&] { world.stepFrames(1); }, "c"},
+        {"nothing", [] {}, false, "a"},
+        {"a sync with nothing moved", [] { Physics2D::syncTransforms(); }, false, "a"},
+        {"a frame of static colliders", [&] { world.stepFrames(1); }, false, "a"},
+        {"disabled", [&] { a->setEnabled(false); }, true, ""},
+        {"enabled again", [&] { a->setEnabled(true); }, true, "a"},
+        {"moved and synced", [&] { a->transform().setPosition({9, 0, 0}); Physics2D::syncTransforms(); }, true, ""},
+        {"a new collider", [&] { box("c", {0, 0}); }, true, "c"},
+        {"a falling body",
+         [&] {
+             ball = object("ball", {20, 0});
+             ball->addComponent<Rigidbody2D>();
+             ball->addComponent<CircleCollider2D>();
+         },
+         true, "c"},
+        {"a frame with the body falling", [&] { world.stepFrames(1); }, true, "c"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        const std::uint64_t n = run();
+        const std::uint64_t before = physics->revision();
         c.apply();
-        EXPECT_EQ(at({0, 0}), c.expected);
-        EXPECT_EQ(run(), n + 1);
+        EXPECT_EQ(at({0, 0}), c.at);
+        EXPECT_EQ(physics->revision() != before, c.moves);
     }
-    EXPECT_EQ(at({9, 0}), "a");
 }
 
 TEST(PointQueryWithoutPhysicsTest, FindsNothingAndColliderWorksQuietly) {

@@ -90,7 +90,7 @@ TEST_F(InstrumentKeyPress, AllocatesNothing) {
 // The same through the dispatcher's own poll: the frame's touch list read and converted to
 // world units by the main camera, several fingers in one frame.
 TEST_F(InstrumentKeyPress, PollingTheFramesTouchesAllocatesNothing) {
-    w.frame({touchAt(0, {15, 50}, TouchPhase::Began), touchAt(1, {75, 50}, TouchPhase::Moved),
+    w.frame({touchAt(0, {15, 50}, TouchPhase::Began), touchAt(1, {75, 50}, TouchPhase::Began),
              touchAt(0, {15, 50}, TouchPhase::Ended), touchAt(1, {190, 90}, TouchPhase::Ended)});
     rig.presses.clear();
     rig.presses.reserve(64);
