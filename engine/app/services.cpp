@@ -1,9 +1,11 @@
 #include "engine/app/services.h"
 
 #include "engine/core/assert.h"
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_lists.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_system.h"
@@ -32,8 +34,15 @@ Services addDefaultServices(World& world, ServiceOptions options) {
     if (options.tweens) s.tweens = world.addSystem<TweenSystem>();
     if (options.display) s.render = world.addSystem<RenderSystem>(std::move(options.display));
     if (options.ui) s.ui = world.addSystem<UiSystem>();
-    if (options.audio)
+    if (options.audio) {
         s.audio = world.addSystem<AudioSystem>(*options.audio, options.audioSettings, std::move(options.audioDevice));
+        // A sound's place on the screen is where the main camera shows its object.
+        s.audio->setScreenPlace([](const GameObject& object) -> std::optional<float> {
+            const Camera* camera = Camera::main();
+            if (!camera) return std::nullopt;
+            return 2.0f * camera->worldToViewportPoint(object.transform().position()).x - 1.0f;
+        });
+    }
     return s;
 }
 

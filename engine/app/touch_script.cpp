@@ -45,7 +45,7 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::
             const std::string where = fmt::format("strokes[{}]", i);
             const json& s = strokes[i];
             if (!s.is_object()) fail(where + ": expects an object");
-            json_read::onlyKeys(s, {"id", "startFrame", "points", "cancel", "mouse"}, where);
+            json_read::onlyKeys(s, {"id", "startFrame", "points", "cancel", "mouse", "liftAt"}, where);
             Stroke st;
             if (s.contains("mouse")) {
                 if (!s["mouse"].is_boolean()) fail(where + ": mouse: expects a boolean");
@@ -73,6 +73,14 @@ std::optional<TouchScript> TouchScript::parse(std::string_view text, const std::
                 if (!json_read::fitsFloat(p[0]) || !json_read::fitsFloat(p[1]))
                     fail(where + ": points: a coordinate is beyond the range of a float");
                 st.points.emplace_back(p[0].get<float>(), p[1].get<float>());
+            }
+            if (s.contains("liftAt")) {
+                const json& p = s["liftAt"];
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                    fail(where + ": liftAt: expects [x, y]");
+                if (!json_read::fitsFloat(p[0]) || !json_read::fitsFloat(p[1]))
+                    fail(where + ": liftAt: a coordinate is beyond the range of a float");
+                st.liftAt = glm::vec2(p[0].get<float>(), p[1].get<float>());
             }
             script.strokes_.push_back(std::move(st));
         }
@@ -133,7 +141,7 @@ void TouchScript::touchesAt(std::uint64_t frame, std::vector<Touch>& out) const 
         Touch t;
         t.fingerId = s.id;
         if (i == n) {
-            t.position = scaled(s.points.back());
+            t.position = scaled(s.liftPoint());
             t.phase = s.cancel ? TouchPhase::Canceled : TouchPhase::Ended;
         } else {
             t.position = scaled(s.points[i]);
@@ -150,7 +158,7 @@ std::optional<TouchScript::MouseStep> TouchScript::mouseAt(std::uint64_t frame) 
         if (!s.mouse || frame < s.startFrame) continue;
         const std::uint64_t i = frame - s.startFrame;
         if (i > s.points.size()) continue;
-        if (i == s.points.size()) return MouseStep{false, scaled(s.points.back())};
+        if (i == s.points.size()) return MouseStep{false, scaled(s.liftPoint())};
         return MouseStep{true, scaled(s.points[i])};
     }
     return std::nullopt;

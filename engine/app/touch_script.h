@@ -2,12 +2,13 @@
 // Touch scripts: scripted fingers (and mouse strokes) for headless runs and tests.
 //
 //   {"screen": [W, H], "strokes": [{"id": 0, "startFrame": 10, "points": [[x, y], ...],
-//                                   "cancel": false, "mouse": false}, ...]}
+//                                   "cancel": false, "mouse": false, "liftAt": [x, y]}, ...]}
 //
 // A stroke with n points comes down at points[0] in frame startFrame (Began), is at
 // points[i] in frame startFrame + i (Moved when it differs from the point before,
 // Stationary when not) and in frame startFrame + n ends at its last point (Ended, or
-// Canceled with "cancel": true). Points are pixels of the script's screen, origin at the
+// Canceled with "cancel": true), or at "liftAt" when given (a finger that slides on and
+// lifts within one frame). Points are pixels of the script's screen, origin at the
 // bottom-left, scaled to the run's screen size. Touches of one frame are reported in the
 // order of the strokes in the file. A "mouse" stroke drives the primary mouse button and
 // the pointer instead: pressed at its first point, held while it moves, released in the
@@ -36,6 +37,9 @@ public:
         std::vector<glm::vec2> points;
         bool cancel = false;
         bool mouse = false;
+        /// Where it lifts, when not at its last point.
+        std::optional<glm::vec2> liftAt;
+        glm::vec2 liftPoint() const { return liftAt ? *liftAt : points.back(); }
     };
     /// One mouse change for a frame: the primary button state and the pointer position.
     struct MouseStep {

@@ -293,17 +293,10 @@ unsigned AudioClip::bufferFor(const std::shared_ptr<detail::AlDevice>& device) {
         Log::error("sound clip \"{}\": the audio device has no room for another buffer", name_);
         return 0;
     }
-    // Uploaded as stereo and played on direct channels: a mono clip then comes out at its
-    // own level on both sides, not through the mixer's pan law (about -4.5 dB in the middle).
-    if (channels_ == 2) {
-        alBufferData(b, AL_FORMAT_STEREO16, samples_.data(),
-                     static_cast<ALsizei>(samples_.size() * sizeof(std::int16_t)), sampleRate_);
-    } else {
-        std::vector<std::int16_t> both(samples_.size() * 2);
-        detail::monoToStereo(samples_.data(), samples_.size(), both.data());
-        alBufferData(b, AL_FORMAT_STEREO16, both.data(), static_cast<ALsizei>(both.size() * sizeof(std::int16_t)),
-                     sampleRate_);
-    }
+    // A stereo clip goes straight to the output channels; a mono one is played by a pair of
+    // voices, one on each side, so that its source can place it (see AudioSource::pan).
+    alBufferData(b, channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples_.data(),
+                 static_cast<ALsizei>(samples_.size() * sizeof(std::int16_t)), sampleRate_);
     if (alGetError() != AL_NO_ERROR) {
         Log::error("sound clip \"{}\": the audio device refused its samples", name_);
         alDeleteBuffers(1, &b);

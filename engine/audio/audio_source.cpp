@@ -4,6 +4,8 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "engine/audio/al_device.h"
 #include "engine/audio/audio_system.h"
@@ -17,6 +19,9 @@ namespace engine {
 namespace {
 
 float clampPitch(float p) { return std::clamp(p, 0.01f, 10.0f); }
+
+// A voice's gain may pass 1 by the pan law's lift on one side (up to about 1.41).
+constexpr float kMaxVoiceGain = 2.0f;
 
 } // namespace
 
@@ -32,6 +37,8 @@ void AudioSource::registerType() {
         .field("loop", &AudioSource::loop)
         .field("mute", &AudioSource::mute)
         .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("pan", &AudioSource::pan)
+        .field("panFromScreen", &AudioSource::panFromScreen)
         .method("play", &AudioSource::play)
         .method("stop", &AudioSource::stop);
 }
@@ -51,21 +58,29 @@ bool AudioSource::ensureVoice() {
     if (!sys || !sys->device()) return false;
     sys->device()->makeCurrent();
     alGetError();
-    ALuint v[2] = {0, 0};
-    alGenSources(2, v);
-    if (alGetError() != AL_NO_ERROR || v[0] == 0 || v[1] == 0) {
+    ALuint v[4] = {0, 0, 0, 0};
+    alGenSources(4, v);
+    if (alGetError() != AL_NO_ERROR || v[0] == 0 || v[1] == 0 || v[2] == 0 || v[3] == 0) {
+        if (alIsSource(v[0])) alDeleteSources(4, v);
         if (gameObject().world().firstTime("audio: no free voice")) {
             Log::error("audio: the mixer has no free voice for \"{}\"; it and any further sources stay silent",
                        name());
         }
         return false;
     }
-    for (int i = 0; i < 2; ++i) {
-        // Every buffer is stereo (see AudioClip) and goes straight to the output channels.
+    for (int i = 0; i < 4; ++i) {
+        // A stereo buffer goes straight to the output channels; a mono one is panned by the
+        // mixer, and at the far left (or right) its pan puts it on that channel alone, at
+        // its own level: the voice and its partner are the two sides of one sound.
         alSourcei(v[i], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
         alSourcei(v[i], AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(v[i], AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSource3f(v[i], AL_POSITION, i < 2 ? -1.0f : 1.0f, 0.0f, 0.0f);
+        alSourcef(v[i], AL_MAX_GAIN, kMaxVoiceGain);
+    }
+    for (int i = 0; i < 2; ++i) {
         voices_[i] = v[i];
+        partners_[i] = v[2 + i];
+        paired_[i] = false;
         fading_[i] = false;
     }
     current_ = 0;
@@ -84,6 +99,7 @@ bool AudioSource::voicePlaying(int i) const {
 
 void AudioSource::fadeOut(int i) {
     alSourcef(voices_[i], AL_GAIN, 0.0f);
+    alSourcef(partners_[i], AL_GAIN, 0.0f);
     fading_[i] = true;
     fadeMark_[i] = system_->mixedFrames();
     if (i == current_) appliedGain_ = -1.0f;
@@ -98,7 +114,8 @@ void AudioSource::finishFades() {
 }
 
 void AudioSource::stopVoice(int i) {
-    alSourceStop(voices_[i]);
+    const ALuint pair[2] = {voices_[i], partners_[i]};
+    alSourceStopv(2, pair);
     if (streams_[i]) streams_[i]->halt();
 }
 
@@ -116,12 +133,18 @@ void AudioSource::releaseVoice() {
     if (voiceReady()) {
         // Handed over: a sounding voice fades out in the mixer instead of being cut (a
         // stream goes with its voice: its queue holds far more than the fade needs).
-        for (int i = 0; i < 2; ++i) system_->retireVoice(voices_[i], voicePlaying(i), std::move(streams_[i]));
+        for (int i = 0; i < 2; ++i) {
+            const bool sounding = voicePlaying(i);
+            system_->retireVoice(voices_[i], sounding, std::move(streams_[i]));
+            system_->retireVoice(partners_[i], sounding && paired_[i]);
+        }
     }
     streams_[0].reset();
     streams_[1].reset();
     if (system_) system_->detach(this);
     voices_[0] = voices_[1] = 0;
+    partners_[0] = partners_[1] = 0;
+    paired_[0] = paired_[1] = false;
     bound_[0].reset();
     bound_[1].reset();
     fading_[0] = fading_[1] = false;
@@ -167,24 +190,35 @@ double AudioSource::unscaledNow() const { return gameObject().world().timeState(
 void AudioSource::applyAll(bool force) {
     if (force) {
         appliedGain_ = appliedPitch_ = -1.0f;
+        appliedPan_ = 2.0f;
         appliedLoop_ = -1;
     }
     if (fading_[current_]) return; // its gain belongs to the fade now
     const ALuint voice = voices_[current_];
-    float gain = mute ? 0.0f : std::max(0.0f, volume);
-    if (gain != appliedGain_) {
-        alSourcef(voice, AL_GAIN, gain);
+    const ALuint partner = partners_[current_];
+    const bool paired = paired_[current_];
+    const float gain = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    // A mono clip takes its place between the speakers; a stereo or streamed one plays as
+    // it is, on the voice alone.
+    const float place = paired ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    if (gain != appliedGain_ || place != appliedPan_) {
+        const PanGains g = panGains(place);
+        alSourcef(voice, AL_GAIN, paired ? gain * g.left : gain);
+        alSourcef(partner, AL_GAIN, paired ? gain * g.right : 0.0f);
         appliedGain_ = gain;
+        appliedPan_ = place;
     }
     float p = clampPitch(pitch);
     if (p != appliedPitch_) {
         alSourcef(voice, AL_PITCH, p);
+        alSourcef(partner, AL_PITCH, p);
         appliedPitch_ = p;
     }
     // A stream loops by reading on from the file's start; its queue must not loop.
     int l = loop && !streaming(current_) ? 1 : 0;
     if (l != appliedLoop_) {
         alSourcei(voice, AL_LOOPING, l ? AL_TRUE : AL_FALSE);
+        alSourcei(partner, AL_LOOPING, l ? AL_TRUE : AL_FALSE);
         appliedLoop_ = l;
     }
 }
@@ -196,11 +230,13 @@ void AudioSource::play() {
         silence();
         return;
     }
+    if (panFromScreen) placeFromScreen();
     if (Trace::enabled())
         Trace::emit("audio.play", {{"object", std::string_view(name())},
                                    {"clip", std::string_view(clip->name())},
                                    {"pitch", pitch},
                                    {"volume", volume},
+                                   {"pan", clip->channels() == 1 && !clip->streamed() ? std::clamp(pan, -1.0f, 1.0f) : 0.0f},
                                    {"streamed", clip->streamed()}});
     if (ensureVoice()) {
         AudioSystem* sys = system_;
@@ -217,13 +253,17 @@ void AudioSource::play() {
                 current_ ^= 1;
             }
             const ALuint voice = voices_[current_];
+            const ALuint partner = partners_[current_];
             fading_[current_] = false; // a fade long done (or, rarely, one cut short)
             // Rewind: back to the start and detached from the mixer, so the buffer may change.
-            alSourceRewind(voice);
+            const ALuint pair[2] = {voice, partner};
+            alSourceRewindv(2, pair);
+            const bool paired = !clip->streamed() && clip->channels() == 1;
             if (clip->streamed()) {
                 auto& stream = streams_[current_];
                 if (!stream) stream = std::make_unique<detail::ClipStream>(sys->device());
                 bound_[current_] = nullptr;
+                alSourcei(partner, AL_BUFFER, 0);
                 if (!stream->start(voice, clip, loop)) {
                     // A broken file (logged by the stream): silent, as without an output.
                     silentPlaying_ = true;
@@ -235,10 +275,16 @@ void AudioSource::play() {
             } else if (bound_[current_] != clip || streaming(current_)) {
                 if (streaming(current_)) streams_[current_]->halt();
                 alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+                alSourcei(partner, AL_BUFFER, paired ? static_cast<ALint>(buffer) : 0);
                 bound_[current_] = clip;
             }
+            paired_[current_] = paired;
             applyAll(true);
-            alSourcePlay(voice);
+            // Both sides start on the same output sample.
+            if (paired)
+                alSourcePlayv(2, pair);
+            else
+                alSourcePlay(voice);
             startMark_ = sys->mixedFrames();
             startFrame_ = sys->output() == AudioOutput::Loopback ? static_cast<std::int64_t>(sys->renderedFrames()) : -1;
             return;
@@ -253,6 +299,21 @@ std::string_view AudioSource::soundingClipName() const {
     // The clip on the voice; without an output (a silent window run) the assigned one.
     if (bound_[current_]) return bound_[current_]->name();
     return clip ? std::string_view(clip->name()) : std::string_view();
+}
+
+AudioSource::PanGains AudioSource::panGains(float pan) {
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    // The middle is exact: both sides at the clip's own level, as without a place.
+    if (pan == 0.0f) return {1.0f, 1.0f};
+    const double angle = (static_cast<double>(pan) + 1.0) * std::numbers::pi / 4.0;
+    return {static_cast<float>(std::numbers::sqrt2 * std::cos(angle)),
+            static_cast<float>(std::numbers::sqrt2 * std::sin(angle))};
+}
+
+void AudioSource::placeFromScreen() {
+    AudioSystem* sys = findSystem();
+    if (!sys) return;
+    if (const auto across = sys->screenPlace(gameObject())) pan = kScreenPanSpread * std::clamp(*across, -1.0f, 1.0f);
 }
 
 void AudioSource::restart() {

@@ -1,7 +1,8 @@
 #pragma once
 // A sound emitter on a scene object: plays one clip at a time on its own mixer voices, so
 // dozens of sources sound together and restarting one never cuts another. Each source has
-// two voices, made when the source is created (the mixer is asked for 1024) and freed when
+// two voices (each a pair, see below; the mixer is asked for 4096), made when the source is
+// created and freed when
 // it is destroyed; a clip assigned during a frame is handed to the mixer at the end of that
 // frame, so play() itself only rewinds and starts.
 //
@@ -11,7 +12,14 @@
 // any play (the onset is not delayed). A source that goes away hands its sounding voice
 // to the audio system, which fades it out before deleting it.
 //
-// Every clip plays at its own level on both output channels (no panning, no distance).
+// A mono clip has a place between the two speakers (`pan`, equal power: as the sound moves
+// to one side that channel rises as much as the other falls, so its loudness stays the
+// same); in the middle, the default, it plays at its own level on both channels. A source
+// can take its place from where its object stands on the screen (`panFromScreen`), gently
+// enough that a phone's single speaker, which sums the two channels, loses at most 0.7 dB.
+// Voices are made in pairs, one on each side, so a place costs no copy of the samples. A
+// stereo clip, and a streamed one (songs and music, which stay in the middle), plays as it
+// is. No distance.
 //
 // A long clip (AudioClip::streamed()) plays from its file through a stream of the voice's
 // own (ClipStream), made at its first play on that voice: everything above holds for it
@@ -61,6 +69,23 @@ public:
     /// Starts the clip whenever the source becomes enabled and active (on creation, and
     /// again after being disabled or deactivated).
     bool playOnAwake = true;
+    /// Place between the speakers: -1 left, 0 the middle, 1 right (kept within -1..1).
+    /// Applied like `volume`, so a sounding note moves with it. Mono clips only.
+    float pan = 0.0f;
+    /// Every play() first sets `pan` from where the object stands across the screen (the
+    /// main camera's view): kScreenPanSpread at its right edge, -kScreenPanSpread at its
+    /// left. Without a camera `pan` stays as it is.
+    bool panFromScreen = false;
+    /// The widest place a screen position gives: at 0.5 the far channel is 5.3 dB under the
+    /// near one, and the sum of both channels (one speaker) is 0.7 dB under the middle's.
+    static constexpr float kScreenPanSpread = 0.5f;
+
+    /// Gains of the left and right channel at place `pan`: equal power (left² + right² = 2),
+    /// exactly 1 and 1 in the middle.
+    struct PanGains {
+        float left = 1.0f, right = 1.0f;
+    };
+    static PanGains panGains(float pan);
 
     /// Starts the clip from its beginning, restarting it when it is already sounding.
     /// Nothing sounds without a clip or while disabled. Allocates nothing.
@@ -120,18 +145,23 @@ private:
     /// Whether voice i plays a long clip from its stream.
     bool streaming(int i) const;
     double unscaledNow() const;
+    /// panFromScreen: `pan` from the object's place on the screen.
+    void placeFromScreen();
     std::string_view soundingClipName() const;
 
     mutable AudioSystem* system_ = nullptr;
-    // Two OpenAL sources (0 = none); current_ is the one play() last started.
+    // Two OpenAL sources (0 = none); current_ is the one play() last started. Each has a
+    // partner on the right-hand side that plays a mono clip with it (paired_).
     unsigned voices_[2] = {0, 0};
+    unsigned partners_[2] = {0, 0};
+    bool paired_[2] = {false, false};
     int current_ = 0;
     std::shared_ptr<AudioClip> bound_[2]; // the clip attached to each voice
     std::unique_ptr<detail::ClipStream> streams_[2]; // each voice's stream, once it played a long clip
     bool fading_[2] = {false, false};
     std::uint64_t fadeMark_[2] = {0, 0}; // AudioSystem::mixedFrames() when the fade began
     std::uint64_t startMark_ = 0;         // ... and when the current voice last started
-    float appliedGain_ = -1.0f, appliedPitch_ = -1.0f;
+    float appliedGain_ = -1.0f, appliedPitch_ = -1.0f, appliedPan_ = 2.0f;
     int appliedLoop_ = -1;
     std::int64_t startFrame_ = -1;
     // Silent stand-in: playing from silentStart_ for silentLength_ s (< 0: until stopped).

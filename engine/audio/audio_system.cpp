@@ -21,9 +21,10 @@
 namespace engine {
 namespace {
 
-// Every audio source keeps its own voice from creation on (so a press never has to make
-// one); the mixer's default of 256 is too few for a scene full of buttons and keys.
-constexpr ALCint kVoices = 1024;
+// Every audio source keeps its own voices from creation on (so a press never has to make
+// them): four, two sides of each of its two; the mixer's default of 256 is too few for a
+// scene full of buttons and keys.
+constexpr ALCint kVoices = 4096;
 
 /// `dev` with a mixing context made from `attrs`; nullptr (logged, the device closed) when
 /// `who` ("the sound device" ...) refuses one.
@@ -48,7 +49,7 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 AudioSystem::AudioSystem(AudioOutput output, AudioSettings settings, std::string deviceName)
     : output_(output), settings_(sanitizeAudioSettings(settings)), sampleRate_(settings_.sampleRate) {
-    sources_.reserve(kVoices);
+    sources_.reserve(kVoices / 4);
     retired_.reserve(64);
     limiter_.setSampleRate(settings_.sampleRate);
     // Before the process's first OpenAL call, whatever the output: the mixer reads its

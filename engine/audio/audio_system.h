@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct AlDevice;
 class ClipStream;
 }
 class AudioSource;
+class GameObject;
 
 enum class AudioOutput { Device, Loopback, None };
 
@@ -76,6 +78,14 @@ public:
     int mixStepFrames() const;
     /// Whether a fade that began when mixedFrames() was `mark` has been mixed to its end.
     bool fadeDone(std::uint64_t mark) const;
+    /// Where an object stands across the screen: -1 at the left edge of the view, 1 at the
+    /// right, or nothing (no camera to see it). The application sets it (audio sources with
+    /// panFromScreen take their place from it); without it sources keep their own pan.
+    using ScreenPlace = std::function<std::optional<float>(const GameObject&)>;
+    void setScreenPlace(ScreenPlace place) { screenPlace_ = std::move(place); }
+    std::optional<float> screenPlace(const GameObject& object) const {
+        return screenPlace_ ? screenPlace_(object) : std::nullopt;
+    }
     /// The master limiter's figures (largest reduction, output peak).
     const MasterLimiter& limiter() const { return limiter_; }
 
@@ -162,6 +172,7 @@ private:
     std::uint64_t keptFrom_ = 0;
     Capture capture_;
     WavWriter recorder_;
+    ScreenPlace screenPlace_;
 };
 
 } // namespace engine

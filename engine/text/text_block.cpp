@@ -91,6 +91,41 @@ std::string fittingPrefix(TTF_Font* font, const std::string& text, int pixels) {
     return text.substr(0, at);
 }
 
+// The next code point of UTF-8 text from `at` (moved past it); a byte that starts no valid
+// sequence is skipped as code point 0.
+Uint32 nextCodePoint(const std::string& text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at++);
+    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) return 0;
+    Uint32 cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(at++) & 0x3F);
+    }
+    return cp;
+}
+
+// How far the glyphs of the pieces (with the outline ring of bold ones) reach above the face's
+// ascent and below its descent, in pixels (0 when they stay within the face's height). Some
+// glyphs do reach further (the app's round "y" goes below the face's declared descent), and a
+// picture of the face's height would cut them flat.
+void overreach(TTF_Font* font, const std::vector<TextRun>& runs, const std::vector<Piece>& pieces, int fontSize,
+               int& above, int& below) {
+    for (const Piece& p : pieces) {
+        useStyle(font, runs[static_cast<std::size_t>(p.run)], fontSize);
+        const int ring = TTF_GetFontOutline(font);
+        const int ascent = TTF_FontAscent(font), descent = -TTF_FontDescent(font);
+        for (std::size_t at = 0; at < p.text.size();) {
+            const Uint32 cp = nextCodePoint(p.text, at);
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+            if (cp == 0 || TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
+            above = std::max(above, maxy + ring - ascent);
+            below = std::max(below, -miny + ring - descent);
+        }
+    }
+}
+
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // Whether a surface has four bytes a pixel and eight bits a channel, alpha included (what the
@@ -203,10 +238,14 @@ void TextBlock::render(Font& fontResource) {
     }
     std::int64_t fullWidth = 0;
     for (const Line& l : lines) fullWidth = std::max(fullWidth, l.width);
+    int above = 0, below = 0;
+    for (const Word& w : words) overreach(font, runs, w.parts, last_.fontSize, above, below);
+    // As much room on both sides, so that text centred in its place stays where it was.
+    above = below = std::max(above, below);
     useStyle(font, TextRun{}, last_.fontSize); // line metrics of the plain face
     const int lineSkip = std::max(1, TTF_FontLineSkip(font));
-    const std::int64_t fullHeight =
-        static_cast<std::int64_t>(lineSkip) * static_cast<std::int64_t>(lines.size() - 1) + std::max(1, TTF_FontHeight(font));
+    const std::int64_t fullHeight = static_cast<std::int64_t>(lineSkip) * static_cast<std::int64_t>(lines.size() - 1) +
+                                    std::max(1, TTF_FontHeight(font)) + above + below;
     lines_ = static_cast<int>(lines.size());
     if (fullWidth <= 0) return; // only spaces and line breaks: nothing to see
     // The picture is cut to the limit: what lies beyond is not drawn (and costs nothing).
@@ -229,7 +268,7 @@ void TextBlock::render(Font& fontResource) {
         std::int64_t px = 0;
         if (last_.alignment == TextAlignment::Center) px = (width - line.width) / 2;
         if (last_.alignment == TextAlignment::Right) px = width - line.width;
-        const std::int64_t py = static_cast<std::int64_t>(li) * lineSkip;
+        const std::int64_t py = static_cast<std::int64_t>(li) * lineSkip + above;
         if (py >= height) break;
         for (std::size_t k = 0; k < line.words.size() && px < width; ++k) {
             const Word& w = words[line.words[k]];

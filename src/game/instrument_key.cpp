@@ -30,6 +30,8 @@ void InstrumentKey::awake() {
     // addComponent, before it has a clip, so it cannot start anything.)
     auto* source = self.addComponent<engine::AudioSource>();
     source->playOnAwake = false;
+    // Every note sounds from where its key stands on the screen.
+    source->panFromScreen = true;
     source->clip = touchAudio;
     audioSource_ = source;
 

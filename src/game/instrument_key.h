@@ -11,7 +11,8 @@
 // The key's object needs a SpriteRenderer and a 2D collider; a touch is on the key when
 // the point query's hit bears the key object's name (keys must have distinct names).
 //
-// Set-up (awake) creates everything the key needs: its AudioSource, and the pushed image
+// Set-up (awake) creates everything the key needs: its AudioSource (which places each note
+// between the speakers where the key stands on the screen), and the pushed image
 // (a sibling object "<name>_small" with a SpriteRenderer). The press path then only
 // toggles two renderers and restarts sounds: it allocates nothing.
 

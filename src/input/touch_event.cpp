@@ -19,7 +19,7 @@ void TouchEvent::start() {
         dispatcher->touchPressed.subscribe({this, &TouchEvent::touchPressed});
         dispatcher->touchEnded.subscribe({this, &TouchEvent::touchEnded});
     }
-    track(-1);
+    fingerId = -1;
 }
 
 void TouchEvent::onDestroy() {
@@ -31,46 +31,36 @@ void TouchEvent::onDestroy() {
 }
 
 // Only the tracked finger's events count: with several fingers down, another finger held
-// or lifted elsewhere neither ends nor clicks this one. Once the tracked finger has lifted
-// off the object, it is gone: the next pressed or ended event of any finger settles the
-// tracking, as it does with one finger (otherwise a finger 1 lifted off would keep the
-// object deaf to every later one-finger tap).
-bool TouchEvent::follows(int id) const { return fingerId != -1 && (id == fingerId || fingerLifted_); }
-
-void TouchEvent::track(int id) {
-    fingerId = id;
-    fingerLifted_ = false;
-}
-
+// or lifted elsewhere neither ends nor clicks this one.
 void TouchEvent::touchBegan(int id, glm::vec2 position) {
     if (fingerId != -1) return;
     raycastHit2D = touch::pointQuery(position);
     if (touch::isOn(raycastHit2D, gameObject())) {
         onTouchBegan.invoke();
-        track(id);
+        fingerId = id;
     }
 }
 
 void TouchEvent::touchPressed(int id, glm::vec2 position) {
-    if (!follows(id)) return;
+    if (fingerId == -1 || id != fingerId) return;
     raycastHit2D = touch::pointQuery(position);
     if (touch::isOn(raycastHit2D, gameObject())) {
         onTouchPressed.invoke();
     } else {
         onTouchEnded.invoke();
-        track(-1);
+        fingerId = -1;
     }
 }
 
+// A lifted finger is gone, wherever it lifted: tracking it on would leave the object deaf to
+// every later touch, since it takes no new one while it tracks.
 void TouchEvent::touchEnded(int id, glm::vec2 position) {
-    if (!follows(id)) return;
+    if (fingerId == -1 || id != fingerId) return;
     raycastHit2D = touch::pointQuery(position);
-    if (!touch::isOn(raycastHit2D, gameObject())) {
-        // Lifted off the object in the frame it left it: nothing fires, tracking goes on.
-        if (id == fingerId) fingerLifted_ = true;
-        return;
-    }
+    const bool click = touch::isOn(raycastHit2D, gameObject());
+    fingerId = -1;
     onTouchEnded.invoke();
-    onTouchClick.invoke();
-    track(-1);
+    if (click) onTouchClick.invoke();
 }
+
+void TouchEvent::dumpState(std::vector<engine::TraceField>& out) const { out.push_back({"fingerId", fingerId}); }

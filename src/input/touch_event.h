@@ -5,10 +5,10 @@
 //   tracking + pressed on the object       -> onTouchPressed (every held frame)
 //   tracking + pressed elsewhere / nothing -> idle, onTouchEnded
 //   tracking + ended on the object         -> idle, onTouchEnded then onTouchClick
-//   tracking + ended elsewhere / nothing   -> keeps tracking
+//   tracking + ended elsewhere / nothing   -> idle, onTouchEnded (no click)
 // "On the object" is a point query whose hit bears the object's name. Pressed and ended
-// events of fingers other than the tracked one are ignored, until the tracked one has
-// lifted: then the next pressed or ended event of any finger settles the tracking.
+// events of fingers other than the tracked one are ignored. The scene dump shows the
+// tracked finger (state TouchEvent.fingerId).
 
 #include "engine/core/event.h"
 #include "engine/core/component.h"
@@ -30,13 +30,10 @@ public:
 
     void start() override;
     void onDestroy() override;
+    void dumpState(std::vector<engine::TraceField>& out) const override;
 
 private:
-    bool follows(int id) const;
-    void track(int id);
     void touchBegan(int id, glm::vec2 position);
     void touchPressed(int id, glm::vec2 position);
     void touchEnded(int id, glm::vec2 position);
-
-    bool fingerLifted_ = false; // the tracked finger lifted off the object
 };

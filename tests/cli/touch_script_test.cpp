@@ -26,7 +26,8 @@ TEST(TouchScriptTest, EachPhaseComesInItsFrameInStrokeOrder) {
     auto* input = world.addSystem<InputSystem>();
     TouchScript script = parse(R"({"screen": [1920, 1080], "strokes": [
         {"id": 3, "startFrame": 2, "points": [[100, 200], [100, 200], [300, 200]]},
-        {"id": 1, "startFrame": 3, "points": [[10, 20]], "cancel": true}]})");
+        {"id": 1, "startFrame": 3, "points": [[10, 20]], "cancel": true},
+        {"id": 2, "startFrame": 5, "points": [[400, 400]], "liftAt": [800, 600]}]})");
     script.attach(*input);
 
     std::vector<std::vector<Touch>> frames;
@@ -40,8 +41,8 @@ TEST(TouchScriptTest, EachPhaseComesInItsFrameInStrokeOrder) {
         {{3, {50, 100}, P::Began}},
         {{3, {50, 100}, P::Stationary}, {1, {5, 10}, P::Began}},
         {{3, {150, 100}, P::Moved}, {1, {5, 10}, P::Canceled}},
-        {{3, {150, 100}, P::Ended}},
-        {},
+        {{3, {150, 100}, P::Ended}, {2, {200, 200}, P::Began}},
+        {{2, {400, 300}, P::Ended}},
         {},
     };
     for (std::size_t f = 0; f < expected.size(); ++f) EXPECT_EQ(frames[f], expected[f]) << "frame " << f + 1;
@@ -90,6 +91,8 @@ TEST(TouchScriptTest, MalformedScriptsAreRefusedWithAMessage) {
          "t.json: strokes[0]: points: expects a non-empty array of [x, y]"},
         {R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 1, "points": [[1, 1]], "cancel": 1}]})",
          "t.json: strokes[0]: cancel: expects a boolean"},
+        {R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 1, "points": [[1, 1]], "liftAt": [1]}]})",
+         "t.json: strokes[0]: liftAt: expects [x, y]"},
         {R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 1, "points": [[1, 1]], "stop": 4}]})",
          R"(t.json: strokes[0]: unknown key "stop")"},
         {R"({"screen": [10, 10], "strokes": [{"id": 0, "startFrame": 1, "points": [[1, 1], [2, 2]]},

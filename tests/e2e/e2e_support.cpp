@@ -208,6 +208,7 @@ void writeTouchScript(const fs::path& file, glm::ivec2 screen, const std::vector
         for (auto& p : s.points) j["points"].push_back({p.x, p.y});
         j["cancel"] = s.cancel;
         if (s.mouse) j["mouse"] = true;
+        if (s.liftAt) j["liftAt"] = {s.liftAt->x, s.liftAt->y};
         doc["strokes"].push_back(j);
     }
     std::ofstream(file) << doc.dump(1);

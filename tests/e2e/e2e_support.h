@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct Stroke {
     std::vector<glm::vec2> points;
     bool cancel = false;
     bool mouse = false;
+    /// Where the finger lifts, when not at its last point (it slides and lifts in one frame).
+    std::optional<glm::vec2> liftAt = std::nullopt;
 };
 void writeTouchScript(const std::filesystem::path& file, glm::ivec2 screen, const std::vector<Stroke>& strokes);
 /// Points from a to b in `frames` equal steps (both ends included).

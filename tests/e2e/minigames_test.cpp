@@ -48,7 +48,7 @@ struct Result {
 };
 
 Result play(const std::string& name, const std::string& minigame, const std::vector<Stroke>& strokes, int frames,
-            bool recordAudio = false) {
+            bool recordAudio = false, const std::vector<std::string>& extra = {}) {
     Result r;
     r.dir = e2e::scratchDir(name);
     e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
@@ -60,6 +60,10 @@ Result play(const std::string& name, const std::string& minigame, const std::vec
                                      (r.dir / "touches.json").string(), "--trace", (r.dir / "trace.jsonl").string()};
     if (!minigame.empty()) args.insert(args.end(), {"--minigame", minigame});
     if (recordAudio) args.insert(args.end(), {"--record-audio", (r.dir / "audio.wav").string()});
+    for (std::string a : extra) { // "{dir}" names the run's own folder
+        if (auto at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, r.dir.string());
+        args.push_back(std::move(a));
+    }
     r.run = e2e::runTinyband(args);
     r.trace = e2e::readTrace(r.dir / "trace.jsonl");
     return r;
@@ -530,6 +534,70 @@ TEST(MinigamesE2E, PicturesDecodedByNeedDrawTheSameAsPicturesDecodedAtStart) {
         EXPECT_FALSE(outputs[0][i].empty()) << files[i];
         EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << files[i] << " differs with --decode-all-pictures";
     }
+}
+
+// A finger that lifts while the minigame curtain is up is not lost: its end reaches the drag
+// and the button it was on after the curtain, so a shape dragged when the curtain came down
+// does not follow a later finger on the home screen, and a button held then answers the next
+// tap on it.
+TEST(MinigamesE2E, AFingerLiftedUnderTheCurtainEndsItsDragAndItsButton) {
+    const auto& puzzle = layoutOf("puzzle");
+    std::string shape;
+    for (const auto& o : puzzle.at("objects"))
+        if (shape.empty() && o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false))
+            shape = o["name"].get<std::string>();
+    ASSERT_FALSE(shape.empty());
+    const glm::vec2 from = centre("puzzle", shape), held = from + glm::vec2(30, 0);
+    // Finger 0 drags the shape and holds it; finger 1 taps the house button (released at 121;
+    // the curtain is up until about 160); finger 0 lifts at 135, under the curtain. At 200 a
+    // finger slides across the home screen.
+    std::vector<glm::vec2> drag = e2e::line(from, held, 10);
+    drag.resize(25, held);
+    const std::vector<Stroke> strokes = {Stroke{0, 110, drag}, tap(centre("puzzle", "button_home_puzzle"), 118, 3, 1),
+                                         Stroke{0, 200, e2e::line({100, 100}, {300, 150}, 10)}};
+    auto r = play("puzzle-lift-under-curtain", "puzzle", strokes, 232, false,
+                  {"--dump-scene", "195:{dir}/before.json", "--dump-scene", "231:{dir}/after.json"});
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    const auto before = e2e::findObject(nlohmann::json::parse(std::ifstream(r.dir / "before.json")), shape);
+    const auto after = e2e::findObject(nlohmann::json::parse(std::ifstream(r.dir / "after.json")), shape);
+    ASSERT_FALSE(before.is_null() || after.is_null());
+    EXPECT_FALSE(before.value("active", true)) << "hidden with its minigame";
+    EXPECT_EQ(before.at("state").at("DragGameObject").at("dragFingerId"), -1) << "the drag ended after the curtain";
+    EXPECT_EQ(after.at("position"), before.at("position")) << "the home screen's finger does not move the hidden shape";
+    const auto late = e2e::events(r.trace, "touch.late");
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0]["finger"], 0);
+
+    // The same on a guitar button: finger 0 holds the first instrument button while finger 1
+    // goes home and lifts under the curtain; back on the guitar, the button's next tap plays.
+    const glm::vec2 button = centre("guitar", "button_instrument_0");
+    const std::vector<Stroke> guitar = {Stroke{0, 110, std::vector<glm::vec2>(25, button)},
+                                        tap(centre("guitar", "button_home_guitar"), 118, 3, 1),
+                                        tap(centre("home", "home_guitar"), 200, 3, 0), tap(button, 345, 3, 0)};
+    auto g = play("guitar-lift-under-curtain", "guitar", guitar, 365, false, {"--dump-scene", "190:{dir}/home.json"});
+    ASSERT_EQ(g.run.status, 0) << g.run.output;
+    const auto home = nlohmann::json::parse(std::ifstream(g.dir / "home.json"));
+    EXPECT_EQ(e2e::findObject(home, "button_instrument_0").at("state").at("TouchEvent").at("fingerId"), -1);
+    std::vector<int> plays;
+    for (auto& e : e2e::events(g.trace, "audio.play"))
+        if (e.value("clip", "").rfind("instrument", 0) == 0) plays.push_back(e["frame"].get<int>());
+    EXPECT_EQ(plays, (std::vector<int>{110, 345})) << "held at 110, tapped again at 345";
+}
+
+// With the buttons' shared dispatcher taking every finger, a finger other than the first that
+// slides off a button and lifts within one frame lets the button go: every later tap plays.
+TEST(MinigamesE2E, AButtonLetsGoOfASecondFingerThatSlidesOffAndLiftsAtOnce) {
+    const glm::vec2 button = centre("guitar", "button_instrument_0");
+    Stroke slide{1, 110, {button}};
+    slide.liftAt = button + glm::vec2(0, -120);
+    std::vector<Stroke> strokes = {slide};
+    for (int k = 0; k < 10; ++k) strokes.push_back(tap(button, 130 + 12 * k, 3, 0));
+    auto r = play("guitar-second-finger-slides-off", "guitar", strokes, 260);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    int plays = 0;
+    for (auto& e : e2e::events(r.trace, "audio.play"))
+        plays += e.value("clip", "").rfind("instrument", 0) == 0 && e["frame"].get<int>() >= 130;
+    EXPECT_EQ(plays, 10) << "each of the ten later taps";
 }
 
 } // namespace

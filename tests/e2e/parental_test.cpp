@@ -111,7 +111,8 @@ TEST(ParentalE2E, TheCornerButtonAndItsHintSlideInFromTheLeft) {
     std::vector<std::string> ids;
     for (auto& e : e2e::events(trace, "tween.start"))
         if (e.value("id", "").rfind("general_ui_GrownUps", 0) == 0) ids.push_back(e.value("id", ""));
-    EXPECT_EQ(ids, (std::vector<std::string>{"general_ui_GrownUpsCorner", "general_ui_GrownUpsHint"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"general_ui_GrownUpsCorner", "general_ui_GrownUpsHintPlate",
+                                             "general_ui_GrownUpsHint"}));
 }
 
 // The window grows to 1.5 times its size while the gate slides in: the gate still comes to

@@ -161,6 +161,33 @@ TEST_F(Text, BoldTextHasThickerFilledStrokes) {
     EXPECT_GT(boldCount, plainCount * 6 / 5);
 }
 
+TEST_F(Text, NoGlyphIsCutByTheEdgesOfItsPicture) {
+    NEED_FONT();
+    // A bold outline grows every glyph past the face's height: the picture has room for it, so
+    // the round ends of "y", "j", "g" and "p" taper off at its bottom edge instead of being cut
+    // flat there (and nothing is cut at the top).
+    const char* texts[] = {"Tinyband", "<b>Tinyband</b>", "<b>jy</b>\n<b>gÁp</b>"};
+    auto font = engine::Font::main();
+    for (int size : {48, 150, 190})
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+            engine::TextBlock block;
+            engine::TextSettings s;
+            s.fontSize = size;
+            s.text = text;
+            ASSERT_NE(block.update(s, font), nullptr);
+            const engine::Texture& t = *block.texture();
+            const auto ink = [&](int y) {
+                int n = 0;
+                for (int x = 0; x < t.width(); ++x) n += opaqueAt(t, x, y);
+                return n;
+            };
+            const int step = std::max(2, t.height() / 16);
+            EXPECT_EQ(ink(0), 0) << "ink in the top row";
+            EXPECT_LE(2 * ink(t.height() - 1), ink(t.height() - 1 - step)) << "a descender cut flat at the bottom";
+        }
+}
+
 TEST_F(Text, AlignmentPlacesLinesInTheRect) {
     NEED_FONT();
     auto* l = addLabel("Hi", {10, 0, 180, 100});

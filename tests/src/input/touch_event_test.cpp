@@ -66,16 +66,17 @@ TEST_F(TouchEventTest, FollowsOneTouchOnItsObject) {
          {{TouchPhase::Began, offA}, {TouchPhase::Moved, onA}, {TouchPhase::Ended, onA}},
          {},
          -1},
-        // Lifted off the object in the frame it left: nothing fires and tracking goes on.
+        // Lifted off the object in the frame it left: the finger is gone, the touch ends
+        // without a click...
         {"lift off the object",
          {{TouchPhase::Began, onA}, {TouchPhase::Ended, offA}},
-         {"A.began"},
-         0},
-        // ... and the next touch's first held frame off the object ends it (no click).
-        {"lift off the object, next touch held elsewhere",
-         {{TouchPhase::Began, onA}, {TouchPhase::Ended, offA}, {TouchPhase::Began, offA},
-          {TouchPhase::Stationary, offA}},
          {"A.began", "A.ended"},
+         -1},
+        // ... and the next touch on the object is a touch of its own.
+        {"lift off the object, next touch on it",
+         {{TouchPhase::Began, onA}, {TouchPhase::Ended, offA}, {TouchPhase::Began, onA},
+          {TouchPhase::Ended, onA}},
+         {"A.began", "A.ended", "A.began", "A.ended", "A.click"},
          -1},
     };
     TouchEvent* a = button("A", {20, 20}, "A");
@@ -90,16 +91,23 @@ TEST_F(TouchEventTest, FollowsOneTouchOnItsObject) {
     }
 }
 
-TEST_F(TouchEventTest, KeepsTrackingAfterALiftElsewhere) {
-    TouchEvent* a = button("A", {20, 20}, "A");
+// With several fingers (the shared dispatcher set to multitouch), the tracked finger's own
+// lift ends the touch wherever it lifts; another finger's lift changes nothing.
+TEST_F(TouchEventTest, AnyFingerItTracksEndsItWhereverItLifts) {
+    button("A", {20, 20}, "A");
     w.frame();
-    w.frame({touchAt(0, onA, TouchPhase::Began)});
-    w.frame({touchAt(0, offA, TouchPhase::Ended)});
-    w.frame({touchAt(0, onA, TouchPhase::Began)}); // ignored: still tracking
-    EXPECT_EQ(log, Log{"A.began"});
-    w.frame({touchAt(0, onA, TouchPhase::Ended)});
-    EXPECT_EQ(log, (Log{"A.began", "A.ended", "A.click"}));
-    EXPECT_EQ(a->fingerId, -1);
+    TouchHandler::instance->multitouch = true;
+    w.frame({touchAt(1, onA, TouchPhase::Began)});
+    w.frame({touchAt(1, offA, TouchPhase::Ended)}); // slid off and lifted in one frame
+    EXPECT_EQ(log, (Log{"A.began", "A.ended"}));
+    log.clear();
+    for (int tap = 0; tap < 3; ++tap) {
+        w.frame({touchAt(0, onA, TouchPhase::Began), touchAt(2, offA, TouchPhase::Began)});
+        w.frame({touchAt(0, onA, TouchPhase::Stationary), touchAt(2, offA, TouchPhase::Ended)});
+        w.frame({touchAt(0, onA, TouchPhase::Ended)});
+    }
+    EXPECT_EQ(log, (Log{"A.began", "A.pressed", "A.ended", "A.click", "A.began", "A.pressed", "A.ended", "A.click",
+                        "A.began", "A.pressed", "A.ended", "A.click"}));
 }
 
 TEST_F(TouchEventTest, ObjectsSharingANameReactTogether) {

@@ -88,6 +88,33 @@ TEST(TouchGameObjectTest, PressAndReleaseByFingers) {
     }
 }
 
+// A finger lifted while the input is held (a curtain over the screen) ends its press and its
+// drag once the hold is over, so the target is free and the finger id may drive another.
+TEST(TouchGameObjectTest, AFingerLiftedDuringAHoldLetsGoAfterIt) {
+    TouchWorld w;
+    Log log;
+    TouchHandlerExtended::Init();
+    addTarget(w, "A", onA, log);
+    auto* drag = w.box("D", onB, {20, 20})->addComponent<DragGameObject>();
+    w.frame();
+    w.frame({began(0, onA), began(1, onB)});
+    w.frame({still(0, onA), moved(1, onB + glm::vec2(5, 0))});
+    EXPECT_NEAR(drag->transform().position().x, onB.x + 5, 1e-3);
+    w.input->hold();
+    w.frame({ended(0, onA), moved(1, onB + glm::vec2(10, 0))});
+    w.frame({ended(1, onB + glm::vec2(10, 0))});
+    EXPECT_EQ(log, Log{"A.on"}) << "nothing answers while held";
+    EXPECT_TRUE(drag->isTouch());
+    w.input->release();
+    w.frame();
+    EXPECT_EQ(log, (Log{"A.on", "A.off"}));
+    EXPECT_FALSE(drag->isTouch());
+    EXPECT_NEAR(drag->transform().position().x, onB.x + 10, 1e-3) << "let go where the finger lifted";
+    w.frame({began(0, away)});
+    w.frame({moved(0, onA)});
+    EXPECT_EQ(log, (Log{"A.on", "A.off", "A.on"})) << "finger 0 is free again";
+}
+
 TEST(TouchGameObjectTest, CallbacksUiAndDestruction) {
     TouchWorld w;
     Log log;
