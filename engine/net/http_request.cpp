@@ -4,22 +4,15 @@
 #include <chrono>
 #include <cmath>
 
-#include <mutex>
-
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/net/curl_get.h"
+#include "engine/net/curl_library.h"
 #include "engine/core/trace.h"
 
 namespace engine {
 namespace {
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     std::string* body;
@@ -91,8 +84,13 @@ bool HttpRequest::isDone() const {
 }
 
 void HttpRequest::run() {
-    initialiseCurl();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* lib = curlLibrary();
+    if (!lib) {
+        error_ = noCurlError;
+        finished_.store(true, std::memory_order_release);
+        return;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easyInit(), lib->easyCleanup);
     if (!curl) {
         error_ = "cannot create an HTTP request";
         finished_.store(true, std::memory_order_release);
@@ -103,26 +101,26 @@ void HttpRequest::run() {
     // At least 1: libcurl reads 0 as "no time-out".
     const long timeoutMs = std::max(1L, std::lround(settings_.timeoutSeconds * 1000.0));
     CURL* c = curl.get();
-    setUpGet(c, url_, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
+    setUpGet(*lib, c, url_, timeoutMs);
+    lib->easySetopt(c, CURLOPT_WRITEFUNCTION, keepBody);
+    lib->easySetopt(c, CURLOPT_WRITEDATA, &transfer);
+    lib->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    lib->easySetopt(c, CURLOPT_XFERINFODATA, &transfer);
+    lib->easySetopt(c, CURLOPT_ERRORBUFFER, curlError);
 
     std::string refusedHost;
-    const CURLcode result = performGet(c, url_, timeoutMs, [&] {
+    const CURLcode result = performGet(*lib, c, url_, timeoutMs, [&] {
         body_.clear(); // what the redirect itself answered
         transfer.overCap = false;
     }, refusedHost);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
+    lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status_);
     if (!refusedHost.empty()) {
         error_ = fmt::format("redirect to another host refused ({})", refusedHost);
     } else if (transfer.overCap && !settings_.stopAtCap) {
         error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
     } else if (result != CURLE_OK && !transfer.overCap) { // the cap ends a transfer as a write error
-        error_ = curlError[0] ? curlError : curl_easy_strerror(result);
+        error_ = curlError[0] ? curlError : lib->easyStrerror(result);
     } else if (status_ >= 400) {
         error_ = fmt::format("HTTP {}", status_);
     }

@@ -35,6 +35,7 @@ public:
     float angularDrag = 0.05f;
     bool freezeRotation = false;
 
+    Rigidbody2D();
     ~Rigidbody2D() override;
     static void registerType();
 

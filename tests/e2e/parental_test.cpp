@@ -2,6 +2,8 @@
 // the gate) and like a toddler (taps anywhere): the real binary, headless, every tap placed
 // from the live layout of --dump-scene.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +241,62 @@ TEST(ParentalE2E, ALanguageChosenInTheCornerRelabelsTheGateAndEveryLabel) {
     // Remembered: the next start speaks Spanish.
     const Played again = play(dir, "again", {}, 5);
     EXPECT_EQ(text(again.dump, "GrownUpsHint"), "Toca dos veces");
+}
+
+/// How closely the recording follows `word` from about `near` on (the best of the starts
+/// within 50 ms): 1 for the word alone, about 0 for anything else.
+double likeness(const e2e::Wav& recording, const e2e::Wav& word, std::size_t near) {
+    double best = 0;
+    const std::size_t n = word.frames();
+    for (std::size_t start = near > 2400 ? near - 2400 : 0; start < near + 2400; start += 8) {
+        if (start + n > recording.frames()) break;
+        double both = 0, heard = 0, own = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = recording.at(start + i), w = word.at(i);
+            both += r * w;
+            heard += r * r;
+            own += w * w;
+        }
+        if (heard > 0 && own > 0) best = std::max(best, both / std::sqrt(heard * own));
+    }
+    return best;
+}
+
+// Português chosen in the corner: the next name the toy says is the Portuguese word, heard in
+// the recording (the guitar says its name at the first string touched).
+TEST(ParentalE2E, PortugueseChosenInTheCornerIsSpoken) {
+    const fs::path dir = e2e::scratchDir("parental-portuguese");
+    const auto open = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
+    ASSERT_TRUE(open.error.empty()) << open.error;
+    const Played corner = play(dir, "corner", open.taps, open.panelFrame);
+    std::vector<e2e::Stroke> taps = open.taps;
+    taps.push_back(tapOn(corner.dump, "Language_2", open.panelFrame + 2));
+    taps.push_back(tapOn(corner.dump, "Close", open.panelFrame + 10));
+    const nlohmann::json layout = nlohmann::json::parse(std::ifstream(dir / "corner-layout.json"));
+    const int touch = open.panelFrame + 60;
+    taps.push_back({1, touch, {e2e::centreOf(e2e::findObject(layout, "string_2"))}});
+    const Played p = play(dir, "portuguese", taps, touch + 90, {"--record-audio", (dir / "portuguese.wav").string()});
+
+    const auto changed = e2e::events(p.trace, "language.changed");
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[1]["language"], 2);
+    const auto said = e2e::events(p.trace, "speech.say");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0]["frame"], touch);
+    EXPECT_EQ(said[0]["language"], 2);
+    EXPECT_TRUE(said[0].value("spoken", false));
+    const auto voice = e2e::events(p.trace, "audio.play", "Voice");
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_EQ(voice[0]["clip"], "guitar");
+
+    // Heard: the recording follows the Portuguese word ("violão"), not the English one.
+    const e2e::Wav recording = e2e::readWav(dir / "portuguese.wav");
+    const auto word = [](const char* language) {
+        return e2e::readWav(fs::path(TB_ASSETS_BUILD_DIR) / "Game/MultilangSounds" / language / "instruments/guitar.wav");
+    };
+    const auto at = static_cast<std::size_t>(voice[0]["t"].get<double>() * recording.rate);
+    EXPECT_GT(likeness(recording, word("POR"), at), 0.5);
+    EXPECT_LT(likeness(recording, word("ENG"), at), 0.2);
 }
 
 int envOr(const char* name, int fallback) {
