@@ -210,10 +210,33 @@ TEST(ParentalE2E, ALanguageChosenInTheCornerRelabelsTheGateAndEveryLabel) {
     const fs::path dir = e2e::scratchDir("parental-language");
     const auto first = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
     ASSERT_TRUE(first.error.empty()) << first.error;
-    const Played corner = play(dir, "corner", first.taps, first.panelFrame);
+    const Played corner = play(dir, "corner", first.taps, first.panelFrame, {"--screenshot", std::to_string(first.panelFrame) + ":" + (dir / "corner.png").string()});
     for (auto [name, caption] : {std::pair{"LanguageCaption_0", "English"}, std::pair{"LanguageCaption_1", "Español"},
                                  std::pair{"LanguageCaption_2", "Português"}})
         EXPECT_EQ(text(corner.dump, name), caption);
+    // The current language's button is marked (the gate's yellow), and the mark follows a
+    // change at once.
+    const auto marked = [&](const nlohmann::json& dump, const fs::path& shot) {
+        const e2e::Image picture = e2e::readPng(shot);
+        std::vector<bool> out;
+        for (int i = 0; i < 3; ++i) {
+            const nlohmann::json r = e2e::findObject(dump, "Language_" + std::to_string(i)).at("uiRect");
+            // In the pill's straight part, left of its caption.
+            const glm::u8vec4 p = picture.at(int(r[0].get<float>() + 0.15f * r[2].get<float>()),
+                                             int(r[1].get<float>() + 0.5f * r[3].get<float>()));
+            EXPECT_TRUE(p.b < 120 || p.b > 200) << "neither marked nor plain: " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+            out.push_back(p.r > 200 && p.g > 160 && p.b < 120);
+        }
+        return out;
+    };
+    EXPECT_EQ(marked(corner.dump, dir / "corner.png"), (std::vector<bool>{true, false, false})) << "English";
+    {
+        std::vector<e2e::Stroke> taps = first.taps;
+        taps.push_back(tapOn(corner.dump, "Language_1", first.panelFrame + 2));
+        const int frame = first.panelFrame + 8;
+        const Played changed = play(dir, "marked", taps, frame, {"--screenshot", std::to_string(frame) + ":" + (dir / "marked.png").string()});
+        EXPECT_EQ(marked(changed.dump, dir / "marked.png"), (std::vector<bool>{false, true, false})) << "Español";
+    }
 
     // Español, close the corner, and through the gate again: now asked in Spanish.
     std::vector<e2e::Stroke> taps = first.taps;
