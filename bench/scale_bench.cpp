@@ -1,12 +1,13 @@
-// How the frame cost grows with the work: the guitar screen with 6, 60 and 600 keys under
-// 1, 5 and 10 sliding fingers. Frame p99 outside rasterisation (the median of three runs),
+// How the frame cost grows with the work: the guitar screen with 6, 60, 600 and 6000 keys
+// under 1, 5 and 10 sliding fingers. Frame p99 outside rasterisation (the median of three runs),
 // as a fraction of a 16.7 ms frame and in ms, printed as a table and as "name: value" lines.
 //
-// 60 and 600 keys: the six strings and copies of them (the same template, sprites and notes,
+// 60, 600 and 6000 keys: the six strings and copies of them (the same template, sprites and notes,
 // each its own name, wired to the same press events) share the strings' band in a grid of rows and columns, so the fingers'
 // paths cross about as many keys per frame whatever their number.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,10 +73,14 @@ int main() {
     struct Size {
         int keys, rows, cols;
     };
-    const Size sizes[] = {{6, 6, 1}, {60, 20, 3}, {600, 60, 10}};
+    const Size sizes[] = {{6, 6, 1}, {60, 20, 3}, {600, 60, 10}, {6000, 200, 30}};
+    constexpr int sizeCount = sizeof sizes / sizeof sizes[0];
     const int fingerCounts[] = {1, 5, 10};
-    double table[3][3] = {};
-    for (int s = 0; s < 3; ++s) {
+    double table[sizeCount][3] = {};
+    // TB_SCALE_KEYS=N measures only the size of N keys (for profiling one cell).
+    const int only = std::getenv("TB_SCALE_KEYS") ? std::atoi(std::getenv("TB_SCALE_KEYS")) : 0;
+    for (int s = 0; s < sizeCount; ++s) {
+        if (only && sizes[s].keys != only) continue;
         const fs::path scene = writeScene(dir, sizes[s].rows, sizes[s].cols);
         for (int f = 0; f < 3; ++f) {
             // The median of three rounds: one run's p99 is a handful of frames, which another
@@ -104,11 +109,16 @@ int main() {
     std::printf("%10s", "keys");
     for (int f : fingerCounts) std::printf("  %9d finger%s", f, f == 1 ? " " : "s");
     std::printf("\n");
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < sizeCount; ++s) {
+        if (only && sizes[s].keys != only) continue;
         std::printf("%10d", sizes[s].keys);
         for (int f = 0; f < 3; ++f) std::printf("  %6.3f (%.4f)", table[s][f] * frameBudget * 1000.0, table[s][f]);
         std::printf("\n");
     }
+    // How much dearer the largest screen's frame is than the guitar's own six strings.
+    if (table[0][2] > 0 && table[sizeCount - 1][2] > 0)
+        std::printf("scale p99 ratio (%d keys / %d keys, 10 fingers): %.1f\n", sizes[sizeCount - 1].keys, sizes[0].keys,
+                    table[sizeCount - 1][2] / table[0][2]);
     if (!std::getenv("TB_BENCH_KEEP")) fs::remove_all(dir);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 class Object;
@@ -58,8 +60,13 @@ public:
 
     /// The target, or nullptr when unset or destroyed.
     T* get() const { return life_ && life_->object ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// Reading through an empty Ref is a bug: test it (or use get()) first.
+    T* operator->() const {
+        T* target = get();
+        TB_ASSERT(target != nullptr, "an empty Ref is read through: its object is destroyed or was never set");
+        return target;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(const T* other) const { return get() == other; }

@@ -15,7 +15,7 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::setPosition(const glm::vec3& worldPosition) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(worldPosition) : worldPosition);
 }
 
 // The world values walk up the chain in a loop: a deep hierarchy costs time, never stack.
@@ -26,8 +26,7 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::setRotation(const glm::quat& worldRotation) {
-    glm::quat q = parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation;
-    localRotation_ = glm::normalize(q);
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
 }
 
 glm::vec3 Transform::lossyScale() const {
@@ -80,6 +79,7 @@ void Transform::detachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    touch();
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -102,6 +102,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(this);
+        touch();
     }
     if (worldPositionStays) {
         setPosition(worldPos);
@@ -109,6 +110,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i)
             localScale_[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
+        touch();
     }
     gameObject().propagateActive(wasActive);
 }

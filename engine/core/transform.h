@@ -4,6 +4,8 @@
 // Euler angles apply z first, then x, then y (about the parent's axes), so a 2D rotation
 // is the z angle alone. World values are derived from the parent chain on demand.
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,11 +18,18 @@ namespace engine {
 class Transform final : public Component {
 public:
     const glm::vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const glm::vec3& p) {
+        if (p != localPosition_) localPosition_ = p, touch();
+    }
     const glm::quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const glm::quat& q) {
+        const glm::quat n = glm::normalize(q);
+        if (n != localRotation_) localRotation_ = n, touch();
+    }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalScale(const glm::vec3& s) {
+        if (s != localScale_) localScale_ = s, touch();
+    }
 
     glm::vec3 position() const;
     void setPosition(const glm::vec3& worldPosition);
@@ -64,6 +73,18 @@ public:
     /// The direct child with the name, or a path "a/b/c" of names below this one.
     Transform* find(std::string_view path) const;
 
+    /// When this transform last changed (its local values or its parent), on a clock shared
+    /// by every transform that only goes forward: a later change has a larger stamp.
+    std::uint64_t changeStamp() const { return stamp_; }
+    /// The latest change stamp of this transform and every parent up the chain: the world
+    /// pose cannot have changed while it stays the same (what the physics sync relies on to
+    /// skip colliders that did not move).
+    std::uint64_t chainChangeStamp() const {
+        std::uint64_t latest = stamp_;
+        for (const Transform* p = parent_; p; p = p->parent_) latest = latest > p->stamp_ ? latest : p->stamp_;
+        return latest;
+    }
+
     static glm::quat fromEulerDegrees(const glm::vec3& degrees);
     static glm::vec3 toEulerDegrees(const glm::quat& q);
 
@@ -71,7 +92,13 @@ private:
     friend class GameObject;
     friend class World;
     void detachFromParent();
+    void touch() { stamp_ = clock().fetch_add(1, std::memory_order_relaxed) + 1; }
+    static std::atomic<std::uint64_t>& clock() {
+        static std::atomic<std::uint64_t> c{1};
+        return c;
+    }
 
+    std::uint64_t stamp_ = clock().fetch_add(1, std::memory_order_relaxed) + 1;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};

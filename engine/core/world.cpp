@@ -269,6 +269,9 @@ void World::sceneLoaded() {
 // Frame -----------------------------------------------------------------------------------
 
 void World::step(double dt) {
+    // The frame's phases run in their order once per step; a step from inside a frame (a
+    // component stepping its own world) would run them again in the middle of a phase.
+    TB_ASSERT(!inStep_, "World::step is called from inside a frame of the same world");
     World* before = currentWorld;
     currentWorld = this;
     inStep_ = true;
@@ -347,6 +350,7 @@ void World::startRoutine(Behaviour& owner, std::string_view name, Routine routin
 
 void World::runRoutine(std::size_t index) {
     RoutineEntry* e = routines_[index].get();
+    TB_ASSERT(!e->running, "a routine is not resumed from inside its own step");
     e->running = true;
     e->handle.resume();
     e = routines_[index].get(); // the list may have grown while the routine ran

@@ -1,22 +1,17 @@
-// The desktop's HTTP client: libcurl, for the background GET.
+// The desktop's transfer of the background GET: libcurl, loaded at the first request.
+#include "engine/net/http_request.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "engine/net/curl_get.h"
-#include "engine/net/http_transfer.h"
+#include "engine/net/curl_library.h"
 
-namespace engine::detail {
+namespace engine {
 namespace {
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     std::string* body;
@@ -45,43 +40,48 @@ int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-TransferResult runTransfer(const std::string& url, const HttpSettings& settings, const std::atomic<bool>& cancel) {
-    TransferResult out;
-    initialiseCurl();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
-        out.error = "cannot create an HTTP request";
-        return out;
+void HttpRequest::run() {
+    const CurlLibrary* lib = curlLibrary();
+    if (!lib) {
+        error_ = noCurlError;
+        finished_.store(true, std::memory_order_release);
+        return;
     }
-    Transfer transfer{&out.body, settings.bodyCap, settings.stopAtCap, false, &cancel};
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easyInit(), lib->easyCleanup);
+    if (!curl) {
+        error_ = "cannot create an HTTP request";
+        finished_.store(true, std::memory_order_release);
+        return;
+    }
+    Transfer transfer{&body_, settings_.bodyCap, settings_.stopAtCap, false, &cancel_};
     char curlError[CURL_ERROR_SIZE] = {};
     // At least 1: libcurl reads 0 as "no time-out".
-    const long timeoutMs = std::max(1L, std::lround(settings.timeoutSeconds * 1000.0));
+    const long timeoutMs = std::max(1L, std::lround(settings_.timeoutSeconds * 1000.0));
     CURL* c = curl.get();
-    setUpGet(c, url, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
+    setUpGet(*lib, c, url_, timeoutMs);
+    lib->easySetopt(c, CURLOPT_WRITEFUNCTION, keepBody);
+    lib->easySetopt(c, CURLOPT_WRITEDATA, &transfer);
+    lib->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(c, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    lib->easySetopt(c, CURLOPT_XFERINFODATA, &transfer);
+    lib->easySetopt(c, CURLOPT_ERRORBUFFER, curlError);
 
     std::string refusedHost;
-    const CURLcode result = performGet(c, url, timeoutMs, [&] {
-        out.body.clear(); // what the redirect itself answered
+    const CURLcode result = performGet(*lib, c, url_, timeoutMs, [&] {
+        body_.clear(); // what the redirect itself answered
         transfer.overCap = false;
     }, refusedHost);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+    lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status_);
     if (!refusedHost.empty()) {
-        out.error = fmt::format("redirect to another host refused ({})", refusedHost);
-    } else if (transfer.overCap && !settings.stopAtCap) {
-        out.error = fmt::format("body larger than {} bytes", settings.bodyCap);
+        error_ = fmt::format("redirect to another host refused ({})", refusedHost);
+    } else if (transfer.overCap && !settings_.stopAtCap) {
+        error_ = fmt::format("body larger than {} bytes", settings_.bodyCap);
     } else if (result != CURLE_OK && !transfer.overCap) { // the cap ends a transfer as a write error
-        out.error = curlError[0] ? curlError : curl_easy_strerror(result);
-    } else if (out.status >= 400) {
-        out.error = fmt::format("HTTP {}", out.status);
+        error_ = curlError[0] ? curlError : lib->easyStrerror(result);
+    } else if (status_ >= 400) {
+        error_ = fmt::format("HTTP {}", status_);
     }
-    return out;
+    finished_.store(true, std::memory_order_release);
 }
 
-} // namespace engine::detail
+} // namespace engine

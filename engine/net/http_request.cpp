@@ -1,10 +1,12 @@
+// The background GET: starting it, waiting for it, reporting it. The transfer itself
+// (HttpRequest::run, on the worker thread) is the platform's: curl_transfer.cpp on the
+// desktop, fetch_transfer.cpp in the browser.
 #include "engine/net/http_request.h"
 
 #include <chrono>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/net/http_transfer.h"
 
 namespace engine {
 
@@ -48,14 +50,6 @@ bool HttpRequest::isDone() const {
         if (!error_.empty()) Log::info("http: {}: {}", displayUrl(url_), error_);
     }
     return true;
-}
-
-void HttpRequest::run() {
-    detail::TransferResult result = detail::runTransfer(url_, settings_, cancel_);
-    status_ = result.status;
-    body_ = std::move(result.body);
-    error_ = std::move(result.error);
-    finished_.store(true, std::memory_order_release);
 }
 
 } // namespace engine

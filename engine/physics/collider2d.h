@@ -69,6 +69,13 @@ private:
     detail::Affine2D builtPose_;      // own coordinates -> body frame, as the fixtures were built
     bool builtTrigger_ = false;
     bool attached_ = false;           // fixtures reflect body_/ownBody_
+    // The transform chain's change stamp when the fixtures were last brought in line: a
+    // collider whose chain has not changed since, with the same shape, is not looked at again.
+    std::uint64_t syncedStamp_ = 0;
+    // The nearest rigid body up the chain, as found at the chain stamp and the rigid-body
+    // census below (found again when either changes).
+    Rigidbody2D* nearest_ = nullptr;
+    std::uint64_t nearestStamp_ = 0, nearestCensus_ = 0;
     std::uint64_t creationOrder_;
 };
 

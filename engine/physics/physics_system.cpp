@@ -248,6 +248,7 @@ void PhysicsSystem::add(Rigidbody2D& rb) {
     rb.appliedFreezeRotation_ = rb.freezeRotation;
     applyMass(rb);
     bodies_.push_back(&rb);
+    rigidbodiesChanged();
     stale_ = true; // colliders below it move onto it at the next sync
 }
 
@@ -265,6 +266,7 @@ void PhysicsSystem::remove(Rigidbody2D& rb) {
     world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
     std::erase(bodies_, &rb);
+    rigidbodiesChanged();
     stale_ = true; // its colliders need a new carrier
 }
 
@@ -349,10 +351,16 @@ void PhysicsSystem::syncBody(Rigidbody2D& rb) {
     changed();
 }
 
-Rigidbody2D* PhysicsSystem::nearestBody(const Collider2D& c) {
+Rigidbody2D* PhysicsSystem::nearestBody(Collider2D& c, std::uint64_t chainStamp) {
+    const std::uint64_t census = rigidbodyCensus();
+    if (c.nearestStamp_ == chainStamp && c.nearestCensus_ == census) return c.nearest_;
     Rigidbody2D* rb = c.gameObject().getComponentInParent<Rigidbody2D>();
-    if (rb && (rb->system_ && rb->system_ != this)) return nullptr;
-    return rb && ensureBody(*rb) ? rb : nullptr;
+    if (rb && (rb->system_ && rb->system_ != this)) rb = nullptr;
+    if (rb && !ensureBody(*rb)) rb = nullptr;
+    c.nearest_ = rb;
+    c.nearestStamp_ = chainStamp;
+    c.nearestCensus_ = rigidbodyCensus(); // ensureBody may have added the body
+    return rb;
 }
 
 b2Body* PhysicsSystem::carrier(const Collider2D& c) const { return c.body_ ? c.body_->body_ : c.ownBody_; }
@@ -370,10 +378,15 @@ void PhysicsSystem::detach(Collider2D& c) {
 }
 
 void PhysicsSystem::syncCollider(Collider2D& c) {
-    Rigidbody2D* rb = nearestBody(c);
+    const std::uint64_t stamp = c.transform().chainChangeStamp();
+    Rigidbody2D* rb = nearestBody(c, stamp);
     const bool reattach = !c.attached_ || rb != c.body_;
     if (reattach) detach(c);
     const bool shapeChanged = c.refreshShape(c.pieces_);
+    // Nothing up the chain moved (the carrying body's transform is on it too): the pose is
+    // the one the fixtures were built at.
+    if (!reattach && !shapeChanged && c.isTrigger == c.builtTrigger_ && stamp == c.syncedStamp_) return;
+    c.syncedStamp_ = stamp;
 
     // Own coordinates -> the carrying body's frame. A collider of its own is a static body
     // at the world origin, so its frame is the world.

@@ -8,6 +8,7 @@
 // Colliders and rigid bodies join when enabled and leave when disabled; the service must
 // be added to the world before they are enabled.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,6 +76,12 @@ public:
     /// The service of the component's world, or nullptr (logged once per world).
     static PhysicsSystem* of(const Component& component);
 
+    /// Goes up whenever a rigid body is made, destroyed, joins or leaves a physics world:
+    /// while it stays the same, and a collider's transform chain does not change, the
+    /// collider's nearest rigid body is the one found before.
+    static std::uint64_t rigidbodyCensus() { return census().load(std::memory_order_relaxed); }
+    static void rigidbodiesChanged() { census().fetch_add(1, std::memory_order_relaxed); }
+
 private:
     friend class Collider2D;
     friend class Rigidbody2D;
@@ -87,6 +94,9 @@ private:
 
     void syncBody(Rigidbody2D& rb);
     void applyBodyFields(Rigidbody2D& rb);
+    /// Rebuilds the collider's fixtures where its shape, trigger flag, carrying body or
+    /// pose changed; a collider whose transform chain did not change is skipped after a
+    /// few comparisons.
     void syncCollider(Collider2D& c);
     void detach(Collider2D& c);
     void writeBack(Rigidbody2D& rb);
@@ -95,7 +105,11 @@ private:
     Collider2D* pointQuery(glm::vec2 point, int layerMask);
     void changed() { ++revision_; }
     b2Body* carrier(const Collider2D& c) const;
-    Rigidbody2D* nearestBody(const Collider2D& c);
+    Rigidbody2D* nearestBody(Collider2D& c, std::uint64_t chainStamp);
+    static std::atomic<std::uint64_t>& census() {
+        static std::atomic<std::uint64_t> c{1};
+        return c;
+    }
 
     std::unique_ptr<b2World> world_;
     std::vector<Collider2D*> colliders_;

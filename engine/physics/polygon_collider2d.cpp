@@ -25,12 +25,12 @@ bool PolygonCollider2D::refreshShape(std::vector<ShapePiece>& pieces) {
     }
     auto add = [&](std::initializer_list<std::size_t> indices) {
         ShapePiece p;
-        for (std::size_t i : indices) p.corners[static_cast<std::size_t>(p.count++)] = points[i] + offset;
+        for (std::size_t i : indices) p.add(points[i] + offset);
         pieces.push_back(p);
     };
     if (points.size() <= static_cast<std::size_t>(ShapePiece::maxCorners) && detail::isConvex(points)) {
         ShapePiece p;
-        for (glm::vec2 q : points) p.corners[static_cast<std::size_t>(p.count++)] = q + offset;
+        for (glm::vec2 q : points) p.add(q + offset);
         pieces.push_back(p);
         return true;
     }

@@ -20,8 +20,11 @@ bool usable(const Rigidbody2D& rb, const char* what, glm::vec2 v) {
 }
 } // namespace
 
+Rigidbody2D::Rigidbody2D() { PhysicsSystem::rigidbodiesChanged(); }
+
 Rigidbody2D::~Rigidbody2D() {
     if (system_) system_->remove(*this);
+    PhysicsSystem::rigidbodiesChanged();
 }
 
 void Rigidbody2D::registerType() {

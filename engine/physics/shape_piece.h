@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 struct ShapePiece {
@@ -17,6 +19,12 @@ struct ShapePiece {
     std::array<glm::vec2, maxCorners> corners{};
     glm::vec2 center{0.0f}; // circle
     float radius = 0.0f;    // circle
+
+    /// Adds a polygon corner; the colliders split their outlines into pieces that fit.
+    void add(glm::vec2 corner) {
+        TB_ASSERT(count < maxCorners, "a polygon piece has at most maxCorners corners");
+        if (count < maxCorners) corners[static_cast<std::size_t>(count++)] = corner;
+    }
 
     static ShapePiece circle(glm::vec2 center, float radius) {
         ShapePiece p;

@@ -22,6 +22,7 @@
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 #include "engine/render/png_reader.h"
+#include "engine/render/png_strips.h"
 
 namespace engine {
 namespace {
@@ -357,6 +358,45 @@ void Texture::finishInPlace() {
     inPlace_ = {};
 }
 
+// A large picture decoded in place in strips: each strip is a job of its own.
+struct StripDecode {
+    png_strips::Layout layout;
+    int fd = -1;
+    std::vector<char> opaque;
+    std::vector<std::string> errors;
+    std::vector<double> ms;
+};
+
+bool Texture::stripsInPlace(StripDecode& job) {
+    const Copy& c = copies_[static_cast<std::size_t>(inPlace_.copy)];
+    if (std::int64_t{c.width} * c.height < png_strips::minPixels || !png_strips::read(c.file, job.layout)) return false;
+    if (job.layout.width != c.width || job.layout.height != c.height) return false; // decoded whole: it says why
+    job.fd = ::open(c.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (job.fd < 0) return false;
+    job.opaque.assign(job.layout.strips.size(), 1);
+    job.errors.assign(job.layout.strips.size(), {});
+    job.ms.assign(job.layout.strips.size(), 0.0);
+    return true;
+}
+
+void Texture::finishStrips(StripDecode& job) {
+    ::close(job.fd);
+    double ms = 0;
+    for (double m : job.ms) ms += m;
+    inPlace_.ms = ms;
+    for (const std::string& error : job.errors)
+        if (!error.empty()) {
+            const Copy& c = copies_[static_cast<std::size_t>(inPlace_.copy)];
+            std::lock_guard lock(pixelsMutex_);
+            failure_ = fmt::format("render: cannot read texture \"{}\" ({}): {}; not drawn", path_, c.file, error);
+            unreadable_ = true;
+            return;
+        }
+    std::lock_guard lock(pixelsMutex_);
+    opaque_ = std::all_of(job.opaque.begin(), job.opaque.end(), [](char o) { return o != 0; });
+    inPlace_.ok = true;
+}
+
 void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads, SDL_Renderer* renderer,
                         std::uint64_t rendererId) {
     std::vector<Texture*> todo;
@@ -369,18 +409,43 @@ void Texture::decodeAll(const std::vector<Texture*>& textures, unsigned threads,
     std::vector<char> direct(todo.size(), 0);
     if (inPlace)
         for (std::size_t i = 0; i < todo.size(); ++i) direct[i] = todo[i]->beginInPlace(renderer, rendererId);
+    // Jobs: each strip of a large picture laid out in strips (first, so that the long ones
+    // start early), then every other picture whole.
+    std::vector<StripDecode> strips(todo.size());
+    struct Job {
+        std::size_t picture;
+        int strip; // -1: the whole picture
+    };
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < todo.size(); ++i)
+        if (direct[i] && todo[i]->stripsInPlace(strips[i]))
+            for (std::size_t k = 0; k < strips[i].layout.strips.size(); ++k) jobs.push_back({i, static_cast<int>(k)});
+    for (std::size_t i = 0; i < todo.size(); ++i)
+        if (strips[i].fd < 0) jobs.push_back({i, -1});
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < todo.size();) {
-            if (direct[i])
-                todo[i]->decodeInPlace();
-            else
-                todo[i]->decode();
+        for (std::size_t j; (j = next++) < jobs.size();) {
+            const Job& job = jobs[j];
+            Texture* t = todo[job.picture];
+            if (job.strip >= 0) {
+                StripDecode& s = strips[job.picture];
+                const auto k = static_cast<std::size_t>(job.strip);
+                const auto start = std::chrono::steady_clock::now();
+                bool opaque = true;
+                s.errors[k] = png_strips::decodeStrip(s.fd, s.layout, k, t->inPlace_.pixels, t->inPlace_.pitch, opaque);
+                s.opaque[k] = opaque;
+                s.ms[k] = msSince(start);
+            } else if (direct[job.picture]) {
+                t->decodeInPlace();
+            } else {
+                t->decode();
+            }
         }
     };
-    const std::size_t n = std::clamp<std::size_t>(threads, 1, todo.size());
+    const std::size_t n = std::clamp<std::size_t>(threads, 1, jobs.size());
     WorkerPool::shared().run(n - 1, work);
     for (std::size_t i = 0; i < todo.size(); ++i) {
+        if (strips[i].fd >= 0) todo[i]->finishStrips(strips[i]);
         if (direct[i]) todo[i]->finishInPlace();
         todo[i]->reportFailure();
     }
@@ -519,12 +584,11 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
     }
     if (unreadable_) return nullptr;
     // A picture that is drawn is always there: decoded now unless the frame's decoding ahead
-    // did it; on a software renderer straight into its texture.
-    if (isSoftware(renderer) && beginInPlace(renderer, rendererId)) {
-        decodeInPlace();
-        finishInPlace();
-        reportFailure();
-        return gpu_;
+    // did it; on a software renderer straight into its texture (a large one in strips on
+    // several threads), else into memory and uploaded below.
+    if (isSoftware(renderer)) {
+        decodeAll({this}, decodeThreads(), renderer, rendererId);
+        if (gpu_ || unreadable_) return gpu_;
     }
     const auto start = std::chrono::steady_clock::now();
     {

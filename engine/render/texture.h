@@ -26,6 +26,8 @@ struct SDL_Renderer;
 
 namespace engine {
 
+struct StripDecode; // a picture being decoded in strips (texture.cpp)
+
 class Texture {
 public:
     static constexpr const char* resourceKind = "texture";
@@ -148,6 +150,10 @@ private:
     bool beginInPlace(SDL_Renderer* renderer, std::uint64_t rendererId);
     void decodeInPlace();
     void finishInPlace();
+    // A large picture laid out in strips is decoded in place strip by strip, on several
+    // threads at once: the job is set up and finished on the main thread.
+    bool stripsInPlace(StripDecode& job);
+    void finishStrips(StripDecode& job);
     void reportFailure();
     struct InPlace {
         SDL_Texture* texture = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 SkeletonPose::SkeletonPose(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
@@ -67,6 +69,8 @@ glm::mat3 SkeletonPose::matrixOf(const BonePose& pose) {
 void SkeletonPose::updateWorld() {
     for (std::size_t i = 0; i < local_.size(); ++i) {
         const int parent = data_->bones()[i].parent;
+        // The skeleton reader orders bones parent first, so a parent's world matrix is ready.
+        TB_ASSERT(parent < static_cast<int>(i), "a bone comes after its parent");
         const glm::mat3 m = matrixOf(local_[i]);
         world_[i] = parent < 0 ? m : world_[static_cast<std::size_t>(parent)] * m;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
@@ -152,6 +153,7 @@ TweenHandle TweenSystem::create(detail::TweenSpec&& spec) {
 }
 
 TweenSystem::Slot* TweenSystem::find(std::uint32_t index, std::uint32_t generation) const {
+    TB_ASSERT(index < chunks_.size() * kTweenChunkSize, "a tween handle's index lies inside its system's pool");
     if (index >= chunks_.size() * kTweenChunkSize) return nullptr;
     Slot& s = slot(index);
     if (s.generation != generation || !(s.flags & kLive)) return nullptr;

@@ -16,7 +16,8 @@
 namespace engine {
 namespace {
 
-bool finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+/// Infinities are far off the screen and clamp to its edge; only NaN has no place at all.
+bool isPoint(glm::vec2 p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 
 glm::vec3 toWorld(glm::vec2 screen) {
     if (const Camera* camera = Camera::main()) return camera->screenToWorldPoint({screen, 0.0f});
@@ -45,7 +46,7 @@ int ContactRoad::liveFingers() const {
 }
 
 glm::vec2 ContactRoad::onScreen(glm::vec2 point, glm::vec2 fallback) const {
-    if (!finite(point)) return fallback;
+    if (!isPoint(point)) return fallback;
     return glm::clamp(point, glm::vec2(0.0f), glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
 }
 
@@ -76,6 +77,7 @@ void ContactRoad::report(Finger& f, TouchPhase phase, glm::vec2 point) {
 
 void ContactRoad::beginFrame() {
     contacts_.clear();
+    lastAsked_ = 0;
     World* world = World::currentOrNull();
     InputSystem* input = world ? world->system<InputSystem>() : nullptr;
     physics_ = world ? world->system<PhysicsSystem>() : nullptr;
@@ -110,7 +112,7 @@ void ContactRoad::beginFrame() {
         if (!f) {
             // Only a finger seen coming down is taken; one refused then stays refused.
             if (t.phase != TouchPhase::Began) continue;
-            if (taken >= maxFingers || t.fingerId < 0 || t.fingerId == Contact::mouseId || !finite(t.position)) {
+            if (taken >= maxFingers || t.fingerId < 0 || t.fingerId == Contact::mouseId || !isPoint(t.position)) {
                 ++refused;
                 continue;
             }
@@ -143,8 +145,8 @@ void ContactRoad::beginFrame() {
     if (refused > 0) {
         dropped_ += static_cast<std::uint64_t>(refused);
         if (World::firstTimeHere("touch: fingers refused"))
-            Log::info("touch: a finger beyond {} at once, at a point that is not a number or with the mouse's id {} is "
-                      "not taken (traced as touch.dropped)",
+            Log::info("touch: a finger beyond {} at once, at a point that is not a number (NaN) or with the mouse's "
+                      "id {} is not taken (traced as touch.dropped)",
                       maxFingers, Contact::mouseId);
         if (Trace::enabled()) Trace::emit("touch.dropped", {{"count", refused}, {"limit", maxFingers}});
     }
@@ -162,8 +164,13 @@ const RaycastHit2D& ContactRoad::hit(const Contact& contact) {
 }
 
 RaycastHit2D ContactRoad::hitAt(glm::vec2 world) {
-    for (const Contact& c : contacts_)
-        if (glm::vec2(c.world) == world) return hit(c);
+    // Every receiver of a contact asks in turn: the contact asked for last is tried first.
+    if (lastAsked_ < contacts_.size() && glm::vec2(contacts_[lastAsked_].world) == world) return hit(contacts_[lastAsked_]);
+    for (std::size_t i = 0; i < contacts_.size(); ++i)
+        if (glm::vec2(contacts_[i].world) == world) {
+            lastAsked_ = i;
+            return hit(contacts_[i]);
+        }
     return Physics2D::raycast(world, glm::vec2(0.0f));
 }
 

@@ -16,9 +16,10 @@
 // or cleared), every finger from the old one is cancelled.
 //
 // Limits: at most maxFingers fingers at once. A finger that comes down while that many are
-// down, at a point that is not a number, or with the mouse's id, is not taken: it reaches no
-// reader for its whole life, and the frame traces touch.dropped. Points beyond the screen
-// (a stray 1e36 from a driver or a script) are clamped to its edge.
+// down, at a point that is not a number (NaN), or with the mouse's id, is not taken: it
+// reaches no reader for its whole life, and the frame traces touch.dropped. Points beyond
+// the screen (a stray 1e36 or an infinity from a driver or a script) are clamped to its edge;
+// a later NaN point of a finger keeps its last point.
 //
 // Held input (InputSystem::hold: a curtain covers the screen) holds every reader alike: no
 // contact is handed on meanwhile. A finger that readers saw come down and that lifts (or is
@@ -128,6 +129,7 @@ private:
     std::vector<Finger> fingers_; // the fingers taken, and the mouse while its button is down
     PhysicsSystem* physics_ = nullptr;
     std::uint64_t touchSource_ = 0; // the input's touch source the fingers came from
+    std::size_t lastAsked_ = 0;      // the contact hitAt found last
     bool held_ = false;
     std::uint64_t dropped_ = 0;
 };

@@ -75,11 +75,19 @@ void MultilanguageSounds::loadSounds() {
                         if (bar == std::string::npos) break;
                         start = bar + 1;
                     }
+                    if (j >= parts.size()) {
+                        // Named for fewer languages than there are: this language has no
+                        // clip for it (the others keep theirs).
+                        engine::Log::error("MultilanguageSounds: group \"{}\" names \"{}\" for {} languages, not {}; "
+                                           "no {} sound for it",
+                                           group.nameID, entry, parts.size(), languages.size(), languages[j]);
+                        continue;
+                    }
                     file = parts[j];
                 }
                 const std::string path = sourcePath_ + PATH + languages[j] + "/" + file;
                 // A file that is not there leaves its slot empty, quietly. Words are decoded
-                // when first said: most are never said in a run (two languages, one spoken).
+                // when first said: most are never said in a run (three languages, one spoken).
                 if (engine::Resources::exists(path, {".wav", ".ogg"}))
                     sounds[i][j][k] = engine::AudioClip::load(path, engine::AudioClip::Decode::WhenNeeded);
             }

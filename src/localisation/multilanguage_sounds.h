@@ -1,12 +1,12 @@
 #pragma once
 // The localised sound table: spoken words and sounds by group name and position, in the
-// current language (English or Spanish), every clip loaded once at start-up.
+// current language (English, Spanish or Portuguese), every clip loaded once at start-up.
 //
 // The table is the text resource "Game/multilanguage-sounds" or, only when that does not
 // exist, "Model/multilanguage-sounds":
 //   {"name": "...", "groupSounds": [{"nameID": "instruments", "paths": ["drum", "hi|hola"]}]}
-// A clip of language j is <table folder>MultilangSounds/<ENG|SPA>/<name>: "drum" names the
-// same file in both folders, "hi|hola" one name per language.
+// A clip of language j is <table folder>MultilangSounds/<ENG|SPA|POR>/<name>: "drum" names
+// the same file in every folder, "hi|hola|oi" one name per language.
 //
 // The table is built by Init and lives until reset(). A table that cannot be read is logged
 // (naming the file) and stays empty, so every lookup fails with a clear error.
@@ -44,7 +44,7 @@ public:
     /// The clip at `index` of group `name` in the current language; nullptr for a position
     /// inside the table's depth that this group (or its file) does not fill. Throws
     /// std::out_of_range naming the group for an unknown group, an index past the table's
-    /// depth, or a current language without sounds (Portuguese).
+    /// depth, or a current language without sounds (one past the three).
     std::shared_ptr<engine::AudioClip> getSound(std::string_view name, int index) const;
     /// Logs the table's whole text.
     void print() const;
@@ -61,7 +61,7 @@ private:
     void loadSounds();
     int getGroupID(std::string_view name) const;
 
-    const std::vector<std::string> languages{"ENG", "SPA"};
+    const std::vector<std::string> languages{"ENG", "SPA", "POR"};
     std::string dataText;
     MultilanguageSoundJsonFrame json;
     /// [group][language][position]

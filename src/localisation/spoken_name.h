@@ -2,8 +2,8 @@
 // Says a name from the sound table (a group and a position, e.g. "instruments" 1, the drum)
 // in the current language through an audio source: once after each time its object
 // becomes active (a button popping in, a minigame starting), at the first say() call, and
-// never over a word that is still being spoken by the same source. Languages without
-// spoken sounds (Portuguese) stay quiet.
+// never over a word that is still being spoken by the same source. A name without a sound
+// in the current language stays quiet.
 //
 // Trace: "speech.say" {group, index, language, spoken} for every say() that is not already
 // spent (spoken false: the voice was busy, or there is no sound for the language).

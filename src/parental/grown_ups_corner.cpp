@@ -7,6 +7,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
 #include "engine/data/settings.h"
+#include "engine/ui/image.h"
 #include "src/analytics/first_visit.h"
 #include "src/localisation/multilanguage_manager.h"
 #include "src/parental/parental_control.h"
@@ -18,6 +19,8 @@ void GrownUpsCorner::registerType() {
         .field("tapWindow", &GrownUpsCorner::tapWindow)
         .field("onGateOpen", &GrownUpsCorner::onGateOpen)
         .field("onGateClosed", &GrownUpsCorner::onGateClosed)
+        .field("languageButtons", &GrownUpsCorner::languageButtons)
+        .field("markColor", &GrownUpsCorner::markColor)
         .method("tap", &GrownUpsCorner::tap)
         .method("openGate", &GrownUpsCorner::openGate)
         .method("setLanguage", &GrownUpsCorner::setLanguage);
@@ -87,6 +90,7 @@ void GrownUpsCorner::openGate() {
 }
 
 void GrownUpsCorner::unlocked() {
+    markLanguage();
     if (engine::GameObject* p = panel.get()) p->setActive(true);
     engine::Trace::emit("corner.open", {{"object", name()}});
     FirstVisit::report(FirstVisit::grownUpsCorner);
@@ -103,4 +107,13 @@ void GrownUpsCorner::setLanguage(int lang) {
         manager->changeLanguage(lang);
     else
         engine::Log::info("{}: no language manager", name());
+    markLanguage();
+}
+
+void GrownUpsCorner::markLanguage() {
+    const Model::MultilanguageManager* manager = Model::MultilanguageManager::instance.get();
+    const int current = manager ? manager->language() : -1;
+    for (std::size_t i = 0; i < languageButtons.size(); ++i)
+        if (engine::Image* picture = languageButtons[i].get())
+            picture->setColor(static_cast<int>(i) == current ? markColor : engine::Color::white());
 }

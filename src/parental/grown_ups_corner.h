@@ -4,7 +4,9 @@
 // single stray tap only pops); the gate's question answered, the corner panel (`panel`)
 // is activated and slides in. Its buttons call back here for the languages
 // (setLanguage(0|1|2)); the music switch, the privacy policy and the close button are
-// wired to their own components in the scene.
+// wired to their own components in the scene. The button of the current language
+// (`languageButtons`, one picture per language index) is shown in `markColor`, the others
+// in white, from the moment the panel opens and at once after every change.
 //
 // `onGateOpen` fires as the gate opens (the scene rests the instruments), `onGateClosed`
 // when the gate closes without success (the scene wakes them again); once the panel is open
@@ -17,12 +19,16 @@
 //
 // Trace: "corner.tap" {object, taps: 1 | 2}, "corner.open" {object} when the panel opens.
 
+#include <vector>
+
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 
 namespace engine {
 class GameObject;
+class Image;
 } // namespace engine
 
 namespace Model {
@@ -32,7 +38,8 @@ class ParentalControl;
 class GrownUpsCorner : public engine::Behaviour {
 public:
     /// Registered as "GrownUpsCorner": fields "gate", "panel", "tapWindow", "onGateOpen",
-    /// "onGateClosed"; methods "tap", "openGate", "setLanguage" (int).
+    /// "onGateClosed", "languageButtons", "markColor"; methods "tap", "openGate",
+    /// "setLanguage" (int).
     static void registerType();
 
     engine::Ref<Model::ParentalControl> gate;
@@ -41,6 +48,10 @@ public:
     float tapWindow = 0.7f;
     engine::Event onGateOpen;
     engine::Event onGateClosed;
+    /// The pictures of the language buttons, by language index (missing ones are skipped).
+    std::vector<engine::Ref<engine::Image>> languageButtons;
+    /// The colour of the current language's button picture (the gate's yellow, #FFD83A).
+    engine::Color markColor{1.0f, 216.0f / 255.0f, 58.0f / 255.0f, 1.0f};
 
     /// One tap on the corner button (wired to its click); the second within tapWindow opens the gate.
     void tap();
@@ -58,6 +69,7 @@ protected:
 
 private:
     void secretUnlocked();
+    void markLanguage();
     void unlocked();
     void gateClosed();
 

@@ -165,11 +165,22 @@ void FadeLocalTransition::dumpState(std::vector<engine::TraceField>& out) const 
 void FadeLocalTransition::onGUI() { scenes::drawCurtain(fadeOutTexture, alpha_, fadeSpeed, fadeDir_, drawDepth_); }
 
 void FadeLocalTransition::update() {
+    if (holdClosed_) {
+        // The frame in which the callback changed what lies under the curtain has been drawn
+        // fully closed; open from now on.
+        holdClosed_ = false;
+        fadeDir_ = -1;
+        return;
+    }
     if (alpha_ == 1.0f) {
         if (isFullFade_) return;
         isFullFade_ = true;
         if (fadeOutCallback_) fadeOutCallback_();
-        fadeDir_ = -1;
+        // Opening in this very frame would show what the callback just put under the curtain
+        // through it: this frame is drawn fully closed.
+        fadeDir_ = 0;
+        holdClosed_ = true;
+        return;
     }
     if (alpha_ == 0.0f && isActive_) {
         scenes::traceFade(scenes::FadeEdge::End, *this, true);

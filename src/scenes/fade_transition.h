@@ -123,6 +123,7 @@ private:
     bool isActive_ = false;
     bool isFullFade_ = false;
     bool isFadeComplete_ = false;
+    bool holdClosed_ = false; // the frame of the fade-out callback stays fully closed
     FadeOutCallback fadeOutCallback_;
     FadeOutCallback fadeCompleteCallback_;
 };

@@ -293,6 +293,33 @@ TEST(Composed, TheGrownUpsHintReadsAtFourAndAHalfToOneAtLeast) {
     }
 }
 
+// The gate's (and the corner's) close button reads as "close", not as "OK": a cross, whose
+// strokes run out along all four diagonals from the middle, on a plain white face.
+TEST(Composed, TheCloseButtonsShowACross) {
+    const nlohmann::json scene = readJson(fs::path(TB_SOURCE_DIR) / "assets/scenes/game.json");
+    for (auto& o : scene.at("objects")) {
+        const std::string name = o.value("name", "");
+        if (name != "GateClose" && name != "Close") continue;
+        for (auto& c : o.at("components"))
+            if (c.value("type", "") == "Image") {
+                EXPECT_EQ(c.at("fields").value("sprite", ""), "sprites/ui/button_close") << name;
+            }
+    }
+    const e2e::Image close = e2e::readPng(fs::path(TB_ASSETS_BUILD_DIR) / "sprites/ui/button_close.png");
+    const glm::vec2 middle(close.width / 2.0f, close.height / 2.0f);
+    const float d = close.width / 8.0f;
+    const auto ink = [](glm::u8vec4 p) { return p.a > 200 && p.r > 180 && p.g < 130 && p.b < 130; };
+    const auto face = [](glm::u8vec4 p) { return p.a > 200 && p.r > 230 && p.g > 230 && p.b > 230; };
+    for (glm::vec2 dir : {glm::vec2(1, 1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(-1, -1)}) {
+        const glm::vec2 at = middle + dir * d;
+        EXPECT_TRUE(ink(close.at(int(at.x), int(at.y)))) << "no stroke towards " << dir.x << ", " << dir.y;
+    }
+    for (glm::vec2 dir : {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)}) {
+        const glm::vec2 at = middle + dir * (1.3f * d);
+        EXPECT_TRUE(face(close.at(int(at.x), int(at.y)))) << "no plain face towards " << dir.x << ", " << dir.y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, Composed,
                          ::testing::Values(Size{1920, 1080}, Size{1024, 768}, Size{2436, 1125}, Size{2000, 900},
                                            Size{2048, 1536}),

@@ -63,17 +63,20 @@ Result play(const std::string& name, const std::vector<Stroke>& strokes, int fra
     Result r;
     r.dir = e2e::scratchDir(name);
     e2e::writeTouchScript(r.dir / "touches.json", {W, H}, strokes);
-    // The guitar alone: with the background music switched off (as a parent can) and the
-    // language stored as Portuguese, which has no spoken words, every sound in the recording
-    // is a string, a song or an instrument.
-    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0, "LENGUAGE": 2})";
+    // The guitar alone: with the background music switched off (as a parent can) and a sound
+    // table without words put before the toy's, every sound in the recording is a string, a
+    // song or an instrument.
+    std::ofstream(r.dir / "settings.json") << R"({"music_model_config": 0})";
+    fs::create_directories(r.dir / "no-words/Game");
+    std::ofstream(r.dir / "no-words/Game/multilanguage-sounds.json") << R"({"name": "no words", "groupSounds": []})";
     std::vector<std::string> args = {"--headless",     "--scene", "game", "--minigame", "guitar", "--screen", std::to_string(W) + "x" + std::to_string(H),
                                      "--frames",       std::to_string(frames),
                                      "--seed",         "1",
                                      "--settings",     (r.dir / "settings.json").string(),
                                      "--touch-script", (r.dir / "touches.json").string(),
                                      "--trace",        (r.dir / "trace.jsonl").string(),
-                                     "--record-audio", (r.dir / "audio.wav").string()};
+                                     "--record-audio", (r.dir / "audio.wav").string(),
+                                     "--assets",       (r.dir / "no-words").string()};
     args.insert(args.end(), more.begin(), more.end());
     for (int f : screenshotFrames) {
         args.push_back("--screenshot");

@@ -165,14 +165,9 @@ TEST(LanguageE2E, EveryMinigameSaysItsNameAtTheFirstTouchOnly) {
             EXPECT_EQ(said[0].value("index", -1), c.index);
             EXPECT_EQ(said[0].value("language", -1), language);
             auto voice = e2e::events(trace, "audio.play", "Voice");
-            if (language == 2) { // no spoken words in Portuguese: the toy just plays
-                EXPECT_FALSE(said[0].value("spoken", true));
-                EXPECT_TRUE(voice.empty());
-            } else {
-                EXPECT_TRUE(said[0].value("spoken", false));
-                ASSERT_EQ(voice.size(), 1u);
-                EXPECT_EQ(voice[0].value("clip", ""), c.word);
-            }
+            EXPECT_TRUE(said[0].value("spoken", false));
+            ASSERT_EQ(voice.size(), 1u);
+            EXPECT_EQ(voice[0].value("clip", ""), c.word);
         }
     }
 }

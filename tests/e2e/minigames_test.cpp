@@ -260,29 +260,32 @@ TEST(MinigamesE2E, AMinigameSwitchHappensUnderTheClosedCurtainAndNothingAnswersM
     EXPECT_TRUE(closed.curtain && closed.home && !closed.xylophone);
     EXPECT_EQ(closed.alpha, 1.0) << "fully closed over the home screen";
     EXPECT_TRUE(under.curtain && !under.home && under.xylophone) << "the xylophone under the curtain";
-    EXPECT_GT(under.alpha, 0.9) << "only now starting to open";
+    EXPECT_EQ(under.alpha, 1.0) << "still fully closed in the frame the minigames change";
     EXPECT_TRUE(!after.curtain && after.xylophone);
 
     // In the pictures: the sunny curtain is the whole screen when closed, shows half-way, and
     // is gone after.
     const e2e::Image picture = e2e::readPng(fs::path(TB_ASSETS_BUILD_DIR) / "sprites/scenes/curtain_day.png");
     const e2e::Image full = e2e::readPng(dir / (std::to_string(switched - 1) + ".png"));
+    const e2e::Image switching = e2e::readPng(dir / (std::to_string(switched) + ".png"));
     const e2e::Image half = e2e::readPng(dir / (std::to_string(halfway) + ".png"));
     const e2e::Image gone = e2e::readPng(dir / (std::to_string(opened + 1) + ".png"));
     ASSERT_EQ(full.width, W);
     auto near = [](glm::u8vec4 a, glm::u8vec4 b, int tolerance) {
         return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
     };
-    int covered = 0, halfCovered = 0, uncovered = 0, samples = 0;
+    int covered = 0, halfCovered = 0, uncovered = 0, samples = 0, showsThrough = 0;
     for (int y = 10; y < H; y += 40)
         for (int x = 10; x < W; x += 40) {
             ++samples;
             const glm::u8vec4 p = picture.at(x * picture.width / W, y * picture.height / H);
             covered += near(full.at(x, y), p, 24);
+            showsThrough += !near(switching.at(x, y), full.at(x, y), 4);
             halfCovered += near(half.at(x, y), p, 24);
             uncovered += !near(gone.at(x, y), p, 24);
         }
     EXPECT_GE(covered, samples * 95 / 100) << "opaque at the switch";
+    EXPECT_EQ(showsThrough, 0) << "the new minigame shows through the curtain in the frame it comes";
     EXPECT_LT(halfCovered, samples / 2) << "half-way the home screen shows through";
     EXPECT_GT(uncovered, samples * 3 / 4) << "gone after";
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "e2e_support.h"
 
@@ -160,6 +161,42 @@ TEST(ParadeE2E, TheCameraLeadsTheMarchingBandAndTheDrumShakesIt) {
     const glm::vec3 offset = position(shaken, "Parade Camera") - position(shaken, "Parade Rig");
     EXPECT_GT(glm::length(offset), 1e-3f);
     EXPECT_LE(glm::length(offset), 0.25f + 1e-3f);
+}
+
+// The band hops in step for as long as it marches: each animal leaves the ground a beat after
+// the one ahead of it (0.12 s, from the very first hop), comes back to its feet line and never
+// sinks below it.
+TEST(ParadeE2E, TheBandHopsInTurnForAsLongAsItMarches) {
+    const fs::path dir = e2e::scratchDir("parade-hops");
+    std::vector<std::string> args = {"--headless", "--scene", "parade", "--frames", "320", "--settings",
+                                     (dir / "settings.json").string(), "--trace", (dir / "trace.jsonl").string()};
+    const std::vector<int> frames = {270, 278, 285, 293, 300, 308, 315};
+    for (int f : frames) args.insert(args.end(), {"--dump-scene", std::to_string(f) + ":" + (dir / (std::to_string(f) + ".json")).string()});
+    auto run = e2e::runTinyband(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto trace = e2e::readTrace(dir / "trace.jsonl");
+    std::map<std::string, int> firstHop;
+    for (auto& e : e2e::events(trace, "tween.start")) {
+        const std::string o = e.value("object", "");
+        if ((o == "Lamb" || o == "Chick" || o == "Frog") && !firstHop.count(o) && e.value("kind", "").find("scale") == std::string::npos &&
+            e["frame"].get<int>() > 1)
+            firstHop[o] = e["frame"].get<int>();
+    }
+    ASSERT_EQ(firstHop.size(), 3u);
+    EXPECT_NEAR(firstHop["Chick"] - firstHop["Lamb"], 7, 1) << "0.12 s after the lamb";
+    EXPECT_NEAR(firstHop["Frog"] - firstHop["Lamb"], 14, 1) << "0.24 s after the lamb";
+    for (const char* animal : {"Lamb", "Chick", "Frog"}) {
+        SCOPED_TRACE(animal);
+        float lowest = 1e9f, highest = -1e9f;
+        for (int f : frames) {
+            const nlohmann::json d = readJson(dir / (std::to_string(f) + ".json"));
+            const float hop = position(d, animal).y - position(d, "Band").y;
+            lowest = std::min(lowest, hop);
+            highest = std::max(highest, hop);
+        }
+        EXPECT_GE(lowest, -0.005f) << "never below its feet line";
+        EXPECT_GT(highest - lowest, 0.08f) << "still hopping after 4.5 s";
+    }
 }
 
 } // namespace

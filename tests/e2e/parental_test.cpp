@@ -2,6 +2,8 @@
 // the gate) and like a toddler (taps anywhere): the real binary, headless, every tap placed
 // from the live layout of --dump-scene.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -208,10 +210,33 @@ TEST(ParentalE2E, ALanguageChosenInTheCornerRelabelsTheGateAndEveryLabel) {
     const fs::path dir = e2e::scratchDir("parental-language");
     const auto first = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
     ASSERT_TRUE(first.error.empty()) << first.error;
-    const Played corner = play(dir, "corner", first.taps, first.panelFrame);
+    const Played corner = play(dir, "corner", first.taps, first.panelFrame, {"--screenshot", std::to_string(first.panelFrame) + ":" + (dir / "corner.png").string()});
     for (auto [name, caption] : {std::pair{"LanguageCaption_0", "English"}, std::pair{"LanguageCaption_1", "Español"},
                                  std::pair{"LanguageCaption_2", "Português"}})
         EXPECT_EQ(text(corner.dump, name), caption);
+    // The current language's button is marked (the gate's yellow), and the mark follows a
+    // change at once.
+    const auto marked = [&](const nlohmann::json& dump, const fs::path& shot) {
+        const e2e::Image picture = e2e::readPng(shot);
+        std::vector<bool> out;
+        for (int i = 0; i < 3; ++i) {
+            const nlohmann::json r = e2e::findObject(dump, "Language_" + std::to_string(i)).at("uiRect");
+            // In the pill's straight part, left of its caption.
+            const glm::u8vec4 p = picture.at(int(r[0].get<float>() + 0.15f * r[2].get<float>()),
+                                             int(r[1].get<float>() + 0.5f * r[3].get<float>()));
+            EXPECT_TRUE(p.b < 120 || p.b > 200) << "neither marked nor plain: " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+            out.push_back(p.r > 200 && p.g > 160 && p.b < 120);
+        }
+        return out;
+    };
+    EXPECT_EQ(marked(corner.dump, dir / "corner.png"), (std::vector<bool>{true, false, false})) << "English";
+    {
+        std::vector<e2e::Stroke> taps = first.taps;
+        taps.push_back(tapOn(corner.dump, "Language_1", first.panelFrame + 2));
+        const int frame = first.panelFrame + 8;
+        const Played changed = play(dir, "marked", taps, frame, {"--screenshot", std::to_string(frame) + ":" + (dir / "marked.png").string()});
+        EXPECT_EQ(marked(changed.dump, dir / "marked.png"), (std::vector<bool>{false, true, false})) << "Español";
+    }
 
     // Español, close the corner, and through the gate again: now asked in Spanish.
     std::vector<e2e::Stroke> taps = first.taps;
@@ -239,6 +264,62 @@ TEST(ParentalE2E, ALanguageChosenInTheCornerRelabelsTheGateAndEveryLabel) {
     // Remembered: the next start speaks Spanish.
     const Played again = play(dir, "again", {}, 5);
     EXPECT_EQ(text(again.dump, "GrownUpsHint"), "Toca dos veces");
+}
+
+/// How closely the recording follows `word` from about `near` on (the best of the starts
+/// within 50 ms): 1 for the word alone, about 0 for anything else.
+double likeness(const e2e::Wav& recording, const e2e::Wav& word, std::size_t near) {
+    double best = 0;
+    const std::size_t n = word.frames();
+    for (std::size_t start = near > 2400 ? near - 2400 : 0; start < near + 2400; start += 8) {
+        if (start + n > recording.frames()) break;
+        double both = 0, heard = 0, own = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = recording.at(start + i), w = word.at(i);
+            both += r * w;
+            heard += r * r;
+            own += w * w;
+        }
+        if (heard > 0 && own > 0) best = std::max(best, both / std::sqrt(heard * own));
+    }
+    return best;
+}
+
+// Português chosen in the corner: the next name the toy says is the Portuguese word, heard in
+// the recording (the guitar says its name at the first string touched).
+TEST(ParentalE2E, PortugueseChosenInTheCornerIsSpoken) {
+    const fs::path dir = e2e::scratchDir("parental-portuguese");
+    const auto open = e2e::openGrownUpsCorner(dir, gameArgs(dir), {W, H}, 0);
+    ASSERT_TRUE(open.error.empty()) << open.error;
+    const Played corner = play(dir, "corner", open.taps, open.panelFrame);
+    std::vector<e2e::Stroke> taps = open.taps;
+    taps.push_back(tapOn(corner.dump, "Language_2", open.panelFrame + 2));
+    taps.push_back(tapOn(corner.dump, "Close", open.panelFrame + 10));
+    const nlohmann::json layout = nlohmann::json::parse(std::ifstream(dir / "corner-layout.json"));
+    const int touch = open.panelFrame + 60;
+    taps.push_back({1, touch, {e2e::centreOf(e2e::findObject(layout, "string_2"))}});
+    const Played p = play(dir, "portuguese", taps, touch + 90, {"--record-audio", (dir / "portuguese.wav").string()});
+
+    const auto changed = e2e::events(p.trace, "language.changed");
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[1]["language"], 2);
+    const auto said = e2e::events(p.trace, "speech.say");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0]["frame"], touch);
+    EXPECT_EQ(said[0]["language"], 2);
+    EXPECT_TRUE(said[0].value("spoken", false));
+    const auto voice = e2e::events(p.trace, "audio.play", "Voice");
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_EQ(voice[0]["clip"], "guitar");
+
+    // Heard: the recording follows the Portuguese word ("violão"), not the English one.
+    const e2e::Wav recording = e2e::readWav(dir / "portuguese.wav");
+    const auto word = [](const char* language) {
+        return e2e::readWav(fs::path(TB_ASSETS_BUILD_DIR) / "Game/MultilangSounds" / language / "instruments/guitar.wav");
+    };
+    const auto at = static_cast<std::size_t>(voice[0]["t"].get<double>() * recording.rate);
+    EXPECT_GT(likeness(recording, word("POR"), at), 0.5);
+    EXPECT_LT(likeness(recording, word("ENG"), at), 0.2);
 }
 
 int envOr(const char* name, int fallback) {

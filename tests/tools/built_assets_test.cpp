@@ -50,6 +50,7 @@ const SoundCase kSounds[] = {
     {"sounds/music/lullaby", 20.0, 60.0, LevelKind::Music},           {"sounds/music/meadow", 20.0, 60.0, LevelKind::Music},
     {"Game/MultilangSounds/ENG/instruments/guitar", 0.3, 2.5, LevelKind::Speech},
     {"Game/MultilangSounds/SPA/try_again", 0.3, 2.5, LevelKind::Speech},
+    {"Game/MultilangSounds/POR/instruments/guitar", 0.3, 2.5, LevelKind::Speech},
 };
 
 // Every sound at its kind's loudness, whatever its peak (the build checks this too, within

@@ -10,6 +10,12 @@ using namespace engine;
 
 namespace {
 
+// Steps its own world from inside the frame: the frame order forbids it.
+class Restepper : public Behaviour {
+public:
+    void update() override { gameObject().world().step(0.01); }
+};
+
 TEST(AssertTest, AHoldingAssertionSaysNothing) {
     LogCapture log;
     int evaluated = 0;
@@ -49,6 +55,22 @@ TEST(AssertTest, WrongCallsIntoTheWorldStopDebugBuilds) {
             world.createObject("o")->addComponent(std::unique_ptr<Component>());
         },
         "no component to add");
+    EXPECT_DEATH(
+        {
+            World world;
+            Ref<GameObject> gone(world.createObject("o"));
+            world.destroy(gone.get());
+            world.step(0.01);
+            (void)gone->name();
+        },
+        "an empty Ref is read through");
+    EXPECT_DEATH(
+        {
+            World world;
+            world.createObject("o")->addComponent<Restepper>();
+            world.step(0.01);
+        },
+        "World::step is called from inside a frame");
 }
 
 } // namespace

@@ -140,6 +140,46 @@ TEST_F(PointQueryTest, MovedTransformsAreSeenByTheNextQuery) {
     EXPECT_EQ(at({21.9f, 0}), "a");
 }
 
+// Colliders that did not move are not rebuilt at a sync: whatever changes anywhere up a
+// collider's chain (its own or a parent's values, a new parent, a body coming or going) must
+// still reach it at the next frame.
+TEST_F(PointQueryTest, ChangesUpTheChainReachTheCollidersBelow) {
+    GameObject* top = object("top");
+    GameObject* mid = object("mid", {0, 0}, &top->transform());
+    box("key", {0, 0}, {1, 1}, &mid->transform());
+    GameObject* carrier = object("carrier", {50, 0});
+    carrier->addComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+    world.stepFrames(2);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        glm::vec2 hit, miss;
+        const char* owner; // the hit's object: the body's, or the key's own
+    };
+    const Change changes[] = {
+        {"the top moved", [&] { top->transform().setLocalPosition({4, 0, 0}); }, {4, 0}, {0, 0}, "key"},
+        {"the middle scaled", [&] { mid->transform().setLocalScale({4, 1, 1}); }, {5.9f, 0}, {6.1f, 0}, "key"},
+        {"the top turned", [&] { top->transform().setLocalEulerAngles({0, 0, 90}); }, {4, 1.9f}, {5.9f, 0}, "key"},
+        {"the middle put under the body", [&] { mid->transform().setParent(&carrier->transform(), false); },
+         {51.9f, 0}, {4, 1.9f}, "carrier"},
+        {"the body moved", [&] { carrier->transform().setLocalPosition({60, 0, 0}); }, {61.9f, 0}, {51.9f, 0}, "carrier"},
+        {"a body on the middle", [&] { mid->addComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic; },
+         {61.9f, 0}, {51.9f, 0}, "mid"},
+        {"the middle's body gone", [&] { world.destroy(mid->getComponent<Rigidbody2D>()); }, {61.9f, 0}, {51.9f, 0},
+         "carrier"},
+        {"the middle back on top, keeping its place", [&] { mid->transform().setParent(&top->transform(), true); },
+         {61.9f, 0}, {4, 1.9f}, "key"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        world.stepFrames(1);
+        EXPECT_EQ(at(c.hit), c.owner);
+        EXPECT_EQ(at(c.miss), "");
+    }
+}
+
 TEST_F(PointQueryTest, LayersFilterQueries) {
     box("plain", {0, 0});
     BoxCollider2D* ignored = box("ignored", {3, 0});

@@ -34,11 +34,12 @@ TEST(MultilanguageSoundsTest, ClipsComeFromBesideTheTableThatWasReadInTheCurrent
     assets.write("Game/multilanguage-text.xml", kCatalogue);
     assets.write("Game/multilanguage-sounds.json", R"({"name": "game", "groupSounds": [
         {"nameID": "one", "paths": ["hello"]},
-        {"nameID": "three", "paths": ["hi|hola", "sub/missing", "sub/drum"]},
-        {"nameID": "three", "paths": ["never read"]}]})");
+        {"nameID": "three", "paths": ["hi|hola|oi", "sub/missing", "sub/drum"]},
+        {"nameID": "three", "paths": ["never read"]},
+        {"nameID": "two", "paths": ["yes|si"]}]})");
     assets.write("Model/multilanguage-sounds.json", R"({"name": "model", "groupSounds": [
         {"nameID": "one", "paths": ["hello"]}]})");
-    for (const char* lang : {"ENG", "SPA"}) {
+    for (const char* lang : {"ENG", "SPA", "POR"}) {
         const std::string dir = std::string("Game/MultilangSounds/") + lang + "/";
         assets.wav(dir + "hello");
         assets.wav(dir + "sub/drum");
@@ -46,12 +47,19 @@ TEST(MultilanguageSoundsTest, ClipsComeFromBesideTheTableThatWasReadInTheCurrent
     }
     assets.wav("Game/MultilangSounds/ENG/hi");
     assets.wav("Game/MultilangSounds/SPA/hola");
+    assets.wav("Game/MultilangSounds/POR/oi");
+    assets.wav("Game/MultilangSounds/ENG/yes");
+    assets.wav("Game/MultilangSounds/SPA/si");
     LocalisationWorld w;
     MultilanguageManager::Init();
+    engine::LogCapture log;
     MultilanguageSounds::Init();
     MultilanguageSounds& t = *MultilanguageSounds::instance;
     EXPECT_EQ(t.sourcePath(), "Game/");
-    EXPECT_EQ(t.loadedClips(), 6);
+    EXPECT_EQ(t.loadedClips(), 11);
+    // An entry named for two languages of three: the third has no sound for it, and says so.
+    EXPECT_EQ(log.errors(), 1u);
+    EXPECT_EQ(log.errors("\"yes|si\" for 2 languages, not 3; no POR sound"), 1u);
 
     struct Case {
         int language;
@@ -70,7 +78,10 @@ TEST(MultilanguageSoundsTest, ClipsComeFromBesideTheTableThatWasReadInTheCurrent
         {0, "one", -1, "throws"},
         {0, "nothing", 0, "throws"},
         {0, "One", 0, "throws"},     // names are case-sensitive
-        {2, "one", 0, "throws"},     // no Portuguese sounds
+        {2, "one", 0, "Game/MultilangSounds/POR/hello"},
+        {2, "three", 0, "Game/MultilangSounds/POR/oi"},
+        {1, "two", 0, "Game/MultilangSounds/SPA/si"},
+        {2, "two", 0, "none"},       // named for two languages only
     };
     for (const Case& c : cases) {
         MultilanguageManager::instance->changeLanguage(c.language);
@@ -282,7 +293,7 @@ TEST(SpokenNameTest, SaysItsNameOnceAfterEachActivationAndNeverOverAnotherWord) 
     MultilanguageManager::instance->changeLanguage(2);
     bell->gameObject().setActive(false);
     bell->gameObject().setActive(true);
-    bell->say(); // Portuguese: no spoken sounds, the button stays quiet
+    bell->say(); // no Portuguese file for the bell here: the button stays quiet
     EXPECT_FALSE(voice->isPlaying());
     EXPECT_TRUE(bell->spoken());
 }

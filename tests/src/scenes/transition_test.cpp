@@ -178,7 +178,9 @@ TEST_F(TransitionTest, AFadeLocalTransitionOpensByItselfAndReportsEachHalf) {
     int frames = 0;
     while (calls.empty() && frames < 100) step(), ++frames;
     EXPECT_EQ(calls, std::vector<std::string>{"closed"});
-    EXPECT_LT(curtain->alpha(), 1.0f) << "opening again in the frame it was fully closed";
+    EXPECT_EQ(curtain->alpha(), 1.0f) << "the frame of the callback is drawn fully closed";
+    step();
+    EXPECT_LT(curtain->alpha(), 1.0f) << "and it opens from the next frame on";
     EXPECT_FALSE(curtain->isComplete());
     run(0.6);
     EXPECT_EQ(calls, (std::vector<std::string>{"closed", "opened"}));
