@@ -1,11 +1,18 @@
-// The mix's figures: a minute of monkey play on the guitar screen through the headless
-// (loopback) output, which mixes exactly as the sound device does. Random fingers come
-// down, slide and lift all over the screen (up to 2400 px/s), every ten seconds all ten
-// fingers strum across the strings, songs start and change, the instrument buttons play.
+// The mix's figures, through the headless (loopback) output, which mixes exactly as the
+// sound device does:
 //
-// Prints the output's peak level, the master limiter's largest gain reduction and the
-// clicks found in the output (steps in the waveform: see hf::countClicks), then, per
-// clip, how its onset, a stop and a restart compare with the clip's own body above 6 kHz.
+//  - the loudest play of every minigame (tests/support/loudest_plays.h, placed from the live
+//    layout) over the background music and a song: the output's peak level, the master
+//    limiter's largest gain reduction, the play's loudness (momentary maximum), the clicks
+//    found in it (steps in the waveform: see hf::countClicks) and how much louder it is in
+//    stereo than on one speaker (the two channels summed);
+//  - every kind of sound alone (each of its clips at volume 1, placed as far to one side as
+//    a screen place goes where the kind is placed): the same figures, the worst clip's;
+//  - a minute of monkey play on the guitar screen: random fingers come down, slide and lift
+//    all over the screen (up to 2400 px/s), every ten seconds all ten fingers strum across
+//    the strings, songs start and change, the instrument buttons play;
+//  - per clip, how its onset, a stop and a restart compare with the clip's own body above
+//    6 kHz.
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +37,13 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
+#include "src/game/game.h"
 #include "src/game/game_controller_guitar.h"
 #include "src/register.h"
 #include "tests/support/hf_energy.h"
+#include "tests/support/loudest_plays.h"
+#include "tools/synth/levels.h"
+#include "tools/synth/loudness.h"
 
 namespace fs = std::filesystem;
 
@@ -165,11 +176,11 @@ void monkeyPlay(const fs::path& dir, const fs::path& keep) {
         mono[i] = samples[2 * i];
         peak = std::max({peak, std::abs(samples[2 * i]), std::abs(samples[2 * i + 1])});
     }
-    std::printf("peak dBFS: %.2f\n", peak > 0 ? 20 * std::log10(peak) : -200.0);
-    std::printf("limiter max reduction dB: %.2f\n", maxReduction);
-    std::printf("limiter active share: %.4f\n", double(limited) / double(mono.size()));
+    std::printf("monkey peak dBFS: %.2f\n", peak > 0 ? 20 * std::log10(peak) : -200.0);
+    std::printf("monkey limiter max reduction dB: %.2f\n", maxReduction);
+    std::printf("monkey limiter active share: %.4f\n", double(limited) / double(mono.size()));
     std::vector<long> where;
-    std::printf("clicks: %d\n", hf::countClicks(mono, 48000, 16.0, &where));
+    std::printf("monkey clicks: %d\n", hf::countClicks(mono, 48000, 16.0, &where));
     std::fflush(stdout);
     if (!keep.empty()) {
         // The play's sound and its touches, to listen to and look at.
@@ -182,6 +193,180 @@ void monkeyPlay(const fs::path& dir, const fs::path& keep) {
         }
         std::ofstream list(keep / "clicks.txt");
         for (long at : where) list << double(at) / 48000.0 << "\n";
+    }
+}
+
+// What a stretch of stereo output measures.
+struct Figures {
+    double peakDbfs = -200, loudness = synth::kSilenceLufs, monoLoss = 0;
+    int clicks = 0;
+};
+
+Figures measure(const std::vector<float>& stereo, std::size_t from, std::size_t to, bool integrated) {
+    Figures f;
+    to = std::min(to, stereo.size() / 2);
+    if (to <= from) return f;
+    const std::size_t n = to - from;
+    const float* p = stereo.data() + 2 * from;
+    std::vector<float> left(n), right(n), folded(n);
+    float peak = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        left[i] = p[2 * i];
+        right[i] = p[2 * i + 1];
+        folded[i] = (left[i] + right[i]) / 2; // one speaker
+        peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+    }
+    f.peakDbfs = peak > 0 ? 20 * std::log10(peak) : -200.0;
+    const auto wide = synth::measureLoudness(p, n, 2, 48000);
+    const auto one = synth::measureLoudness(folded.data(), n, 1, 48000);
+    f.loudness = integrated ? wide.integrated : wide.momentaryMax;
+    f.monoLoss = f.loudness - (integrated ? one.integrated : one.momentaryMax);
+    f.clicks = hf::countClicks(left, 48000) + hf::countClicks(right, 48000);
+    return f;
+}
+
+void print(const std::string& what, const Figures& f, double reduction) {
+    std::printf("%s peak dBFS: %.2f\n", what.c_str(), f.peakDbfs);
+    std::printf("%s limiter max reduction dB: %.2f\n", what.c_str(), reduction);
+    std::printf("%s loudness LUFS: %.1f\n", what.c_str(), f.loudness);
+    std::printf("%s clicks: %d\n", what.c_str(), f.clicks);
+    std::printf("%s stereo/mono difference dB: %.2f\n", what.c_str(), f.monoLoss);
+}
+
+// The loudest play of every minigame over the music, with a song started on the guitar's song
+// source a second before it.
+void loudestPlays(const fs::path& dir, const fs::path& keep) {
+    const std::vector<std::string> minigames = {"guitar", "xylophone", "runner", "puzzle"};
+    for (const auto& minigame : minigames) {
+        // Where everything is at the play's frame: after the pop-ins, and in the parade at the
+        // first moment all three animals are on the screen.
+        int frame = 150;
+        nlohmann::json layout;
+        {
+            auto o = options(600, dir);
+            o.scene = "game";
+            Game::startMinigame = minigame;
+            std::vector<int> frames = {150};
+            if (minigame == "runner") frames = {300, 360, 420, 480, 540, 600};
+            for (int f : frames) o.sceneDumps.push_back({static_cast<std::uint64_t>(f), dir / (std::to_string(f) + ".json")});
+            o.frames = static_cast<std::uint64_t>(frames.back());
+            engine::Application app(std::move(o));
+            if (app.run() != 0) continue;
+            for (int f : frames) {
+                layout = nlohmann::json::parse(std::ifstream(dir / (std::to_string(f) + ".json")));
+                frame = f;
+                if (minigame != "runner" || loudest::animalsInView(layout, W)) break;
+            }
+        }
+        const nlohmann::json strokes = loudest::strokes(minigame, layout, frame);
+        if (strokes.empty()) {
+            std::fprintf(stderr, "bench mix: no loudest play for %s in its layout\n", minigame.c_str());
+            continue;
+        }
+        nlohmann::json script;
+        script["screen"] = {W, H};
+        script["strokes"] = strokes;
+        std::ofstream(dir / "loudest.json") << script.dump();
+
+        const int songFrame = frame - 60, frames = frame + loudest::kPlayFrames + 180;
+        auto o = options(static_cast<std::uint64_t>(frames), dir);
+        o.scene = "game";
+        Game::startMinigame = minigame;
+        o.touchScript = dir / "loudest.json";
+        if (!keep.empty()) {
+            fs::create_directories(keep);
+            o.trace = keep / (minigame + ".jsonl");
+            fs::copy_file(dir / "loudest.json", keep / (minigame + ".json"), fs::copy_options::overwrite_existing);
+        }
+        std::vector<float> samples;
+        std::uint64_t from = 0, to = 0;
+        float reduction = 0;
+        o.frameHook = [&](engine::World& world, std::uint64_t f, bool before) {
+            if (before) return;
+            auto* audio = world.system<engine::AudioSystem>();
+            if (!audio) return;
+            if (int(f) == songFrame) {
+                audio->setKeepSamples(true);
+                if (auto* music = engine::GameObject::find("MusicSource"))
+                    if (auto* source = music->getComponent<engine::AudioSource>()) {
+                        source->clip = engine::AudioClip::load("sounds/guitar/song_1");
+                        source->play();
+                    }
+            }
+            if (int(f) == frame) from = audio->renderedFrames() - audio->keptFromFrame();
+            if (int(f) == frames) {
+                to = audio->renderedFrames() - audio->keptFromFrame();
+                samples = audio->renderedSamples();
+                reduction = audio->limiter().maxReductionDb();
+            }
+        };
+        engine::Application app(std::move(o));
+        if (app.run() != 0 || samples.empty()) {
+            std::fprintf(stderr, "bench mix: the loudest play of %s failed\n", minigame.c_str());
+            continue;
+        }
+        print(minigame, measure(samples, from, to, false), reduction);
+        if (!keep.empty()) {
+            engine::WavWriter wav;
+            if (wav.open(keep / (minigame + ".wav"), 48000, 2)) {
+                wav.write(samples.data(), samples.size() / 2);
+                wav.close();
+            }
+        }
+    }
+}
+
+// Every kind of sound alone: each clip played at volume 1, placed kinds at the widest
+// screen place; the worst clip's figures (loudest, highest peak, most clicks, largest
+// stereo/mono difference).
+void kinds() {
+    struct Kind {
+        synth::LevelKind kind;
+        bool placed;
+        std::vector<std::string> clips;
+    };
+    const std::vector<Kind> kinds = {
+        {synth::LevelKind::Instrument, true,
+         {"sounds/guitar/string_0", "sounds/guitar/string_3", "sounds/guitar/string_5", "sounds/xylophone/bar_0",
+          "sounds/xylophone/bar_7", "sounds/runner/lamb", "sounds/runner/bear", "sounds/guitar/instrument_1"}},
+        {synth::LevelKind::Percussion, true,
+         {"sounds/runner/pad_0", "sounds/runner/pad_2", "sounds/runner/pad_3", "sounds/guitar/instrument_0",
+          "sounds/guitar/instrument_2"}},
+        {synth::LevelKind::Speech, false,
+         {"Game/MultilangSounds/ENG/instruments/guitar", "Game/MultilangSounds/SPA/try_again",
+          "Game/MultilangSounds/POR/instruments/guitar", "Game/MultilangSounds/POR/welcome"}},
+        {synth::LevelKind::Interface, false,
+         {"sounds/ui/pop", "sounds/ui/go", "sounds/ui/panel_in", "sounds/ui/open", "sounds/puzzle/snap"}},
+        {synth::LevelKind::Song, false, {"sounds/guitar/song_0", "sounds/guitar/song_1", "sounds/guitar/song_2"}},
+        {synth::LevelKind::Music, false, {"sounds/music/lullaby", "sounds/music/meadow"}},
+    };
+    engine::Resources::setRoots({TB_ASSETS_BUILD_DIR});
+    for (const auto& k : kinds) {
+        const auto& target = synth::levelTarget(k.kind);
+        Figures worst;
+        float reduction = 0;
+        for (const auto& path : k.clips) {
+            engine::World world;
+            auto* audio = world.addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
+            auto clip = engine::AudioClip::load(path);
+            if (!audio->hasOutput() || !clip) continue;
+            auto* s = world.createObject("probe")->addComponent<engine::AudioSource>();
+            s->playOnAwake = false;
+            s->clip = clip;
+            s->pan = k.placed ? engine::AudioSource::kScreenPanSpread : 0.0f;
+            world.stepFrames(1);
+            audio->setKeepSamples(true);
+            s->play();
+            world.stepFrames(static_cast<int>(std::ceil((clip->length() + 0.5) * 60)));
+            const Figures f = measure(audio->renderedSamples(), 0, audio->renderedSamples().size() / 2, target.integrated);
+            worst.peakDbfs = std::max(worst.peakDbfs, f.peakDbfs);
+            worst.loudness = std::max(worst.loudness, f.loudness);
+            worst.monoLoss = std::max(worst.monoLoss, f.monoLoss);
+            worst.clicks += f.clicks;
+            reduction = std::max(reduction, audio->limiter().maxReductionDb());
+        }
+        std::printf("%s target LUFS: %.0f\n", std::string(target.name).c_str(), target.lufs);
+        print(std::string(target.name), worst, reduction);
     }
 }
 
@@ -238,7 +423,8 @@ void perClip() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // --keep DIR: also write the play's sound (monkey.wav), its touches and the clicks' times.
+    // --keep DIR: also write each play's sound (<minigame>.wav from a second before the loudest
+    // play, monkey.wav), its touches, its trace and the monkey's clicks' times.
     fs::path keep;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--keep") keep = argv[i + 1];
@@ -247,6 +433,9 @@ int main(int argc, char** argv) {
     registerSystemTypes();
     const fs::path dir = fs::temp_directory_path() / ("tinyband-bench-mix-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    loudestPlays(dir, keep);
+    kinds();
+    Game::startMinigame.clear();
     monkeyPlay(dir, keep);
     perClip();
     fs::remove_all(dir);
