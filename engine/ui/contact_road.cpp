@@ -16,7 +16,8 @@
 namespace engine {
 namespace {
 
-bool finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+/// Infinities are far off the screen and clamp to its edge; only NaN has no place at all.
+bool isPoint(glm::vec2 p) { return !std::isnan(p.x) && !std::isnan(p.y); }
 
 glm::vec3 toWorld(glm::vec2 screen) {
     if (const Camera* camera = Camera::main()) return camera->screenToWorldPoint({screen, 0.0f});
@@ -45,7 +46,7 @@ int ContactRoad::liveFingers() const {
 }
 
 glm::vec2 ContactRoad::onScreen(glm::vec2 point, glm::vec2 fallback) const {
-    if (!finite(point)) return fallback;
+    if (!isPoint(point)) return fallback;
     return glm::clamp(point, glm::vec2(0.0f), glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
 }
 
@@ -110,7 +111,7 @@ void ContactRoad::beginFrame() {
         if (!f) {
             // Only a finger seen coming down is taken; one refused then stays refused.
             if (t.phase != TouchPhase::Began) continue;
-            if (taken >= maxFingers || t.fingerId < 0 || t.fingerId == Contact::mouseId || !finite(t.position)) {
+            if (taken >= maxFingers || t.fingerId < 0 || t.fingerId == Contact::mouseId || !isPoint(t.position)) {
                 ++refused;
                 continue;
             }
@@ -143,8 +144,8 @@ void ContactRoad::beginFrame() {
     if (refused > 0) {
         dropped_ += static_cast<std::uint64_t>(refused);
         if (World::firstTimeHere("touch: fingers refused"))
-            Log::info("touch: a finger beyond {} at once, at a point that is not a number or with the mouse's id {} is "
-                      "not taken (traced as touch.dropped)",
+            Log::info("touch: a finger beyond {} at once, at a point that is not a number (NaN) or with the mouse's "
+                      "id {} is not taken (traced as touch.dropped)",
                       maxFingers, Contact::mouseId);
         if (Trace::enabled()) Trace::emit("touch.dropped", {{"count", refused}, {"limit", maxFingers}});
     }

@@ -16,9 +16,10 @@
 // or cleared), every finger from the old one is cancelled.
 //
 // Limits: at most maxFingers fingers at once. A finger that comes down while that many are
-// down, at a point that is not a number, or with the mouse's id, is not taken: it reaches no
-// reader for its whole life, and the frame traces touch.dropped. Points beyond the screen
-// (a stray 1e36 from a driver or a script) are clamped to its edge.
+// down, at a point that is not a number (NaN), or with the mouse's id, is not taken: it
+// reaches no reader for its whole life, and the frame traces touch.dropped. Points beyond
+// the screen (a stray 1e36 or an infinity from a driver or a script) are clamped to its edge;
+// a later NaN point of a finger keeps its last point.
 //
 // Held input (InputSystem::hold: a curtain covers the screen) holds every reader alike: no
 // contact is handed on meanwhile. A finger that readers saw come down and that lifts (or is

@@ -73,7 +73,7 @@ TEST(ContactRoad, TakesTenFingersAndTheMouseAndRefusesWhatItCannotTell) {
         {"on the screen", touch(0, {120, 80}, TouchPhase::Began), true, {120, 80}},
         {"far beyond the right edge", touch(0, {1e36f, 80}, TouchPhase::Began), true, {400, 80}},
         {"below the screen", touch(0, {-5, -1e30f}, TouchPhase::Began), true, {0, 0}},
-        {"infinite", touch(0, {std::numeric_limits<float>::infinity(), 3}, TouchPhase::Began), false, {}},
+        {"infinite", touch(0, {std::numeric_limits<float>::infinity(), 3}, TouchPhase::Began), true, {400, 3}},
         {"not a number", touch(0, {nan, 3}, TouchPhase::Began), false, {}},
         {"the mouse's id", touch(Contact::mouseId, {5, 5}, TouchPhase::Began), false, {}},
         {"a negative id", touch(-3, {5, 5}, TouchPhase::Began), false, {}},
@@ -106,6 +106,28 @@ TEST(ContactRoad, TakesTenFingersAndTheMouseAndRefusesWhatItCannotTell) {
     w.input->injectMouse(false, {310, 100});
     w.frame();
     EXPECT_EQ(seen(road), "0:canceled 10:ended");
+}
+
+// A flood of touches (a broken driver, a hostile script) costs what ten fingers cost: the
+// road takes ten, the UI gets a pointer for each of those only, and one line tells the rest.
+TEST(ContactRoad, AHundredThousandTouchesInOneFrameGiveTenContacts) {
+    UiWorld w;
+    ContactRoad& road = *ContactRoad::of(w.world);
+    w.button("button", *w.canvas(), {100, 50}, {100, 100});
+    Traced trace;
+    std::vector<engine::Touch> flood;
+    flood.reserve(100000);
+    for (int id = 0; id < 100000; ++id) flood.push_back(touch(id, {float(id % 400), float(id % 200)}, TouchPhase::Began));
+    w.frame(flood);
+    EXPECT_EQ(road.contacts().size(), 10u);
+    for (auto& t : flood) t.phase = TouchPhase::Stationary;
+    w.frame(flood);
+    EXPECT_EQ(road.contacts().size(), 10u);
+    EXPECT_NE(w.ui->pointer(9), nullptr);
+    EXPECT_EQ(w.ui->pointer(10), nullptr);
+    EXPECT_EQ(w.ui->pointer(99999), nullptr);
+    EXPECT_EQ(road.droppedCount(), 99990u);
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"touch.dropped count=99990 limit=10"}) << "once, when they came";
 }
 
 TEST(ContactRoad, AHoldHoldsEveryFingerAndGivesBackTheEndsThatCameMeanwhile) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -182,6 +185,14 @@ TEST(SceneTools, TouchFollowerStaysUnderTheLatestFinger) {
     expectAt({150, 20, 5});
     rig.frame({});
     expectAt({150, 20, 5});
+    // A stray point far off the screen is taken at the screen's edge; one that is not a
+    // number is never taken: the follower (and the eyes looking at it) stay real numbers.
+    rig.frame({testing_support::touchAt(2, {1e36f, 40}, TouchPhase::Began)});
+    expectAt({200, 40, 5});
+    rig.frame({testing_support::touchAt(2, {-std::numeric_limits<float>::infinity(), 40}, TouchPhase::Moved)});
+    expectAt({0, 40, 5});
+    rig.frame({testing_support::touchAt(3, {std::nanf(""), 40}, TouchPhase::Began)});
+    expectAt({0, 40, 5});
 }
 
 } // namespace
