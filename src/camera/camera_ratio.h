@@ -22,6 +22,8 @@ public:
 
     /// Width over height of the view to keep (16:9 by default).
     float _wantedAspectRatio = 1.7777778f;
+    /// The ratios a scene may ask for (width / height): from a very tall to a very wide screen.
+    static constexpr float minAspectRatio = 0.1f, maxAspectRatio = 10.0f;
 
     /// The ratio SetCamera fits to (copied from _wantedAspectRatio on creation).
     static float wantedAspectRatio;
