@@ -79,12 +79,18 @@ void MultilanguageManager::loadLenguagePreference() {
     }
     LANG = 0;
     const int device = engine::Input::deviceLanguage();
-    for (std::size_t i = 1; i < langs.size(); ++i) {
+    bool matched = !langs.empty() && langs[0] == device;
+    for (std::size_t i = 1; i < langs.size() && !matched; ++i) {
         if (langs[i] == device) {
             LANG = static_cast<int>(i);
-            break;
+            matched = true;
         }
     }
+    // Only a first start asks the device, and only a device language the toy does not speak
+    // needs a word: from then on the stored choice decides.
+    if (!matched)
+        engine::Log::info("languages: first start, and the device's language is none the toy starts in "
+                          "(or the device names none): it starts in English; the grown-ups' corner changes it");
     settings.setInt(LANG_KEY, LANG);
 }
 

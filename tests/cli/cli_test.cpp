@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -363,6 +364,41 @@ TEST(HeadlessRun, TimingsListTheStartUpStepsInOrderAndThePictureCosts) {
     EXPECT_EQ(runTinyband({"--headless", "--frames", "2", "--scene", "demo"}, dir.path()).output.find("timing:"),
               std::string::npos)
         << "only when asked for";
+}
+
+TEST(HeadlessRun, TheDeviceLanguageIsMentionedOnlyWhenItLeavesTheToyInEnglish) {
+    // Only a first start asks the device; the stored language decides every later one.
+    struct Case {
+        const char* what;
+        const char* stored; // settings file text, or nullptr for a first start
+        std::vector<std::string> device;
+        std::size_t lines;
+    } cases[] = {
+        {"first start, the platform names none", nullptr, {}, 1},
+        {"first start in French", nullptr, {"--device-language", "fr"}, 1},
+        {"first start in Spanish", nullptr, {"--device-language", "es"}, 0},
+        {"first start in English", nullptr, {"--device-language", "en"}, 0},
+        {"stored language", R"({"LENGUAGE": 1})", {}, 0},
+    };
+    for (const Case& c : cases) {
+        WorkDir dir;
+        if (c.stored) dir.write("settings.json", c.stored);
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--settings", (dir.path() / "settings.json").string()};
+        args.insert(args.end(), c.device.begin(), c.device.end());
+        // A desktop with no locale set: the platform names no language.
+        RunResult r = runTinyband(args, dir.path(), [] {
+            for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
+        });
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+        std::size_t lines = 0;
+        std::istringstream log(r.output);
+        for (std::string line; std::getline(log, line);) lines += line.find("language") != std::string::npos;
+        EXPECT_EQ(lines, c.lines) << c.what << ": " << r.output;
+        if (c.lines) {
+            EXPECT_EQ(count(r.output, "[info] languages: first start, and the device's language is none the toy starts in"), 1u)
+                << r.output;
+        }
+    }
 }
 
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {
