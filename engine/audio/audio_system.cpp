@@ -4,7 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <SDL.h>
+#if !defined(__EMSCRIPTEN__)
 #include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +48,9 @@ std::shared_ptr<detail::AlDevice> withContext(ALCdevice* dev, const ALCint* attr
 
 // ALSA prints a page of its own diagnostics to the terminal when there is no sound card;
 // the one line that says so is ours (the warning below).
+#if !defined(__EMSCRIPTEN__)
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 } // namespace
 
@@ -120,7 +124,9 @@ std::shared_ptr<detail::AlDevice> AudioSystem::openMixer(const char* who) {
 
 void AudioSystem::openDevice(const std::string& name) {
     const std::string which = name.empty() ? std::string() : " \"" + name + "\"";
+#if !defined(__EMSCRIPTEN__)
     snd_lib_error_set_handler(&quietAlsa);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // A desktop without speakers: a normal state, not a fault of the toy.
         Log::warning("audio: no sound output on this machine ({}); running silent", SDL_GetError());
