@@ -300,7 +300,6 @@ int Application::startUp() {
 
     AudioSettings audio;
     if (project_.audioPeriodFrames > 0) audio.periodFrames = project_.audioPeriodFrames;
-    if (project_.audioPeriods > 0) audio.periods = project_.audioPeriods;
     AudioClip::setStreamLongerThan(project_.audioStreamLongerThan >= 0 ? project_.audioStreamLongerThan
                                                                         : AudioClip::kDefaultStreamLongerThan);
 
