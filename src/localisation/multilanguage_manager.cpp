@@ -13,6 +13,7 @@
 #include "engine/data/settings.h"
 #include "engine/data/xml_document.h"
 #include "engine/input/input.h"
+#include "engine/text/plain_text.h"
 #include "src/localisation/multilanguage_text.h"
 
 namespace Model {
@@ -128,7 +129,9 @@ void MultilanguageManager::loadData() {
     for (pugi::xml_node l = root.child("language"); l; l = l.next_sibling("language"), ++i) {
         for (pugi::xml_node entry = l.first_child(); entry; entry = entry.next_sibling()) {
             if (entry.type() != pugi::node_element) continue;
-            auto [it, added] = data[i].emplace(entry.name(), engine::XmlDocument::textContent(entry));
+            // Cleaned as every text from outside is before it is shown: valid UTF-8, no
+            // control or bidirectional formatting characters.
+            auto [it, added] = data[i].emplace(entry.name(), engine::plainText(engine::XmlDocument::textContent(entry)));
             if (!added) {
                 engine::Log::error("MultilanguageManager: {}:{}: \"{}\" appears twice in language {}; "
                                    "the rest of the catalogue is not read",

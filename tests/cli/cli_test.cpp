@@ -312,6 +312,34 @@ TEST(WindowRun, TheLoopSleepsToTheFrameRateAndTheSoundFlows) {
     }
 }
 
+// A window left alone rests after a few seconds (only ambient motion runs: frames at the
+// rest rate); one that is being played never does.
+TEST(WindowRun, AWindowLeftAloneRestsAndOneBeingPlayedDoesNot) {
+    WorkDir dir;
+    dir.write("tap.json", tapScript);
+    for (bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "left alone");
+        // 240 frames at 60 a second last at least 4 s: past the 3 s after which a window rests.
+        std::vector<std::string> args = {"--frames", "240", "--fps", "60", "--rest-fps", "30", "--scene", "demo",
+                                         "--trace", "trace.jsonl"};
+        if (played) args.insert(args.end(), {"--touch-script", "tap.json"});
+        RunResult r = runTinyband(args, dir.path());
+        if (r.status != 0 && r.output.find("no display could be opened") != std::string::npos)
+            GTEST_SKIP() << "no window can be opened here";
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto trace = readTrace(dir, "trace.jsonl");
+        const json* pacing = findEvent(trace, "loop.pacing");
+        ASSERT_NE(pacing, nullptr);
+        EXPECT_EQ((*pacing)["frames"], 240);
+        if (played) {
+            EXPECT_EQ((*pacing)["restFrames"], 0);
+        } else {
+            EXPECT_GT((*pacing)["restFrames"].get<int>(), 0);
+            EXPECT_GT((*pacing)["restSeconds"].get<double>(), 0.0);
+        }
+    }
+}
+
 TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {
     WorkDir dir;
     dir.write("tap.json", tapScript);
