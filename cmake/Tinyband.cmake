@@ -10,17 +10,24 @@ function(tb_warnings target)
     endif()
 endfunction()
 
+# The sanitizers of the asan and fuzz builds. "undefined" leaves out a float converted to an
+# integer it does not fit (a value from a file reaching a cast is undefined behaviour too);
+# both GCC and clang check it under this name when asked.
+set(TB_SANITIZERS address,undefined,float-cast-overflow)
+set(TB_SANITIZERS_FATAL undefined,float-cast-overflow)
+
 if(TB_FUZZ)
     # Everything is instrumented for the fuzzer's coverage and checked by the sanitizers;
     # only the fuzz programs link the fuzzer's main (tests/fuzz).
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "TB_FUZZ needs clang (use the fuzz preset)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link,${TB_SANITIZERS} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=${TB_SANITIZERS_FATAL})
+    add_link_options(-fsanitize=${TB_SANITIZERS})
 elseif(TB_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=${TB_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=${TB_SANITIZERS_FATAL})
+    add_link_options(-fsanitize=${TB_SANITIZERS})
 endif()
 
 # tb_uses_assets(target): the program finds resources in the build's generated assets, then

@@ -60,6 +60,10 @@ Options:
   --fps N                     Frame rate (default 60): headless, the fixed frame time is
                               1 / N; in a window, the rate the loop sleeps to wherever
                               vertical sync does not pace it.
+  --rest-fps N                In a window, the frame rate at rest (default 15): with no
+                              finger down and no input for 3 s only the screen's ambient
+                              motion runs, drawn at this rate; a touch brings the full rate
+                              back at once. 0: never rest.
   --frames N                  Stop after N frames (headless default: 600).
   --seed N                    Seed of the shared random generator (headless default: 0).
   --scene NAME|POSITION|FILE.json
@@ -160,6 +164,9 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (name == "--fps") {
             if (!takeValue()) return false;
             if (!parseNumber(value, o.fps, 1, 1000)) return bad("a frame rate 1..1000");
+        } else if (name == "--rest-fps") {
+            if (!takeValue()) return false;
+            if (!parseNumber(value, o.restFps, 0, 1000)) return bad("a frame rate 0..1000");
         } else if (name == "--frames") {
             if (!takeValue()) return false;
             std::uint64_t n = 0;

@@ -32,6 +32,12 @@ struct AppOptions {
     /// Frames per second: headless runs step a fixed frame time of 1 / fps; a window's loop
     /// sleeps to this rate wherever vertical sync does not pace it.
     int fps = 60;
+    /// A window's rate at rest (no finger or button down and no input for restAfterSeconds,
+    /// so only the screen's ambient motion runs): frames are due 1 / restFps apart and any
+    /// input wakes the loop at once. 0, or a rate not below fps: never rests. Headless runs
+    /// never rest.
+    int restFps = 15;
+    static constexpr double restAfterSeconds = 3.0;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.
     std::optional<std::uint64_t> frames;
     static constexpr std::uint64_t defaultHeadlessFrames = 600;

@@ -458,12 +458,22 @@ int Application::runWindow() {
     // rate: a frame that comes back more than a margin before it is due sleeps until then,
     // so the loop never spins, and a vsync-paced frame (about one period) never sleeps into
     // the next vertical blank.
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.fps));
+    // At rest (no finger or button down, no input for a few seconds: only the screen's
+    // ambient motion runs, a breathing owl, swaying buttons) frames are due one rest period
+    // apart, and the wait ends at the first input event: the frame that sees a touch runs at
+    // once and at the full rate from then on, so the touch still sounds in its own frame.
+    auto periodOf = [](int fps) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    };
+    const auto period = periodOf(options_.fps);
+    const bool canRest = options_.restFps > 0 && options_.restFps < options_.fps;
+    const auto restPeriod = canRest ? periodOf(options_.restFps) : period;
+    const auto restAfter = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(AppOptions::restAfterSeconds));
     const auto margin = std::min<Clock::duration>(std::chrono::milliseconds(2), period / 4);
     const auto began = Clock::now();
-    auto last = began, due = began;
-    Clock::duration slept{};
-    std::uint64_t pacedFrames = 0, frames = 0;
+    auto last = began, due = began, lastActive = began;
+    Clock::duration slept{}, rested{};
+    std::uint64_t pacedFrames = 0, frames = 0, restFrames = 0;
     double dt = 1.0 / options_.fps;
     auto* input = world_->system<InputSystem>();
     const std::uint64_t audioAtStart = world_->system<AudioSystem>() ? world_->system<AudioSystem>()->mixedFrames() : 0;
@@ -476,13 +486,22 @@ int Application::runWindow() {
         frames = frame;
         if (input->quitRequested()) break;
         auto now = Clock::now();
+        if (input->activeThisFrame() || touchScript_) lastActive = now;
+        const bool resting = canRest && now - lastActive >= restAfter;
+        const auto framePeriod = resting ? restPeriod : period;
+        if (resting) ++restFrames;
         // Frames are due one period apart (so a sleep that wakes late does not slow the
         // rate); after a long frame the schedule starts again from now instead of catching up.
-        due = now - due > period ? now : due + period;
+        due = now - due > framePeriod ? now : due + framePeriod;
         if (now < due - margin) {
-            std::this_thread::sleep_until(due);
+            if (resting) {
+                input->waitForEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
+            } else {
+                std::this_thread::sleep_until(due);
+            }
             const auto after = Clock::now();
             slept += after - now;
+            if (resting) rested += after - now;
             now = after;
             ++pacedFrames;
         }
@@ -490,7 +509,8 @@ int Application::runWindow() {
         last = now;
     }
     // How the loop was paced: frames that slept to the frame rate, and for how long in all;
-    // and the sound mixed meanwhile (the device's own thread mixes on while the loop sleeps).
+    // frames at rest; and the sound mixed meanwhile (the device's own thread mixes on while
+    // the loop sleeps).
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     const auto* audio = world_->system<AudioSystem>();
     if (Trace::enabled())
@@ -499,6 +519,8 @@ int Application::runWindow() {
                                     {"fps", options_.fps},
                                     {"sleptFrames", static_cast<long long>(pacedFrames)},
                                     {"sleptSeconds", std::chrono::duration<double>(slept).count()},
+                                    {"restFrames", static_cast<long long>(restFrames)},
+                                    {"restSeconds", std::chrono::duration<double>(rested).count()},
                                     {"audioFrames", static_cast<long long>(audio ? audio->mixedFrames() - audioAtStart : 0)}});
     return exitOk;
 }

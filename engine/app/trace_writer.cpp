@@ -24,7 +24,7 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& error) {
     writing_ = std::make_shared<std::atomic<bool>>(true);
     if (World* world = World::currentOrNull()) attach(*world);
     logSink_ = Log::addSink([this](LogLevel level, std::string_view message) {
-        write("log", {{"level", level == LogLevel::Error ? "error" : "info"}, {"message", message}});
+        write("log", {{"level", level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info"}, {"message", message}});
     });
     return true;
 }

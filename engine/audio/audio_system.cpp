@@ -42,7 +42,7 @@ std::shared_ptr<detail::AlDevice> withContext(ALCdevice* dev, const ALCint* attr
 }
 
 // ALSA prints a page of its own diagnostics to the terminal when there is no sound card;
-// the one line that says so is ours (the error below).
+// the one line that says so is ours (the warning below).
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
@@ -119,7 +119,8 @@ void AudioSystem::openDevice(const std::string& name) {
     const std::string which = name.empty() ? std::string() : " \"" + name + "\"";
     snd_lib_error_set_handler(&quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::error("audio: no sound output on this machine ({}); running silent", SDL_GetError());
+        // A desktop without speakers: a normal state, not a fault of the toy.
+        Log::warning("audio: no sound output on this machine ({}); running silent", SDL_GetError());
         return;
     }
     sdlAudioStarted_ = true;
@@ -137,7 +138,7 @@ void AudioSystem::openDevice(const std::string& name) {
     // renders float stereo at the settings' rate in periods of the settings' size.
     sdlDevice_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
     if (!sdlDevice_) {
-        Log::error("audio: cannot open the sound device{} ({}); running silent", which, SDL_GetError());
+        Log::warning("audio: cannot open the sound device{} ({}); running silent", which, SDL_GetError());
         device_->close();
         device_.reset();
         return;

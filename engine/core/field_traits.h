@@ -27,6 +27,8 @@
 namespace engine {
 
 std::string describeTypeIndex(std::type_index type); // registered name or C++ name
+/// "<value> is not one of 0, 1, 2": an integer outside an enumeration's set.
+std::string describeNotOneOf(int value, const std::vector<int>& values);
 
 template <class T, class Enable = void>
 struct FieldTraits; // unsupported field type: add a specialisation
@@ -86,15 +88,38 @@ struct FieldTraits<glm::vec3> {
     }
 };
 
-/// Enumerations are stored as their integer values.
+/// Enumerations are stored as their integer values, and only the values of their set are
+/// taken. Every enumeration used as a field lists its values beside its declaration, as a
+/// function found by argument-dependent lookup (in the enumeration's namespace, or a hidden
+/// friend of the class it is nested in):
+///
+///   enum class CanvasRenderMode { ScreenSpace = 0, WorldSpace = 1 };
+///   constexpr auto enumValues(CanvasRenderMode) {
+///       return std::array{CanvasRenderMode::ScreenSpace, CanvasRenderMode::WorldSpace};
+///   }
+///
+/// A field of an enumeration without the list does not compile. Scene files that give
+/// another integer are refused naming the field; a set through the registry (copies,
+/// editor-wired arguments) that gives one leaves the field as it was.
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Int;
     static std::string refType() { return {}; }
+    static std::vector<int> values() {
+        std::vector<int> out;
+        for (E e : enumValues(E{})) out.push_back(static_cast<int>(e));
+        return out;
+    }
     static Value get(E x) { return Value(static_cast<int>(x)); }
     static bool set(E& x, const Value& v, std::string& error) {
-        if (auto* i = v.as<int>()) return x = static_cast<E>(*i), true;
-        error = "expects an integer";
+        const int* i = v.as<int>();
+        if (!i) {
+            error = "expects an integer";
+            return false;
+        }
+        for (E e : enumValues(E{}))
+            if (static_cast<int>(e) == *i) return x = e, true;
+        error = describeNotOneOf(*i, values());
         return false;
     }
 };

@@ -19,9 +19,19 @@ LogState& state() {
     return s;
 }
 
+const char* levelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "[info]";
+    case LogLevel::Warning: return "[warning]";
+    case LogLevel::Error: return "[error]";
+    }
+    return "[info]";
+}
+
 } // namespace
 
 void Log::info(std::string_view message) { write(LogLevel::Info, message); }
+void Log::warning(std::string_view message) { write(LogLevel::Warning, message); }
 void Log::error(std::string_view message) { write(LogLevel::Error, message); }
 
 int Log::addSink(Sink sink) {
@@ -54,8 +64,7 @@ void Log::write(LogLevel level, std::string_view message) {
     }
     if (echo) {
         const std::string shown = escapeControls(message);
-        std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[error]" : "[info]",
-                     static_cast<int>(shown.size()), shown.data());
+        std::fprintf(stderr, "%s %.*s\n", levelName(level), static_cast<int>(shown.size()), shown.data());
     }
     for (auto& sink : sinks) sink(level, message);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The engine's log: informational and error messages, written to stderr and to any
-// number of sinks (the trace writer, tests). Sinks are called on the calling thread.
+// The engine's log: informational messages, warnings (a state worth knowing that is no fault,
+// such as a machine without a sound card) and errors, written to stderr and to any number of
+// sinks (the trace writer, tests). Sinks are called on the calling thread.
 // Messages often carry names from files (objects, paths, keys); on stderr their control
 // characters are shown escaped ("\n", "\x1b"), so no file can move the cursor, clear or
 // recolour the terminal or forge extra log lines. Sinks get the message as it is.
@@ -13,18 +14,23 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
 class Log {
 public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void info(std::string_view message);
+    static void warning(std::string_view message);
     static void error(std::string_view message);
 
     template <class... A>
     static void info(fmt::format_string<A...> fmt, A&&... args) {
         info(std::string_view(fmt::format(fmt, std::forward<A>(args)...)));
+    }
+    template <class... A>
+    static void warning(fmt::format_string<A...> fmt, A&&... args) {
+        warning(std::string_view(fmt::format(fmt, std::forward<A>(args)...)));
     }
     template <class... A>
     static void error(fmt::format_string<A...> fmt, A&&... args) {

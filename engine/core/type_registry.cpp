@@ -9,19 +9,33 @@
 
 namespace engine {
 
+std::string describeNotOneOf(int value, const std::vector<int>& values) {
+    return fmt::format("{} is not one of {}", value, fmt::join(values, ", "));
+}
+
 bool FieldInfo::accepts(const Value& v, std::string& error) const {
+    if (!values.empty()) {
+        const int* i = v.as<int>();
+        if (!i || std::find(values.begin(), values.end(), *i) != values.end()) return true;
+        error = describeNotOneOf(*i, values);
+        return false;
+    }
     if (!hasRange) return true;
     if (auto* i = v.as<int>()) {
         if (*i >= min && *i <= max) return true;
         error = fmt::format("{} is not in {}..{}", *i, static_cast<long long>(min), static_cast<long long>(max));
         return false;
     }
-    if (auto* f = v.as<float>()) {
-        if (*f >= min && *f <= max) return true; // false for NaN too
+    auto inRange = [&](float f) {
+        if (f >= min && f <= max) return true; // false for NaN too
         // Shown as floats, so a limit of 0.01 reads 0.01.
-        error = fmt::format("{} is not in {}..{}", *f, static_cast<float>(min), static_cast<float>(max));
+        error = fmt::format("{} is not in {}..{}", f, static_cast<float>(min), static_cast<float>(max));
         return false;
-    }
+    };
+    if (auto* f = v.as<float>()) return inRange(*f);
+    // Vectors: each of their numbers.
+    if (auto* p = v.as<glm::vec2>()) return inRange(p->x) && inRange(p->y);
+    if (auto* p = v.as<glm::vec3>()) return inRange(p->x) && inRange(p->y) && inRange(p->z);
     return true; // not a number: the field's own set() says what is wrong
 }
 

@@ -49,12 +49,15 @@ struct FieldInfo {
     /// by scene files and by set().
     bool hasRange = false;
     double min = 0.0, max = 0.0;
+    /// Enumeration fields: the integers of their set (FieldTraits of the enumeration); scene
+    /// files that give another are refused. Empty for every other field.
+    std::vector<int> values;
     /// Text fields that name one of a project-wide list (TypeBuilder::namedFrom): what the
     /// list is ("sorting layer"); scene files are checked against it. Empty otherwise.
     std::string nameKind;
 
-    /// Whether a value is within the field's limits (always, without limits); otherwise
-    /// "<value> is not in <min>..<max>" in `error`.
+    /// Whether a value is within the field's limits and set (always, without either);
+    /// otherwise "<value> is not in <min>..<max>" or "<value> is not one of ..." in `error`.
     bool accepts(const Value& v, std::string& error) const;
 };
 
@@ -170,7 +173,8 @@ public:
         return *this;
     }
 
-    /// Limits the number field `name` (registered before) to min..max inclusive: a scene file
+    /// Limits the number field `name` (registered before; of a vector field, each of its
+    /// numbers) to min..max inclusive: a scene file
     /// that gives a value outside is refused naming the field and the limits, and so is a
     /// set through the registry (copies, editor tools). Code that assigns the member directly
     /// is the component's own business.
@@ -226,6 +230,7 @@ private:
         if constexpr (requires { Tr::elementKind; }) f.elementKind = Tr::elementKind;
         f.refType = Tr::refType();
         if constexpr (requires(std::string_view p) { Tr::preload(p); }) f.preload = &Tr::preload;
+        if constexpr (requires { Tr::values(); }) f.values = Tr::values();
         return f;
     }
     template <class T>

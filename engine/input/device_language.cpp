@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include "engine/core/log.h"
 
 namespace engine {
 
@@ -41,11 +40,10 @@ std::optional<int> DeviceLanguage::parse(std::string_view text) {
 
 int DeviceLanguage::fromPlatform() {
     static const int cached = [] {
+        // None reported (a desktop without a locale set) reads as any other language: the
+        // caller, which knows what it speaks, says what it does about it.
         SDL_Locale* locales = SDL_GetPreferredLocales();
-        if (!locales) {
-            Log::info("input: the platform reports no preferred language ({})", SDL_GetError());
-            return other;
-        }
+        if (!locales) return other;
         int code = locales[0].language ? fromLocale(locales[0].language) : other;
         SDL_free(locales);
         return code;

@@ -43,9 +43,11 @@ void InputSystem::beginFrame() {
     }
     injected_.clear();
 
+    eventsThisFrame_ = 0;
     if (sdlStarted_) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            ++eventsThisFrame_;
             for (auto& [id, listener] : listeners_) listener(event);
             handle(event);
         }
@@ -176,6 +178,17 @@ void InputSystem::removeEventListener(int id) {
 }
 
 void InputSystem::injectMouse(bool down, glm::vec2 screenPosition) { injected_.push_back({down, screenPosition}); }
+
+bool InputSystem::activeThisFrame() const {
+    if (eventsThisFrame_ > 0 || !touches_.empty()) return true;
+    for (const MouseButtonState& b : buttons_)
+        if (b.held() || b.up()) return true;
+    return false;
+}
+
+bool InputSystem::waitForEvent(int timeoutMs) const {
+    return sdlStarted_ && SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+}
 
 bool InputSystem::mouseButtonDown(int button) const {
     return button >= 0 && button < 3 && buttons_[static_cast<std::size_t>(button)].down();

@@ -52,6 +52,13 @@ public:
 
     /// This frame's touches, in the order they began. Valid until the next frame starts.
     const std::vector<Touch>& touches() const { return touches_; }
+    /// Whether anyone did anything this frame: a platform event came in (a key, the pointer,
+    /// the window), a finger is down or lifted, a mouse button is held or let go.
+    bool activeThisFrame() const;
+    /// Waits until a platform event is there (it stays queued for the next frame) or
+    /// `timeoutMs` has passed; false at once where SDL's events are not running. For a loop
+    /// that sleeps long between frames: any touch wakes it.
+    bool waitForEvent(int timeoutMs) const;
     /// Buttons 0 (primary), 1 (secondary), 2 (middle); others are never down.
     bool mouseButtonDown(int button) const;
     bool mouseButton(int button) const;
@@ -141,6 +148,7 @@ private:
     int nextListenerId_ = 1;
     std::optional<int> languageOverride_;
     bool quitRequested_ = false;
+    int eventsThisFrame_ = 0;
     int holds_ = 0;
     std::uint64_t touchSource_ = 0;
     bool desktopDevelopmentRun_ = desktopBuild();

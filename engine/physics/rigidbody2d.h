@@ -5,6 +5,7 @@
 // their velocity; static bodies stay. Moving the transform from code moves the body too
 // (at the next sync: the physics step, the next query, or Physics2D::syncTransforms()).
 
+#include <array>
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -20,8 +21,14 @@ class PhysicsSystem;
 
 /// Stored in scene data as 0, 1, 2.
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+constexpr auto enumValues(RigidbodyType2D) {
+    return std::array{RigidbodyType2D::Dynamic, RigidbodyType2D::Kinematic, RigidbodyType2D::Static};
+}
 /// Bit flags; only the rotation can be frozen.
 enum class RigidbodyConstraints2D { None = 0, FreezeRotation = 4 };
+constexpr auto enumValues(RigidbodyConstraints2D) {
+    return std::array{RigidbodyConstraints2D::None, RigidbodyConstraints2D::FreezeRotation};
+}
 
 class Rigidbody2D : public Component {
 public:

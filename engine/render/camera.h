@@ -8,6 +8,7 @@
 // Screen points are pixels with the origin at the bottom-left of the screen; their z is
 // the distance in world units in front of the camera.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ class World;
 
 /// What a camera does to its viewport before drawing (stored in scene files as the number).
 enum class CameraClearFlags { SolidColor = 0, DepthOnly = 1, Nothing = 2 };
+constexpr auto enumValues(CameraClearFlags) {
+    return std::array{CameraClearFlags::SolidColor, CameraClearFlags::DepthOnly, CameraClearFlags::Nothing};
+}
 
 class Camera : public Behaviour {
 public:

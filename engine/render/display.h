@@ -32,9 +32,12 @@ public:
     /// The target was resized to w x h pixels (called by whoever sees the resize; the
     /// window display also notices it by itself at beginFrame).
     virtual void handleResize(int w, int h) = 0;
-    /// Selects the drawing target before a frame is drawn.
-    virtual void beginDraw() {}
-    /// Shows the drawn frame. It stays readable with readPixels() until the next beginDraw().
+    /// Selects the drawing target before a frame is drawn. `readBack`: the frame will be read
+    /// after it is shown (a screenshot), so a window draws it where it can be read again;
+    /// otherwise a window draws straight into the screen's buffer.
+    virtual void beginDraw(bool /*readBack*/) {}
+    /// Shows the drawn frame. A frame drawn for reading back stays readable with
+    /// readPixels() until the next beginDraw().
     virtual void present() = 0;
     /// The last drawn frame; false (with `out` emptied) when it cannot be read.
     virtual bool readPixels(Screenshot& out) = 0;

@@ -120,8 +120,9 @@ void RenderSystem::render() {
 
     RasterClock::reset();
     rasterising_ = !drawOnlyWhenAsked_ || asked_;
+    readBack_ = asked_;
     asked_ = false;
-    display_->beginDraw();
+    display_->beginDraw(readBack_);
     drawing_ = true;
     // The target is cleared to black once, by the first thing that fills it whole (a hook's
     // clearTarget, the first camera's background over the whole target) or else just before
@@ -244,7 +245,12 @@ Screenshot RenderSystem::readPixels() const {
         warnedNotRasterised_ = true;
         return s;
     }
-    display_->readPixels(s);
+    if (!display_->readPixels(s) && !display_->headless() && !readBack_ && !warnedNotKept_) {
+        Log::error("render: frame {} was drawn straight to the window and cannot be read (ask for it before it is "
+                   "drawn: askToDraw)",
+                   framesDrawn_);
+        warnedNotKept_ = true;
+    }
     return s;
 }
 

@@ -70,8 +70,9 @@ public:
 
     /// On: frames are rasterised only when asked (askToDraw); off (the default): every frame.
     void setDrawOnlyWhenAsked(bool on) { drawOnlyWhenAsked_ = on; }
-    /// The next frame drawn is rasterised, whatever the setting (a screenshot or pixel read
-    /// of it is coming).
+    /// The next frame drawn is rasterised, whatever the setting, and kept readable after it is
+    /// shown (a screenshot or pixel read of it is coming; a window otherwise draws straight to
+    /// the screen).
     void askToDraw() { asked_ = true; }
     /// The frame being drawn (between render() and endFrame()) or, after it, the last one
     /// drawn has its pixels.
@@ -114,7 +115,8 @@ private:
     bool uncleared_ = false;
     bool decodeEveryPicture_ = false;
     std::vector<Texture*> toDecode_;
-    mutable bool warnedNotRasterised_ = false;
+    mutable bool warnedNotRasterised_ = false, warnedNotKept_ = false;
+    bool readBack_ = false; // the frame drawn last was asked for (askToDraw): a window keeps it readable
     bool warnedNoCamera_ = false;
     int tracedW_ = 0, tracedH_ = 0; // the size last reported as "screen.size"
 };

@@ -1,13 +1,16 @@
 #include "engine/render/sprite.h"
 
+#include <array>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/data/resource_cache.h"
 #include "engine/data/resources.h"
 #include "engine/data/strict_json.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -35,6 +38,24 @@ struct Sidecar {
     float pixelsPerUnit = Sprite::defaultPixelsPerUnit;
 };
 
+// The numbers of a sidecar's member, each within min..max (read as doubles: a value beyond
+// a float must not reach one); a runtime_error naming the member otherwise.
+template <std::size_t N>
+std::array<float, N> numbers(const nlohmann::json& j, const char* what, double min, double max) {
+    std::array<float, N> out{};
+    const bool one = N == 1;
+    if (one ? !j.is_number() : !j.is_array() || j.size() != N)
+        throw std::runtime_error(fmt::format("\"{}\" must be {}", what, one ? "a number" : N == 2 ? "[x, y]" : "[x, y, w, h]"));
+    for (std::size_t i = 0; i < N; ++i) {
+        const nlohmann::json& v = one ? j : j[i];
+        const double d = v.is_number() ? v.get<double>() : std::nan("");
+        if (!(d >= min && d <= max))
+            throw std::runtime_error(fmt::format("\"{}\" must be numbers within {}..{}", what, min, max));
+        out[i] = static_cast<float>(d);
+    }
+    return out;
+}
+
 Sidecar readSidecar(std::string_view path) {
     Sidecar s;
     auto file = Resources::findFile(path, {".sprite.json"});
@@ -43,20 +64,15 @@ Sidecar readSidecar(std::string_view path) {
     try {
         auto j = parseStrictJson(text ? *text : std::string());
         if (!j.is_object()) throw std::runtime_error("not an object");
-        if (auto it = j.find("pixelsPerUnit"); it != j.end()) {
-            float ppu = it->get<float>();
-            if (ppu > 0 && std::isfinite(ppu))
-                s.pixelsPerUnit = ppu;
-            else
-                Log::error("render: {}: pixelsPerUnit must be above 0; using 100", file->string());
-        }
+        if (auto it = j.find("pixelsPerUnit"); it != j.end())
+            s.pixelsPerUnit = numbers<1>(*it, "pixelsPerUnit", Sprite::minPixelsPerUnit, Sprite::maxPixelsPerUnit)[0];
         if (auto it = j.find("pivot"); it != j.end()) {
-            if (!it->is_array() || it->size() != 2) throw std::runtime_error("\"pivot\" must be [x, y]");
-            s.pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+            const auto p = numbers<2>(*it, "pivot", -Sprite::maxPivot, Sprite::maxPivot);
+            s.pivot = {p[0], p[1]};
         }
         if (auto it = j.find("rect"); it != j.end()) {
-            if (!it->is_array() || it->size() != 4) throw std::runtime_error("\"rect\" must be [x, y, w, h]");
-            s.rect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+            const auto r = numbers<4>(*it, "rect", -Texture::maxSize, 2.0 * Texture::maxSize);
+            s.rect = {r[0], r[1], r[2], r[3]};
         }
     } catch (const std::exception& e) {
         Log::error("render: {}: {}; using the default sprite settings", file->string(), e.what());

@@ -25,6 +25,10 @@ public:
     /// load() is safe on any thread (scene loads decode in parallel).
     static constexpr bool concurrentLoad = true;
     static constexpr float defaultPixelsPerUnit = 100.0f;
+    /// What a sprite's settings file may give: pixels per unit, and the pivot's distance from
+    /// the picture in picture sizes (a pivot far outside would place the sprite beyond any
+    /// screen, a tiny density would make it larger than a float).
+    static constexpr double minPixelsPerUnit = 0.01, maxPixelsPerUnit = 100000.0, maxPivot = 100.0;
 
     /// The sprite at the path, shared with every other user of the path; nullptr (logged
     /// once) when its picture is missing. Thread-safe.

@@ -21,6 +21,29 @@ void WindowDisplay::fitToDesktop(int desktopW, int desktopH, int& w, int& h) {
     h = std::max(9, static_cast<int>(fh));
 }
 
+bool WindowDisplay::softwareRasteriser(std::string_view gl) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (gl.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
+namespace {
+
+// The OpenGL renderer's name, where the SDL renderer draws through OpenGL (its context is
+// current right after the renderer is made); empty otherwise.
+std::string glRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).find("opengl") != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int glRenderer = 0x1F01; // GL_RENDERER
+    const unsigned char* name = getString && SDL_GL_GetCurrentContext() ? getString(glRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+
+} // namespace
+
 std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
     std::unique_ptr<WindowDisplay> d(new WindowDisplay());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -54,6 +77,18 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
     if (!d->renderer_) {
         Log::info("render: no hardware renderer ({}); using the software renderer", SDL_GetError());
         d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    } else if (const std::string gl = glRendererName(d->renderer_);
+               softwareRasteriser(gl) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        // No GPU: OpenGL rasterises on the CPU, on several threads, and then the window is
+        // composed again. SDL's own software renderer draws the same frame for less (about
+        // 95 % of a core against 210 % for the guitar under ten fingers, measured under Xvfb).
+        // SDL_RENDER_DRIVER chooses otherwise.
+        Log::info("render: OpenGL here is a software rasteriser ({}); drawing with SDL's software renderer, which "
+                  "costs less",
+                  gl);
+        SDL_DestroyRenderer(d->renderer_);
+        d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        d->accelerated_ = false;
     }
     if (!d->renderer_) {
         Log::error("render: cannot make a renderer for the window: {}", SDL_GetError());
@@ -70,7 +105,6 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
                   (realW != w || realH != h) ? fmt::format(" ({}x{} asked for)", w, h) : std::string(), info.name,
                   (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
     d->syncSize();
-    if (!d->canvas_) return nullptr;
     return d;
 }
 
@@ -85,6 +119,8 @@ WindowDisplay::~WindowDisplay() {
 
 bool WindowDisplay::makeCanvas() {
     if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    if (width_ <= 0 || height_ <= 0) return false;
     canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!canvas_) Log::error("render: cannot make a {}x{} canvas: {}", width_, height_, SDL_GetError());
     return canvas_ != nullptr;
@@ -93,10 +129,13 @@ bool WindowDisplay::makeCanvas() {
 void WindowDisplay::syncSize() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return; // minimised
-    if (w == width_ && h == height_ && canvas_) return;
+    if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;
-    makeCanvas();
+    // A canvas of the old size is of no use: the next frame read back makes one anew.
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    drawnToCanvas_ = false;
     Screen::setSize(width_, height_);
 }
 
@@ -110,18 +149,24 @@ void WindowDisplay::handleResize(int, int) {
     syncSize();
 }
 
-void WindowDisplay::beginDraw() {
-    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+void WindowDisplay::beginDraw(bool readBack) {
+    // Straight into the window's buffer saves copying every pixel of the frame once more; a
+    // frame to be read again goes through the canvas, since the window's buffer cannot be read
+    // once it has been shown.
+    drawnToCanvas_ = readBack && (canvas_ || makeCanvas());
+    SDL_SetRenderTarget(renderer_, drawnToCanvas_ ? canvas_ : nullptr);
 }
 
 void WindowDisplay::present() {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    if (canvas_) SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    if (drawnToCanvas_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer_);
 }
 
 bool WindowDisplay::readPixels(Screenshot& out) {
-    if (!canvas_) {
+    if (!canvas_ || !drawnToCanvas_) {
         out = {};
         return false;
     }

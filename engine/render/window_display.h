@@ -1,8 +1,11 @@
 #pragma once
-// A desktop window with a hardware renderer synchronised to the screen refresh (falling
-// back to SDL's software renderer when there is none). Frames are drawn into an offscreen
-// canvas of the window's size and copied to the window when presented, so the last frame
-// can still be read (screenshots) after it has been shown.
+// A desktop window with a hardware renderer synchronised to the screen refresh, or SDL's
+// software renderer where there is none, or where the hardware renderer is itself a software
+// rasteriser (OpenGL through Mesa's llvmpipe on a machine without a GPU: SDL's software
+// renderer draws the same frames for less than half the CPU). Frames are drawn straight
+// into the window, except a frame that is to be read back (a screenshot): that one is drawn
+// into an offscreen canvas of the window's size and copied to the window when presented, so
+// it can still be read after it has been shown.
 //
 // The window display initialises SDL's video subsystem itself and releases it when
 // destroyed. It never reads events: the input system pumps them; a resize is picked up
@@ -10,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/render/display.h"
 
@@ -37,7 +41,7 @@ public:
     SDL_Window* window() const override { return window_; }
     void beginFrame() override;
     void handleResize(int w, int h) override;
-    void beginDraw() override;
+    void beginDraw(bool readBack) override;
     void present() override;
     bool readPixels(Screenshot& out) override;
 
@@ -49,6 +53,8 @@ public:
 
     /// The window size that fits 16:9 in 80% of a usable desktop area of w x h pixels.
     static void fitToDesktop(int desktopW, int desktopH, int& w, int& h);
+    /// Whether an OpenGL renderer's name (GL_RENDERER) is a software rasteriser.
+    static bool softwareRasteriser(std::string_view glRenderer);
 
 private:
     WindowDisplay() = default;
@@ -56,7 +62,8 @@ private:
     bool makeCanvas();
 
     SDL_Window* window_ = nullptr;
-    SDL_Texture* canvas_ = nullptr;
+    SDL_Texture* canvas_ = nullptr; // made when a frame is first drawn for reading back
+    bool drawnToCanvas_ = false;    // the last frame drawn, and readable
     bool fullscreen_ = false;
     bool accelerated_ = false;
     bool videoInitialised_ = false;

@@ -14,6 +14,7 @@
 // constraints register when enabled and unregister when disabled, so nothing here allocates
 // per frame.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
         Follow = 0,   ///< The object is placed on the bone every frame.
         Override = 1, ///< The bone is placed where the object is every frame.
     };
+    friend constexpr auto enumValues(Mode) { return std::array{Mode::Follow, Mode::Override}; }
 
     std::string boneName;
     Mode mode = Mode::Follow;

@@ -25,7 +25,8 @@ const std::shared_ptr<Texture>& Label::renderedText() {
     s.color = color_;
     s.fontSize = pixelScale == 1.0f ? fontSize : std::max(1, static_cast<int>(std::lround(fontSize * pixelScale)));
     s.alignment = alignment;
-    s.wrapWidth = wordWrap ? std::max(0, static_cast<int>(screenSize.x)) : 0;
+    // A width beyond the limit (set in code; files are refused) must not reach the int.
+    s.wrapWidth = wordWrap && screenSize.x > 0 ? static_cast<int>(std::min(screenSize.x, maxScreenSize)) : 0;
     s.richText = richText;
     return block_.update(s, chooseFont(font, defaultFont_));
 }
@@ -63,6 +64,7 @@ void Label::registerType() {
         .field("richText", &Label::richText)
         .field("screenPosition", &Label::screenPosition)
         .field("screenSize", &Label::screenSize)
+        .range("screenSize", 0, maxScreenSize)
         .field("guiDepth", &Label::guiDepth)
         .field("font", &Label::font)
         .property<Color>("color", &Label::color, &Label::setColor)

@@ -9,6 +9,7 @@
 // Both show rich text (see rich_text.h) in the font "fonts/main" unless another is set;
 // without a usable font they draw nothing (the font logs once).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ namespace engine {
 
 /// Where the lines sit vertically inside a Label's rectangle.
 enum class VerticalAlignment { Top = 0, Middle = 1, Bottom = 2 };
+constexpr auto enumValues(VerticalAlignment) {
+    return std::array{VerticalAlignment::Top, VerticalAlignment::Middle, VerticalAlignment::Bottom};
+}
 
 class Label : public Behaviour {
 public:
@@ -45,6 +49,8 @@ public:
     /// The rectangle in screen pixels, origin bottom-left of the screen.
     glm::vec2 screenPosition{0.0f, 0.0f};
     glm::vec2 screenSize{200.0f, 50.0f};
+    /// The largest side of screenSize a scene file may give, in pixels.
+    static constexpr float maxScreenSize = 100000.0f;
     /// GUI depth: lower draws on top.
     int guiDepth = 0;
     /// nullptr: the app's font "fonts/main".

@@ -4,6 +4,7 @@
 // blue, the size, the alignment, the wrap width or the font). The colour's alpha is not
 // baked in: draw the texture with it as the tint's alpha, so fading text costs nothing.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ class Font;
 
 /// Horizontal alignment of the lines (stored in scene files as the number).
 enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+constexpr auto enumValues(TextAlignment) {
+    return std::array{TextAlignment::Left, TextAlignment::Center, TextAlignment::Right};
+}
 
 struct TextSettings {
     std::string text;

@@ -56,6 +56,11 @@ TweenHandle scaleTo(Transform& t, const glm::vec3& end, float duration) {
 TweenHandle scaleTo(Transform& t, float uniform, float duration) {
     return scaleTo(t, glm::vec3(uniform), duration);
 }
+TweenHandle punchScale(Transform& t, const glm::vec3& rest, float scale, float leg) {
+    killTweensOf(t);
+    t.setLocalScale(rest);
+    return scaleTo(t, glm::vec3(scale), leg).setLoops(2, LoopKind::Yoyo).setEase(Ease::InOutSine);
+}
 
 int killTweensOf(const Object& target, bool complete) {
     World* world = World::currentOrNull();

@@ -2,6 +2,8 @@
 // The value sets that scene data stores as integers: easing curves, loop kinds and
 // rotation modes. The integer values are part of the scene format; never renumber them.
 
+#include <array>
+
 namespace engine {
 
 /// Easing curve: maps the progress through a cycle (0..1) to the share of the change
@@ -21,6 +23,15 @@ enum class Ease : int {
     InBounce = 29, OutBounce = 30, InOutBounce = 31,
     Flash = 32, InFlash = 33, OutFlash = 34, InOutFlash = 35,
 };
+constexpr auto enumValues(Ease) {
+    return std::array{Ease::Unset, Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad,
+                      Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic,
+                      Ease::InQuart, Ease::OutQuart, Ease::InOutQuart, Ease::InQuint, Ease::OutQuint,
+                      Ease::InOutQuint, Ease::InExpo, Ease::OutExpo, Ease::InOutExpo, Ease::InCirc, Ease::OutCirc,
+                      Ease::InOutCirc, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, Ease::InBack,
+                      Ease::OutBack, Ease::InOutBack, Ease::InBounce, Ease::OutBounce, Ease::InOutBounce,
+                      Ease::Flash, Ease::InFlash, Ease::OutFlash, Ease::InOutFlash};
+}
 
 /// How the cycles of a looping tween follow each other.
 enum class LoopKind : int {
@@ -28,6 +39,7 @@ enum class LoopKind : int {
     Yoyo = 1,        ///< Odd cycles run backwards; each leg counts as one loop.
     Incremental = 2, ///< Every cycle continues from the last one's end by the same change.
 };
+constexpr auto enumValues(LoopKind) { return std::array{LoopKind::Restart, LoopKind::Yoyo, LoopKind::Incremental}; }
 
 /// How a rotation tween reads its Euler-angle target.
 enum class RotateMode : int {
@@ -36,5 +48,8 @@ enum class RotateMode : int {
     AddWorld = 2, ///< The angles are a change applied about the world axes.
     AddLocal = 3, ///< The angles are a change applied about the object's own axes.
 };
+constexpr auto enumValues(RotateMode) {
+    return std::array{RotateMode::Shortest, RotateMode::Full, RotateMode::AddWorld, RotateMode::AddLocal};
+}
 
 } // namespace engine

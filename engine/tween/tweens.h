@@ -59,6 +59,10 @@ TweenHandle localRotateTo(Transform& transform, const glm::vec3& eulerDegrees, f
 /// Local scale.
 TweenHandle scaleTo(Transform& transform, const glm::vec3& end, float duration);
 TweenHandle scaleTo(Transform& transform, float uniform, float duration);
+/// The scale punch, the visible answer to a tap: every tween of the transform is cut (not
+/// completed), the scale is put back to `rest`, then it swells to `scale` (uniform) and back,
+/// `leg` seconds each way, sine in-out. Quick taps restart it; the object never grows.
+TweenHandle punchScale(Transform& transform, const glm::vec3& rest, float scale, float leg = 0.25f);
 
 // Any value through a getter and a setter ----------------------------------------------------
 

@@ -14,6 +14,7 @@
 // order is on top and is hit first by the UI ray cast. A canvas below another canvas is
 // part of that canvas's tree. Elements draw parent first, children in child order.
 
+#include <array>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -25,7 +26,13 @@ namespace engine {
 class RectTransform;
 
 enum class CanvasRenderMode { ScreenSpace = 0, WorldSpace = 1 };
+constexpr auto enumValues(CanvasRenderMode) {
+    return std::array{CanvasRenderMode::ScreenSpace, CanvasRenderMode::WorldSpace};
+}
 enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+constexpr auto enumValues(CanvasScaleMode) {
+    return std::array{CanvasScaleMode::ConstantPixelSize, CanvasScaleMode::ScaleWithScreenSize};
+}
 
 class Canvas : public Behaviour {
 public:

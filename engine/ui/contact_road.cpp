@@ -77,6 +77,7 @@ void ContactRoad::report(Finger& f, TouchPhase phase, glm::vec2 point) {
 
 void ContactRoad::beginFrame() {
     contacts_.clear();
+    lastAsked_ = 0;
     World* world = World::currentOrNull();
     InputSystem* input = world ? world->system<InputSystem>() : nullptr;
     physics_ = world ? world->system<PhysicsSystem>() : nullptr;
@@ -163,8 +164,13 @@ const RaycastHit2D& ContactRoad::hit(const Contact& contact) {
 }
 
 RaycastHit2D ContactRoad::hitAt(glm::vec2 world) {
-    for (const Contact& c : contacts_)
-        if (glm::vec2(c.world) == world) return hit(c);
+    // Every receiver of a contact asks in turn: the contact asked for last is tried first.
+    if (lastAsked_ < contacts_.size() && glm::vec2(contacts_[lastAsked_].world) == world) return hit(contacts_[lastAsked_]);
+    for (std::size_t i = 0; i < contacts_.size(); ++i)
+        if (glm::vec2(contacts_[i].world) == world) {
+            lastAsked_ = i;
+            return hit(contacts_[i]);
+        }
     return Physics2D::raycast(world, glm::vec2(0.0f));
 }
 

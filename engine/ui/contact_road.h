@@ -129,6 +129,7 @@ private:
     std::vector<Finger> fingers_; // the fingers taken, and the mouse while its button is down
     PhysicsSystem* physics_ = nullptr;
     std::uint64_t touchSource_ = 0; // the input's touch source the fingers came from
+    std::size_t lastAsked_ = 0;      // the contact hitAt found last
     bool held_ = false;
     std::uint64_t dropped_ = 0;
 };

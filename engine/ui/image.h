@@ -7,6 +7,7 @@
 //    keep their size (one canvas unit per sprite pixel), edges and middle stretch. Rounded
 //    panels and buttons of any size come from one small picture.
 
+#include <array>
 #include <memory>
 
 #include "engine/render/sprite.h"
@@ -15,6 +16,7 @@
 namespace engine {
 
 enum class ImageType { Simple = 0, Sliced = 1 };
+constexpr auto enumValues(ImageType) { return std::array{ImageType::Simple, ImageType::Sliced}; }
 
 class Image : public Graphic {
 public:

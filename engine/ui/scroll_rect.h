@@ -13,6 +13,7 @@
 // the content (code, a tween that centres an item), the glide stops and the view leaves
 // the content alone for that frame.
 
+#include <array>
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/ui/pointer_events.h"
@@ -24,6 +25,9 @@ namespace engine {
 class RectTransform;
 
 enum class ScrollMovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
+constexpr auto enumValues(ScrollMovementType) {
+    return std::array{ScrollMovementType::Unrestricted, ScrollMovementType::Elastic, ScrollMovementType::Clamped};
+}
 
 class ScrollRect : public Behaviour, public PointerDownHandler, public BeginDragHandler, public DragHandler,
                    public EndDragHandler {

@@ -4,6 +4,7 @@
 // frame, with pause and replay operations for buttons and events. Its tweens carry the id
 // "general_" + the object's name.
 
+#include <array>
 #include <string>
 
 #include "engine/core/component.h"
@@ -17,7 +18,11 @@ public:
     static void registerType();
 
     enum class TypeAnimation : int { Transition = 0, Rotation = 1, Scale = 2 };
+    friend constexpr auto enumValues(TypeAnimation) {
+        return std::array{TypeAnimation::Transition, TypeAnimation::Rotation, TypeAnimation::Scale};
+    }
     enum class OrientationType : int { X = 0, Y = 1 };
+    friend constexpr auto enumValues(OrientationType) { return std::array{OrientationType::X, OrientationType::Y}; }
 
     TypeAnimation typeAnimation = TypeAnimation::Transition;
     engine::Ease ease = engine::Ease::Unset;

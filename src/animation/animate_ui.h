@@ -13,6 +13,7 @@
 // was sliding in ends there at once; one still waiting for play(), sliding out or repeating
 // is made again for the new screen.
 
+#include <array>
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
@@ -31,9 +32,21 @@ public:
     static void registerType();
 
     enum class TypeAnimation : int { Entrance = 0, Transition = 1, Rotation = 2, Scale = 3 };
+    friend constexpr auto enumValues(TypeAnimation) {
+        return std::array{TypeAnimation::Entrance, TypeAnimation::Transition, TypeAnimation::Rotation,
+                          TypeAnimation::Scale};
+    }
     enum class EntranceDirection : int { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+    friend constexpr auto enumValues(EntranceDirection) {
+        return std::array{EntranceDirection::Top, EntranceDirection::Right, EntranceDirection::Bottom,
+                          EntranceDirection::Left};
+    }
     enum class EntranceOrientation : int { In = 0, Out = 1 };
+    friend constexpr auto enumValues(EntranceOrientation) {
+        return std::array{EntranceOrientation::In, EntranceOrientation::Out};
+    }
     enum class OrientationType : int { X = 0, Y = 1 };
+    friend constexpr auto enumValues(OrientationType) { return std::array{OrientationType::X, OrientationType::Y}; }
 
     TypeAnimation typeAnimation = TypeAnimation::Entrance;
     engine::Ease ease = engine::Ease::Unset;

@@ -6,6 +6,7 @@
 //    heading, around a circuit or restarting from the first point, with a lap callback.
 // Both do a constant amount of arithmetic per frame and allocate nothing.
 
+#include <array>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -56,6 +57,7 @@ public:
     static void registerType();
 
     enum class TypeTravel : int { Circle = 0, Restart = 1 };
+    friend constexpr auto enumValues(TypeTravel) { return std::array{TypeTravel::Circle, TypeTravel::Restart}; }
 
     TypeTravel typeTravel = TypeTravel::Circle;
     float speed = 5.0f; ///< world units per second

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <utf8proc.h>
-
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -12,6 +10,7 @@
 #include "engine/data/resources.h"
 #include "engine/net/http_request.h"
 #include "engine/text/label.h"
+#include "engine/text/plain_text.h"
 #include "src/app/policy_scroll.h"
 #include "src/app/tools.h"
 #include "src/input/touch_handler_extended.h"
@@ -24,12 +23,6 @@ namespace {
 std::optional<std::string>& hostOverride() {
     static std::optional<std::string> host;
     return host;
-}
-
-void appendCodepoint(std::string& out, utf8proc_int32_t c) {
-    utf8proc_uint8_t buffer[4];
-    const auto n = utf8proc_encode_char(c, buffer);
-    out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
 }
 
 } // namespace
@@ -105,7 +98,7 @@ engine::Routine MainModel::getPrivatePolicy() {
     if (!request->error().empty()) {
         showPolicy("Error", request->error(), "fetched", {});
     } else {
-        std::string text = plainText(request->body());
+        std::string text = engine::plainText(request->body());
         const std::string version = versionOf(text);
         showPolicy(text, {}, "fetched", version);
     }
@@ -119,7 +112,7 @@ void MainModel::showShipped(std::string_view reason) {
         engine::Trace::emit("policy.shown", {{"panel", "noNetwork"}, {"error", reason}});
         return;
     }
-    const std::string text = plainText(*shipped);
+    const std::string text = engine::plainText(*shipped);
     const std::string version = versionOf(text);
     std::string heading = shippedHeading();
     if (!version.empty()) heading += " \u00B7 " + version;
@@ -169,33 +162,3 @@ void MainModel::showPolicy(const std::string& text, std::string_view error, std:
                                          {"version", version}});
 }
 
-std::string MainModel::plainText(std::string_view body) {
-    std::string out;
-    out.reserve(body.size());
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(body.data());
-    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(body.size());
-    while (left > 0) {
-        utf8proc_int32_t c = 0;
-        utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-        if (n < 0) {
-            appendCodepoint(out, 0xFFFD);
-            n = 1; // step over the one bad byte and try again from the next
-        } else if (c == '\n') {
-            out.push_back('\n');
-        } else if (c == '\r') {
-            // "\r\n" and a lone "\r" are both one line break.
-            if (!(left > 1 && p[1] == '\n')) out.push_back('\n');
-        } else if (c == '\t') {
-            out.append("    ");
-        } else {
-            const auto category = utf8proc_category(c);
-            const bool control = category == UTF8PROC_CATEGORY_CC;
-            // Format characters such as the bidirectional overrides could reorder what is shown.
-            const bool format = category == UTF8PROC_CATEGORY_CF && c != 0x200D;
-            if (!control && !format) appendCodepoint(out, c);
-        }
-        p += n;
-        left -= n;
-    }
-    return out;
-}

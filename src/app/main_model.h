@@ -73,11 +73,6 @@ public:
     /// Hides both panels (for the panels' close buttons).
     void closePanels();
 
-    /// The body as it is shown: valid UTF-8 (each invalid byte becomes U+FFFD), line breaks
-    /// as "\n", tabs as spaces, every other control character dropped. Nothing in it is
-    /// interpreted (the label shows it without rich-text tags).
-    static std::string plainText(std::string_view body);
-
     void awake() override;
 
 private:

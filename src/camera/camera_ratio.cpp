@@ -19,8 +19,9 @@ engine::Ref<engine::Camera> CameraRatio::backgroundCam;
 
 namespace {
 
-/// A ratio cut to two decimals: multiplied by 100, truncated toward zero, divided by 100.
-float cutTo2(float ratio) { return static_cast<float>(static_cast<int>(ratio * 100.0f)) / 100.0f; }
+/// A ratio cut to two decimals: multiplied by 100, truncated toward zero, divided by 100
+/// (in floats: a ratio set in code beyond an int's range must not reach an int).
+float cutTo2(float ratio) { return std::trunc(ratio * 100.0f) / 100.0f; }
 
 engine::Rect viewport() {
     engine::Camera* c = CameraRatio::cam.get();
@@ -35,6 +36,7 @@ float screenH() { return static_cast<float>(engine::Screen::height()); }
 void CameraRatio::registerType() {
     engine::registerType<CameraRatio>("CameraRatio")
         .field("_wantedAspectRatio", &CameraRatio::_wantedAspectRatio)
+        .range("_wantedAspectRatio", minAspectRatio, maxAspectRatio)
         .field("_turnOnPortrait", &CameraRatio::_turnOnPortrait)
         .method("SetCamera", &CameraRatio::refit);
 }

@@ -27,6 +27,8 @@ public:
     /// fit it to the screen measured the other way round: a landscape picture then fills a
     /// portrait screen instead of a thin band across it.
     bool _turnOnPortrait = false;
+    /// The ratios a scene may ask for (width / height): from a very tall to a very wide screen.
+    static constexpr float minAspectRatio = 0.1f, maxAspectRatio = 10.0f;
 
     /// The ratio SetCamera fits to (copied from _wantedAspectRatio on creation).
     static float wantedAspectRatio;

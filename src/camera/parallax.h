@@ -6,6 +6,7 @@
 // States: INIT after creation, MOVE (before the first frame with autoplay, or by play())
 // and STOP (by stop(), or by a wrap when autorestart is off). Only MOVE scrolls.
 
+#include <array>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -22,7 +23,13 @@ namespace Helpers {
 class Parallax : public engine::Behaviour {
 public:
     enum class ParallaxOrientation { X = 0, Y = 1 };
+    friend constexpr auto enumValues(ParallaxOrientation) {
+        return std::array{ParallaxOrientation::X, ParallaxOrientation::Y};
+    }
     enum class ParallaxType { simple = 0, complete = 1 };
+    friend constexpr auto enumValues(ParallaxType) {
+        return std::array{ParallaxType::simple, ParallaxType::complete};
+    }
     static constexpr int INIT = 0, STOP = 1, MOVE = 2;
 
     /// Registered as "Parallax": the editor-set fields below; methods "setInitPosition",

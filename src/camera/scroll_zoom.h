@@ -10,6 +10,7 @@
 // ("inertia": false, "movementType": 0), so that only the glide moves the content once the
 // finger is up.
 
+#include <array>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,6 +27,7 @@ class TouchHandler;
 class ScrollZoom : public engine::Behaviour {
 public:
     enum class ScrollType { X = 0, Y = 1, ANY = 2 };
+    friend constexpr auto enumValues(ScrollType) { return std::array{ScrollType::X, ScrollType::Y, ScrollType::ANY}; }
 
     /// Registered as "ScrollZoom": fields "scrollType", "zoomSize", "zoomTime"; method
     /// "forceToCenterOnItem" (argument: the item's object).

@@ -54,19 +54,7 @@ void GameControllerGuitar::Init() {
 void GameControllerGuitar::Exit() { setShown(false); }
 
 engine::Routine GameControllerGuitar::buttonsAnimation() {
-    co_await engine::waitForSeconds(0.4);
-    for (std::size_t i = 0; i < gameObjectsButton.size(); ++i) {
-        if (engine::Transform* t = gameObjectsButton[i].get()) {
-            t->gameObject().setActive(true);
-            // Scale z goes to 0 on purpose: the buttons are flat pictures.
-            const glm::vec3 rest(originalScale_.x, originalScale_.y, 0.0f);
-            const glm::vec3 punch(originalScale_.x + 0.2f, originalScale_.y + 0.2f, 0.0f);
-            engine::tween::scaleTo(*t, punch, 0.1f)
-                .onComplete(engine::Callback<>::owned(t, [t, rest] { engine::tween::scaleTo(*t, rest, 0.1f); }));
-            playAudioClip(audioClipEnterButton);
-        }
-        co_await engine::waitForSeconds(0.1);
-    }
+    return stagedPopIn(gameObjectsButton, originalScale_, audioClipEnterButton, PopInStyle::Touchable);
 }
 
 bool GameControllerGuitar::tremoloRunning() const {

@@ -20,16 +20,6 @@ void GameControllerRunner::Init() {
 void GameControllerRunner::Exit() { setShown(false); }
 
 engine::Routine GameControllerRunner::buttonsAnimation() {
-    co_await engine::waitForSeconds(0.4);
-    for (std::size_t i = 0; i < gameObjectsButton.size(); ++i) {
-        // Each button grows from the scale it had when it was hidden.
-        if (engine::Transform* t = gameObjectsButton[i].get()) {
-            t->gameObject().setActive(true);
-            setButtonCollider(*t, false);
-            popInScale(*t, originalScale_);
-            playAudioClip(audioClipEnterButton);
-        }
-        co_await engine::waitForSeconds(0.1);
-        if (engine::Transform* t = gameObjectsButton[i].get()) setButtonCollider(*t, true);
-    }
+    // Each button grows from the scale it had when it was hidden.
+    return stagedPopIn(gameObjectsButton, originalScale_, audioClipEnterButton, PopInStyle::TouchableAfterItsTurn);
 }

@@ -27,24 +27,12 @@ void GameControllerXylo::Exit() {
 }
 
 engine::Routine GameControllerXylo::buttonsAnimation() {
-    co_await engine::waitForSeconds(0.4);
-    // All bars present at once but invisible and untouchable; each grows in at its turn.
-    for (auto& button : gameObjectsButton)
-        if (engine::Transform* t = button.get()) {
-            t->setLocalScale(glm::vec3(0.0f));
-            t->gameObject().setActive(true);
-            setButtonCollider(*t, false);
-        }
-    for (std::size_t i = 0; i < gameObjectsButton.size(); ++i) {
-        if (engine::Transform* t = gameObjectsButton[i].get()) {
-            popInScale(*t, originalScale_);
-            playAudioClip(audioClipEnterButton);
-        }
-        co_await engine::waitForSeconds(0.1);
-        if (engine::Transform* t = gameObjectsButton[i].get()) setButtonCollider(*t, true);
-    }
-    startRoutine("activeBubbles", activeBubbles());
+    // The bubbles start after the last bar's turn.
+    return stagedPopIn(gameObjectsButton, originalScale_, audioClipEnterButton, PopInStyle::AllAtOnceFromNothing,
+                       engine::Callback<>(this, &GameControllerXylo::startBubbles));
 }
+
+void GameControllerXylo::startBubbles() { startRoutine("activeBubbles", activeBubbles()); }
 
 engine::Routine GameControllerXylo::activeBubbles() {
     for (;;) {

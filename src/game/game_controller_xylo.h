@@ -47,6 +47,7 @@ public:
 
     /// The staged pop-in; starts activeBubbles after the last bar.
     engine::Routine buttonsAnimation();
+    void startBubbles();
     /// Endless: a burst with its sound, then a wait of 4 to 7 whole seconds.
     engine::Routine activeBubbles();
 

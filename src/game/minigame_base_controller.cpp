@@ -36,6 +36,31 @@ void MinigameBaseController::setShown(bool shown) {
     if (engine::GameObject* panel = minigamePanel.get()) panel->setActive(shown);
 }
 
+engine::Routine MinigameBaseController::stagedPopIn(const std::vector<engine::Ref<engine::Transform>>& buttons,
+                                                   glm::vec3 restingScale, std::shared_ptr<engine::AudioClip> sound,
+                                                   PopInStyle style, engine::Callback<> then) {
+    co_await engine::waitForSeconds(0.4);
+    if (style == PopInStyle::AllAtOnceFromNothing)
+        for (auto& button : buttons)
+            if (engine::Transform* t = button.get()) {
+                t->setLocalScale(glm::vec3(0.0f));
+                t->gameObject().setActive(true);
+                setButtonCollider(*t, false);
+            }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (engine::Transform* t = buttons[i].get()) {
+            if (style != PopInStyle::AllAtOnceFromNothing) t->gameObject().setActive(true);
+            if (style == PopInStyle::TouchableAfterItsTurn) setButtonCollider(*t, false);
+            popInScale(*t, restingScale);
+            playAudioClip(sound);
+        }
+        co_await engine::waitForSeconds(0.1);
+        if (style != PopInStyle::Touchable)
+            if (engine::Transform* t = buttons[i].get()) setButtonCollider(*t, true);
+    }
+    if (then) then();
+}
+
 void MinigameBaseController::popInScale(engine::Transform& button, const glm::vec3& originalScale) {
     const glm::vec3 rest(originalScale.x, originalScale.y, 0.0f);
     const glm::vec3 punch(originalScale.x + 0.2f, originalScale.y + 0.2f, 0.0f);

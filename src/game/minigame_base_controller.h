@@ -4,12 +4,15 @@
 // controller overrides Init() and Exit(); Restart() and the start step come from here.
 
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/callback.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 class AudioSource;
@@ -44,6 +47,23 @@ public:
 protected:
     /// Shows or hides the controller's object, then minigamePanel.
     void setShown(bool shown);
+    /// How a staged pop-in brings its buttons in.
+    enum class PopInStyle {
+        /// Each button appears at its turn, touchable at once (the guitar).
+        Touchable,
+        /// Each appears at its turn with its collider off, on 0.1 s later (the runner).
+        TouchableAfterItsTurn,
+        /// All are present at once at scale 0 with their colliders off; each grows in at its
+        /// turn and is touchable 0.1 s later (the xylophone).
+        AllAtOnceFromNothing,
+    };
+    /// The staged pop-in every minigame plays when it opens, run as its "buttonsAnimation"
+    /// routine: after 0.4 s each button in turn swells (popInScale) with the pop-in sound,
+    /// 0.1 s apart; `then` runs after the last one's turn. `buttons` must outlive the routine
+    /// (a field of the controller that runs it).
+    engine::Routine stagedPopIn(const std::vector<engine::Ref<engine::Transform>>& buttons, glm::vec3 restingScale,
+                                std::shared_ptr<engine::AudioClip> sound, PopInStyle style,
+                                engine::Callback<> then = {});
     /// A button's pop-in swell: its local scale grows to the resting scale + 0.2 over 0.1 s,
     /// then goes back to it over 0.1 s (z 0 both times: buttons are flat pictures).
     static void popInScale(engine::Transform& button, const glm::vec3& originalScale);

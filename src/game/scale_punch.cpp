@@ -11,9 +11,4 @@ void ScalePunch::registerType() {
 
 void ScalePunch::awake() { originalScale_ = transform().localScale(); }
 
-void ScalePunch::punch() {
-    engine::Transform& t = transform();
-    engine::tween::killTweensOf(t);
-    t.setLocalScale(originalScale_);
-    engine::tween::scaleTo(t, glm::vec3(scale), kLeg).setLoops(2, engine::LoopKind::Yoyo).setEase(engine::Ease::InOutSine);
-}
+void ScalePunch::punch() { engine::tween::punchScale(transform(), originalScale_, scale, kLeg); }

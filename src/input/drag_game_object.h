@@ -9,6 +9,7 @@
 // body the velocity, see DragThrow). Other fingers are ignored while it is dragged; the
 // finger-id registry, the UI and the object's activity play no part.
 
+#include <array>
 #include <functional>
 
 #include <glm/glm.hpp>
@@ -25,6 +26,7 @@ public:
 
     using OnEndDragCallback = engine::Callback<glm::vec2>;
     enum class DragType { Pivot = 0, Delta = 1 };
+    friend constexpr auto enumValues(DragType) { return std::array{DragType::Pivot, DragType::Delta}; }
 
     OnEndDragCallback onEndDragCallback;
     DragType dragType = DragType::Pivot;

@@ -9,15 +9,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
-namespace {
-/// The scale punch shared by TGOScaleAnimation and ButtonWorld: from the resting scale to
-/// `scale` and back, 0.25 s each way, sine in-out; a running punch is cut, not added to.
-void punch(engine::Transform& t, const glm::vec3& rest, float scale) {
-    engine::tween::killTweensOf(t);
-    t.setLocalScale(rest);
-    engine::tween::scaleTo(t, glm::vec3(scale), 0.25f).setLoops(2, engine::LoopKind::Yoyo).setEase(engine::Ease::InOutSine);
-}
-} // namespace
 
 // TouchButtonExtend ---------------------------------------------------------------------------
 
@@ -86,7 +77,7 @@ void TGOScaleAnimation::start() {
 }
 
 void TGOScaleAnimation::touchBegan(int, glm::vec2) {
-    punch(transform(), originalScale, scale);
+    engine::tween::punchScale(transform(), originalScale, scale);
     if (auto* source = audioSource.get()) source->restart();
 }
 
@@ -139,7 +130,7 @@ bool ButtonWorld::setSkeletonAnimation(const std::string& animation) {
 void ButtonWorld::onPointerDown(engine::PointerEventData&) {
     if (!corrutineFinished || IsPointerOverUIObject()) return;
     if (auto* source = Audio.get()) source->play();
-    if (type == TypeButtonWorld::ScaleAnimation) punch(transform(), originalScale, scale);
+    if (type == TypeButtonWorld::ScaleAnimation) engine::tween::punchScale(transform(), originalScale, scale);
     if (type == TypeButtonWorld::AnimatedSkeleton) {
         engine::tween::killTweensOf(transform());
         setSkeletonAnimation("button");

@@ -20,6 +20,7 @@
 // (corrutineFinished) is clear and every press is ignored; lifts still put the normal
 // sprite back. Presses that land on the UI are ignored.
 
+#include <array>
 #include <memory>
 
 #include <glm/glm.hpp>
@@ -82,6 +83,10 @@ public:
     static void registerType();
 
     enum class TypeButtonWorld { None = 0, SpriteSwap = 1, ScaleAnimation = 2, AnimatedSkeleton = 3 };
+    friend constexpr auto enumValues(TypeButtonWorld) {
+        return std::array{TypeButtonWorld::None, TypeButtonWorld::SpriteSwap, TypeButtonWorld::ScaleAnimation,
+                          TypeButtonWorld::AnimatedSkeleton};
+    }
 
     TypeButtonWorld type = TypeButtonWorld::None;
     float scale = 1.2f;

@@ -13,6 +13,7 @@
 #include "engine/data/settings.h"
 #include "engine/data/xml_document.h"
 #include "engine/input/input.h"
+#include "engine/text/plain_text.h"
 #include "src/localisation/multilanguage_text.h"
 
 namespace Model {
@@ -79,12 +80,18 @@ void MultilanguageManager::loadLenguagePreference() {
     }
     LANG = 0;
     const int device = engine::Input::deviceLanguage();
-    for (std::size_t i = 1; i < langs.size(); ++i) {
+    bool matched = !langs.empty() && langs[0] == device;
+    for (std::size_t i = 1; i < langs.size() && !matched; ++i) {
         if (langs[i] == device) {
             LANG = static_cast<int>(i);
-            break;
+            matched = true;
         }
     }
+    // Only a first start asks the device, and only a device language the toy does not speak
+    // needs a word: from then on the stored choice decides.
+    if (!matched)
+        engine::Log::info("languages: first start, and the device's language is none the toy starts in "
+                          "(or the device names none): it starts in English; the grown-ups' corner changes it");
     settings.setInt(LANG_KEY, LANG);
 }
 
@@ -122,7 +129,9 @@ void MultilanguageManager::loadData() {
     for (pugi::xml_node l = root.child("language"); l; l = l.next_sibling("language"), ++i) {
         for (pugi::xml_node entry = l.first_child(); entry; entry = entry.next_sibling()) {
             if (entry.type() != pugi::node_element) continue;
-            auto [it, added] = data[i].emplace(entry.name(), engine::XmlDocument::textContent(entry));
+            // Cleaned as every text from outside is before it is shown: valid UTF-8, no
+            // control or bidirectional formatting characters.
+            auto [it, added] = data[i].emplace(entry.name(), engine::plainText(engine::XmlDocument::textContent(entry)));
             if (!added) {
                 engine::Log::error("MultilanguageManager: {}:{}: \"{}\" appears twice in language {}; "
                                    "the rest of the catalogue is not read",

@@ -12,6 +12,7 @@
 // slide that is under way when the screen changes size ends at once (an entrance at its place,
 // an exit hidden), as its ends belonged to the old screen.
 
+#include <array>
 #include <memory>
 
 #include <glm/glm.hpp>
@@ -31,6 +32,10 @@ class RectTransform;
 class ModalAnimation : public engine::Behaviour {
 public:
     enum class AnimationDirection { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+    friend constexpr auto enumValues(AnimationDirection) {
+        return std::array{AnimationDirection::Top, AnimationDirection::Right, AnimationDirection::Bottom,
+                          AnimationDirection::Left};
+    }
 
     /// Registered as "ModalAnimation": fields "delay", "enterEase", "enterDirection",
     /// "enterDuration", "enterSound", "exitEase", "exitDirection", "exitDuration",

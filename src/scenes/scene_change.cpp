@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 
@@ -20,7 +22,7 @@ void trace(engine::SceneManager& scenes, std::string_view to, bool fade, bool ba
 }
 
 std::string nameAt(engine::SceneManager& scenes, int position) {
-    if (position < 0 || position >= scenes.sceneCount()) return "#" + std::to_string(position);
+    if (position < 0 || position >= scenes.sceneCount()) return fmt::format("#{}", position);
     return scenes.sceneList()[static_cast<std::size_t>(position)].name;
 }
 

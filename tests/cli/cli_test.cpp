@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -84,6 +85,27 @@ std::vector<BadStart> badStarts() {
           {"s.json", sceneWith(R"({"id": 1, "name": "critter", "components": [{"type": "SkeletonAnimation", "fields": {"skeletonData": "skeletons/critter"}}]})")}},
          {"--headless", "--assets", "more", "--scene", "s.json"},
          R"(s.json: object "critter": SkeletonAnimation.skeletonData: skeletons/critter.json: bones[1].parent: no bone "leg")"},
+        // Enumerations outside their sets and numbers beyond their limits, each named.
+        {"CanvasRenderModeOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "c", "components": [{"type": "Canvas", "fields": {"renderMode": -1}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "c": Canvas.renderMode: -1 is not one of 0, 1)"},
+        {"ScrollMovementTypeOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "s", "components": [{"type": "ScrollRect", "fields": {"movementType": 1000000000}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "s": ScrollRect.movementType: 1000000000 is not one of 0, 1, 2)"},
+        {"ParallaxTypeOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "p", "components": [{"type": "Parallax", "fields": {"parallaxType": 2}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "p": Parallax.parallaxType: 2 is not one of 0, 1)"},
+        {"CameraClearFlagsOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "cam", "components": [{"type": "Camera", "fields": {"clearFlags": 3}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "cam": Camera.clearFlags: 3 is not one of 0, 1, 2)"},
+        {"ImageTypeOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "i", "components": [{"type": "Image", "fields": {"imageType": 7}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "i": Image.imageType: 7 is not one of 0, 1)"},
+        {"ButtonWorldTypeOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "b", "components": [{"type": "ButtonWorld", "fields": {"type": -2}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "b": ButtonWorld.type: -2 is not one of 0, 1, 2, 3)"},
+        {"BodyTypeOutsideItsSet", {{"s.json", sceneWith(R"({"id": 1, "name": "r", "components": [{"type": "Rigidbody2D", "fields": {"bodyType": 3}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "r": Rigidbody2D.bodyType: 3 is not one of 0, 1, 2)"},
+        {"AspectRatioOfZero", {{"s.json", sceneWith(R"({"id": 1, "name": "cam", "components": [{"type": "CameraRatio", "fields": {"_wantedAspectRatio": 0}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "cam": CameraRatio._wantedAspectRatio: 0 is not in 0.1..10)"},
+        {"AspectRatioBeyondAnInt", {{"s.json", sceneWith(R"({"id": 1, "name": "cam", "components": [{"type": "CameraRatio", "fields": {"_wantedAspectRatio": 3.4e38}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "cam": CameraRatio._wantedAspectRatio: 3.4e+38 is not in 0.1..10)"},
+        {"LabelScreenSizeBeyondAnInt", {{"s.json", sceneWith(R"({"id": 1, "name": "l", "components": [{"type": "Label", "fields": {"screenSize": [3.4e38, 50]}}]})")}},
+         {"--headless", "--scene", "s.json"}, R"(s.json: object "l": Label.screenSize: 3.4e+38 is not in 0..100000)"},
         {"TemplateThatCopiesItself",
          {{"more/templates/loop.json", sceneWith(R"({"id": 1, "name": "l", "template": "templates/loop"})")},
           {"s.json", sceneWith(R"({"id": 1, "name": "a", "template": "templates/loop"})")}},
@@ -290,6 +312,34 @@ TEST(WindowRun, TheLoopSleepsToTheFrameRateAndTheSoundFlows) {
     }
 }
 
+// A window left alone rests after a few seconds (only ambient motion runs: frames at the
+// rest rate); one that is being played never does.
+TEST(WindowRun, AWindowLeftAloneRestsAndOneBeingPlayedDoesNot) {
+    WorkDir dir;
+    dir.write("tap.json", tapScript);
+    for (bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "left alone");
+        // 240 frames at 60 a second last at least 4 s: past the 3 s after which a window rests.
+        std::vector<std::string> args = {"--frames", "240", "--fps", "60", "--rest-fps", "30", "--scene", "demo",
+                                         "--trace", "trace.jsonl"};
+        if (played) args.insert(args.end(), {"--touch-script", "tap.json"});
+        RunResult r = runTinyband(args, dir.path());
+        if (r.status != 0 && r.output.find("no display could be opened") != std::string::npos)
+            GTEST_SKIP() << "no window can be opened here";
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto trace = readTrace(dir, "trace.jsonl");
+        const json* pacing = findEvent(trace, "loop.pacing");
+        ASSERT_NE(pacing, nullptr);
+        EXPECT_EQ((*pacing)["frames"], 240);
+        if (played) {
+            EXPECT_EQ((*pacing)["restFrames"], 0);
+        } else {
+            EXPECT_GT((*pacing)["restFrames"].get<int>(), 0);
+            EXPECT_GT((*pacing)["restSeconds"].get<double>(), 0.0);
+        }
+    }
+}
+
 TEST(HeadlessRun, TouchScriptsScaleToTheScreenAndMouseStrokesPressTheButton) {
     WorkDir dir;
     dir.write("tap.json", tapScript);
@@ -342,6 +392,41 @@ TEST(HeadlessRun, TimingsListTheStartUpStepsInOrderAndThePictureCosts) {
     EXPECT_EQ(runTinyband({"--headless", "--frames", "2", "--scene", "demo"}, dir.path()).output.find("timing:"),
               std::string::npos)
         << "only when asked for";
+}
+
+TEST(HeadlessRun, TheDeviceLanguageIsMentionedOnlyWhenItLeavesTheToyInEnglish) {
+    // Only a first start asks the device; the stored language decides every later one.
+    struct Case {
+        const char* what;
+        const char* stored; // settings file text, or nullptr for a first start
+        std::vector<std::string> device;
+        std::size_t lines;
+    } cases[] = {
+        {"first start, the platform names none", nullptr, {}, 1},
+        {"first start in French", nullptr, {"--device-language", "fr"}, 1},
+        {"first start in Spanish", nullptr, {"--device-language", "es"}, 0},
+        {"first start in English", nullptr, {"--device-language", "en"}, 0},
+        {"stored language", R"({"LENGUAGE": 1})", {}, 0},
+    };
+    for (const Case& c : cases) {
+        WorkDir dir;
+        if (c.stored) dir.write("settings.json", c.stored);
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--settings", (dir.path() / "settings.json").string()};
+        args.insert(args.end(), c.device.begin(), c.device.end());
+        // A desktop with no locale set: the platform names no language.
+        RunResult r = runTinyband(args, dir.path(), [] {
+            for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
+        });
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+        std::size_t lines = 0;
+        std::istringstream log(r.output);
+        for (std::string line; std::getline(log, line);) lines += line.find("language") != std::string::npos;
+        EXPECT_EQ(lines, c.lines) << c.what << ": " << r.output;
+        if (c.lines) {
+            EXPECT_EQ(count(r.output, "[info] languages: first start, and the device's language is none the toy starts in"), 1u)
+                << r.output;
+        }
+    }
 }
 
 TEST(HeadlessRun, LogMessagesOfTheRunAreTraced) {

@@ -236,6 +236,10 @@ TEST(ParentalE2E, ALanguageChosenInTheCornerRelabelsTheGateAndEveryLabel) {
         const int frame = first.panelFrame + 8;
         const Played changed = play(dir, "marked", taps, frame, {"--screenshot", std::to_string(frame) + ":" + (dir / "marked.png").string()});
         EXPECT_EQ(marked(changed.dump, dir / "marked.png"), (std::vector<bool>{false, true, false})) << "Español";
+        bool popped = false;
+        for (auto& e : e2e::events(changed.trace, "ui.click", "Language_1"))
+            for (auto& a : e2e::events(changed.trace, "audio.play", "GrownUpsCorner")) popped = popped || a["frame"] == e["frame"];
+        EXPECT_TRUE(popped) << "the language button pops as it is clicked";
     }
 
     // Español, close the corner, and through the gate again: now asked in Spanish.

@@ -4,11 +4,12 @@
 #include <utf8proc.h>
 
 #include "fuzz_support.h"
+#include "engine/text/plain_text.h"
 #include "src/app/main_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::setUp();
-    const std::string shown = MainModel::plainText(fuzz::text(data, size));
+    const std::string shown = engine::plainText(fuzz::text(data, size));
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(shown.data());
     for (utf8proc_ssize_t at = 0, n = static_cast<utf8proc_ssize_t>(shown.size()); at < n;) {
         utf8proc_int32_t c = 0;

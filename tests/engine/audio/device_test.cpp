@@ -36,6 +36,34 @@ TEST(AudioDevice, OpensWithTheConfiguredLowLatencyPeriod) {
     EXPECT_EQ(audio->renderedFrames(), 0u) << "a device mixes by itself; nothing is rendered into memory";
 }
 
+// A machine without a sound card (or none that opens) is a normal state of a desktop: one
+// warning, no error, and the toy runs silent.
+TEST(AudioDevice, WithoutASoundCardItWarnsOnceAndRunsSilent) {
+    struct Case {
+        const char* driver;
+        const char* device;
+        const char* says;
+    } cases[] = {
+        {"no-such-driver", "", "no sound output on this machine"},
+        {"dummy", "no such card", "cannot open the sound device \"no such card\""},
+    };
+    const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    for (const Case& c : cases) {
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        LogCapture log;
+        {
+            World world;
+            auto* audio = world.addSystem<AudioSystem>(AudioOutput::Device, AudioSettings{}, c.device);
+            EXPECT_FALSE(audio->hasOutput()) << c.driver;
+            world.stepFrames(2);
+        }
+        EXPECT_EQ(log.count(LogLevel::Warning, c.says), 1u) << c.driver;
+        EXPECT_EQ(log.count(LogLevel::Warning, "running silent"), 1u) << c.driver;
+        EXPECT_EQ(log.errors(), 0u) << c.driver;
+    }
+    ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+}
+
 // The device goes through the same mix stage as the headless output: three loud sources
 // together are held at the limiter's ceiling there too. The device's thread may mix between
 // two of the three starts, so the tone is a square wave: whatever the sources' offsets, the

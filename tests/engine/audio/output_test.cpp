@@ -110,7 +110,9 @@ TEST_P(SilentOutput, SourcesKeepTheirStateAndNothingCrashes) {
             EXPECT_FALSE(audio->hasOutput());
         }
         if (GetParam().kind == 0) {
-            EXPECT_EQ(log.errors("sound device"), 1u) << "logged once";
+            // A machine without a working sound card is no fault: a warning, once.
+            EXPECT_EQ(log.count(LogLevel::Warning, "sound device"), 1u) << "logged once";
+            EXPECT_EQ(log.errors(), 0u);
         }
 
         auto* s = world.createObject("a")->addComponent<AudioSource>();

@@ -47,12 +47,17 @@ TEST(RandomTest, RangesAndSeeding) {
 }
 
 TEST(LogTest, CaptureSeesLevelsAndText) {
-    LogCapture log;
+    LogCapture log(true);
+    ::testing::internal::CaptureStderr();
     Log::info("hello {}", 1);
+    Log::warning("no {} here", "speakers");
     Log::error("bad {}", "thing");
-    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[info] hello 1\n[warning] no speakers here\n[error] bad thing\n");
+    ASSERT_EQ(log.entries().size(), 3u);
     EXPECT_EQ(log.entries()[0].message, "hello 1");
     EXPECT_EQ(log.count(LogLevel::Info), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, "speakers"), 1u);
+    EXPECT_EQ(log.errors(), 1u);
     EXPECT_EQ(log.errors("bad thing"), 1u);
 }
 

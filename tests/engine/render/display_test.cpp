@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/app/services.h"
+#include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -28,9 +29,10 @@ TEST(WindowDisplay, FitsSixteenByNineInEightyPercentOfTheDesktop) {
     }
 }
 
-TEST(WindowDisplay, DrawnFrameStaysReadableAfterItIsShown) {
+TEST(WindowDisplay, FramesGoStraightToTheWindowAndAnAskedFrameStaysReadable) {
     // Under the dummy video driver a window gets SDL's software renderer: enough to run the
-    // window path (offscreen canvas, copy to the window, read back after presenting).
+    // window path (straight into the window, or the offscreen canvas copied to the window
+    // and read back after presenting).
     // Never a real desktop window from a test, whatever the environment says.
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::WindowDisplay::Options options;
@@ -49,9 +51,27 @@ TEST(WindowDisplay, DrawnFrameStaysReadableAfterItIsShown) {
     world.stepFrames(2);
     EXPECT_EQ(engine::Screen::width(), 320);
     EXPECT_EQ(engine::Screen::height(), 180);
+    {
+        engine::LogCapture log;
+        EXPECT_TRUE(render->readPixels().empty()) << "drawn straight to the window: nothing kept";
+        EXPECT_EQ(log.errors("drawn straight to the window"), 1u);
+    }
+    render->askToDraw();
+    world.stepFrames(1);
     engine::Screenshot shot = render->readPixels();
     ASSERT_EQ(shot.width, 320);
     EXPECT_EQ(shot.pixel(160, 90), (engine::Rgba8{0, 0, 255, 255}));
+    world.stepFrames(1);
+    EXPECT_TRUE(render->readPixels().empty()) << "only the frame asked for";
+}
+
+TEST(WindowDisplay, SoftwareRasterisersAreToldFromGraphicsCards) {
+    for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                                 "Google SwiftShader"})
+        EXPECT_TRUE(engine::WindowDisplay::softwareRasteriser(software)) << software;
+    for (const char* card : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2",
+                             "AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", ""})
+        EXPECT_FALSE(engine::WindowDisplay::softwareRasteriser(card)) << card;
 }
 
 } // namespace

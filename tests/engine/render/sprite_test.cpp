@@ -100,6 +100,32 @@ TEST_F(SpriteFiles, BadSidecarsFallBackToDefaultsWithAMessage) {
     EXPECT_EQ(log.errors("does not fit"), 1u);
 }
 
+// Numbers that would place or size the sprite beyond a float (or beyond any screen) are
+// refused like any other bad sidecar: the defaults, with one message naming the file.
+TEST_F(SpriteFiles, SidecarNumbersBeyondTheirLimitsFallBackToDefaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"pivot": [1e300, 0.5]})", "\"pivot\" must be numbers within -100..100"},
+        {R"({"pivot": [0.5, -101]})", "\"pivot\" must be numbers within -100..100"},
+        {R"({"pixelsPerUnit": 1e-38})", "\"pixelsPerUnit\" must be numbers within 0.01..100000"},
+        {R"({"pixelsPerUnit": 0})", "\"pixelsPerUnit\" must be numbers within 0.01..100000"},
+        {R"({"pixelsPerUnit": "50"})", "\"pixelsPerUnit\" must be a number"},
+        {R"({"rect": [0, 0, 1e39, 4]})", "\"rect\" must be numbers within -4096..8192"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        writeText("sprites/plain.sprite.json", text);
+        engine::Sprite::clearCache();
+        engine::LogCapture log;
+        auto s = engine::Sprite::load("sprites/plain");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->pivot(), glm::vec2(0.5f));
+        EXPECT_FLOAT_EQ(s->pixelsPerUnit(), 100);
+        EXPECT_EQ(s->rect(), (engine::Rect{0, 0, 8, 8}));
+        EXPECT_EQ(log.errors(message), 1u) << (log.entries().empty() ? "" : log.entries()[0].message);
+        EXPECT_EQ(log.errors(), 1u);
+    }
+}
+
 TEST_F(SpriteFiles, MissingOrUnreadablePicturesReadAsAbsentAndLogOnce) {
     engine::LogCapture log;
     for (const char* path : {"sprites/none", "sprites/notapicture", "../sprites/plain", "/etc/passwd", ""}) {

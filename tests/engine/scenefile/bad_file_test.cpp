@@ -119,6 +119,8 @@ const BadCase badCases[] = {
     {"NumberBeyondDoubleRange", PROBE(R"({"speed": -1e400})"), "not valid JSON: a number out of range"},
     {"PositionBeyondFloatRange", R"({"id": 1, "name": "a", "position": [0, 3.5e38, 0]})",
      R"(object "a": position: 3.5e+38 is beyond the range of a float)"},
+    {"EnumerationOutsideItsSet", PROBE(R"({"mode": 3})"), R"(object "a": Probe.mode: 3 is not one of 0, 1, 2)"},
+    {"EnumerationBelowItsSet", PROBE(R"({"mode": -1})"), R"(object "a": Probe.mode: -1 is not one of 0, 1, 2)"},
     {"NumberAboveItsRange", PROBE(R"({"level": 10.5})"), R"(object "a": Probe.level: 10.5 is not in 0..10)"},
     {"NumberBelowItsRange", PROBE(R"({"level": -1})"), R"(object "a": Probe.level: -1 is not in 0..10)"},
     {"EventObjectArgumentMissing",

@@ -2,6 +2,7 @@
 // Small component and resource types with every kind of field, and a temporary resource
 // folder that tests write their scene files into.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,6 +32,7 @@ struct TestClip {
 };
 
 enum class Mode { First = 0, Second = 1, Third = 2 };
+constexpr auto enumValues(Mode) { return std::array{Mode::First, Mode::Second, Mode::Third}; }
 
 struct Probe : engine::Behaviour {
     bool flag = false;

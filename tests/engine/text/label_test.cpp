@@ -292,6 +292,22 @@ TEST_F(Text, PicturesOfHugeTextAreCutToTheLimit) {
     EXPECT_EQ(error, "100000 is not in 1..512");
 }
 
+// A width far beyond an int (set in code) wraps as a very wide label, with no conversion
+// that overflows; a file cannot give one.
+TEST_F(Text, AWidthBeyondAnIntWrapsAsAVeryWideLabel) {
+    NEED_FONT();
+    auto* l = addLabel("uno dos tres", {0, 0, 3.4e38f, 100});
+    world.stepFrames(1);
+    EXPECT_EQ(l->block().lineCount(), 1);
+    engine::registerTextTypes();
+    const engine::FieldInfo* size = engine::TypeRegistry::instance().find("Label")->field("screenSize");
+    engine::Label probe;
+    std::string error;
+    EXPECT_FALSE(size->set(probe, engine::Value(glm::vec2(3.4e38f, 50)), error));
+    EXPECT_EQ(error, "3.4e+38 is not in 0..100000");
+    EXPECT_TRUE(size->set(probe, engine::Value(glm::vec2(600, 40)), error)) << error;
+}
+
 TEST_F(Text, MissingFontIsLoggedOnceAndNothingIsDrawn) {
     engine::LogCapture log;
     auto* l = addLabel("Hola", {0, 0, 200, 100});

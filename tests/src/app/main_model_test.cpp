@@ -17,6 +17,7 @@
 #include "engine/input/input_system.h"
 #include "engine/net/http_request.h"
 #include "engine/text/label.h"
+#include "engine/text/plain_text.h"
 #include "src/app/main_model.h"
 #include "src/app/policy_scroll.h"
 #include "src/app/tools.h"
@@ -246,7 +247,7 @@ TEST_F(PolicyViewerTest, MarkupControlCharactersAndBrokenUtf8FromTheServerAreSho
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                           // an overlong form
         {std::string("a\0b", 3), "ab"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MainModel::plainText(c.body), c.shown);
+    for (const Case& c : cases) EXPECT_EQ(engine::plainText(c.body), c.shown);
 }
 
 TEST_F(PolicyViewerTest, OfflineOrWithoutAHostTheCopyThatCameWithTheToyShows) {

@@ -56,6 +56,21 @@ TEST(CameraRatioTest, FitsEveryScreenShapeTo16By9) {
     }
 }
 
+// Ratios a scene file may not give (it is refused) but code may set: every fit is a
+// viewport inside the screen, with no float-to-int conversion that overflows.
+TEST(CameraRatioTest, RatiosBeyondTheLimitsSetInCodeStillFitInsideTheScreen) {
+    for (float ratio : {0.0f, 1e9f, 3.4e38f}) {
+        SCOPED_TRACE(ratio);
+        CameraWorld w(1920, 1080);
+        w.camera->gameObject().addComponent<CameraRatio>();
+        CameraRatio::wantedAspectRatio = ratio;
+        CameraRatio::SetCamera();
+        const engine::Rect r = w.camera->rect();
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= 1 && r.yMax() <= 1) << r.x << " " << r.y << " " << r.width;
+    }
+    CameraRatio::wantedAspectRatio = 1.7777778f;
+}
+
 TEST(CameraRatioTest, BarCameraIsMadeOnceAndRemovedByAFitWithoutBars) {
     CameraWorld w(2400, 1080);
     w.camera->gameObject().addComponent<CameraRatio>();

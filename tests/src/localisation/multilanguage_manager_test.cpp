@@ -117,6 +117,27 @@ TEST(MultilanguageManagerTest, EntriesArePlacedByPositionAndReadAsTheirWholeText
     EXPECT_EQ(m.getText("t"), "English");
 }
 
+// A catalogue comes from outside like a server's answer: its texts reach labels cleaned the
+// same way (valid UTF-8, no control or bidirectional formatting characters).
+TEST(MultilanguageManagerTest, CatalogueTextsAreCleanedBeforeTheyReachALabel) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xC3\xA9 \xE2\x80\xAE" "desrever", "caf\xC3\xA9 desrever"}, // a right-to-left override
+        {"a\xE2\x81\xA6" "b\xE2\x81\xA9", "ab"},                          // an isolate and its end
+        {"\xC3(", "\xEF\xBF\xBD("},                                        // a cut sequence
+        {"x&#x1B;[31my", "x[31my"},                                          // an escape to the terminal
+        {"&lt;b&gt;big&lt;/b&gt; \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", "<b>big</b> \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
+    };
+    std::string xml = "<languages><language>";
+    for (std::size_t i = 0; i < std::size(cases); ++i) xml += "<t" + std::to_string(i) + ">" + cases[i].first + "</t" + std::to_string(i) + ">";
+    xml += "</language></languages>";
+    AssetFolder assets;
+    assets.write("Model/multilanguage-text.xml", xml);
+    LocalisationWorld w;
+    MultilanguageManager::Init();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(MultilanguageManager::instance->getText("t" + std::to_string(i)), cases[i].second) << i;
+}
+
 TEST(MultilanguageManagerTest, LabelsFollowEveryLanguageChangeUntilTheyAreDestroyed) {
     AssetFolder assets;
     assets.write("Game/multilanguage-text.xml", kThree);
