@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app_options.h"
@@ -119,6 +121,32 @@ void touchToSound(const fs::path& dir) {
     std::printf("%stouch-to-sound frames: %lld\n", prefix, startedInFrame - touchFrame);
     std::printf("%stouch-to-sound samples: %lld\n", prefix, firstSound < 0 ? -1 : firstSound - startSample);
     std::printf("%saudio period samples: %d\n", prefix, period);
+}
+
+/// The sound device as it really runs: the mixing callback's measured size and cadence and
+/// the output latency that follows (AudioSystem::deviceTiming), on this machine's default
+/// audio driver, or SDL's dummy driver where no card opens.
+void deviceTiming() {
+    for (const char* driver : {"", "dummy"}) {
+        if (*driver) ::setenv("SDL_AUDIODRIVER", driver, 1);
+        engine::World world;
+        auto* audio = world.addSystem<engine::AudioSystem>(engine::AudioOutput::Device, engine::AudioSettings{});
+        if (!audio->hasOutput()) continue;
+        for (int i = 0; i < 400 && !audio->deviceTiming(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            world.stepFrames(1);
+        }
+        const auto t = audio->deviceTiming();
+        if (!t) break;
+        const char* name = SDL_GetCurrentAudioDriver();
+        std::printf("audio device driver: %s\n", name ? name : "?");
+        std::printf("audio device callback frames: %d\n", t->callbackFrames);
+        std::printf("audio device period frames: %d\n", t->periodFrames);
+        std::printf("audio device period ms: %.2f\n", t->periodMs);
+        std::printf("audio output latency ms: %.1f\n", t->latencyMs);
+        return;
+    }
+    std::fprintf(stderr, "bench guitar: no sound device could be measured\n");
 }
 
 /// What a steady frame allocates under the ten sliding fingers (operator new, every thread):
@@ -567,6 +595,7 @@ int main() {
     frameAllocations(dir);
     std::fflush(stdout);
     touchToSound(dir);
+    deviceTiming();
 
     // Cold start and peak memory: the toy and the floor in turn, nine rounds, the order
     // swapped every round; medians.

@@ -3,6 +3,16 @@
 set(TB_ASSETS_SOURCE_DIR ${CMAKE_SOURCE_DIR}/assets)
 set(TB_ASSETS_BUILD_DIR ${CMAKE_BINARY_DIR}/assets)
 
+if(EMSCRIPTEN)
+    # The browser build: threads (the decoding pool, the clip loader, background requests)
+    # and C++ exceptions (a failing component is caught and logged) in every object. The
+    # program reads its resources from the page's file system, where web/web.cmake packs them.
+    add_compile_options(-pthread -fexceptions)
+    add_link_options(-pthread -fexceptions)
+    set(TB_ASSETS_SOURCE_DIR /assets/source)
+    set(TB_ASSETS_BUILD_DIR /assets/build)
+endif()
+
 function(tb_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
     if(TB_WERROR)

@@ -138,6 +138,10 @@ Application::~Application() {
 bool Application::stopRequested() { return stopSignal.load() != 0; }
 
 int Application::run() {
+#if defined(__EMSCRIPTEN__)
+    // The browser owns the loop (runBrowser) and no signal reaches a page: nothing to watch.
+    return runAndReport();
+#else
     // SIGTERM, SIGINT and SIGHUP end the run after the current frame. A run that does not
     // get there (stuck in a load) is ended by the watchdog a moment later, its temporary
     // folder removed.
@@ -174,6 +178,7 @@ int Application::run() {
     watchdog.join();
     for (int i = 0; i < 3; ++i) ::sigaction(signals[i], &previous[i], nullptr);
     return status;
+#endif
 }
 
 int Application::runAndReport() {
@@ -186,6 +191,9 @@ int Application::runAndReport() {
         world_.reset();
         return status;
     }
+#if defined(__EMSCRIPTEN__)
+    if (!options_.headless) return runBrowser(); // the page's frames go on after this returns
+#endif
     status = options_.headless ? runHeadless() : runWindow();
     if (stopRequested()) {
         Log::error("stopped by signal {}", stopSignal.load());
@@ -292,7 +300,6 @@ int Application::startUp() {
 
     AudioSettings audio;
     if (project_.audioPeriodFrames > 0) audio.periodFrames = project_.audioPeriodFrames;
-    if (project_.audioPeriods > 0) audio.periods = project_.audioPeriods;
     AudioClip::setStreamLongerThan(project_.audioStreamLongerThan >= 0 ? project_.audioStreamLongerThan
                                                                         : AudioClip::kDefaultStreamLongerThan);
 

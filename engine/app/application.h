@@ -54,6 +54,11 @@ public:
     /// Exit statuses.
     static constexpr int exitOk = 0, exitRunFailed = 1, exitBadStart = 2;
 
+    /// In the browser: one frame of the page's loop (called by the browser's animation
+    /// frames), and how many have run.
+    void browserFrame();
+    std::uint64_t browserFrames() const { return browserFrames_; }
+
     /// Whether SIGTERM, SIGINT or SIGHUP asked the running application to stop.
     static bool stopRequested();
 
@@ -79,6 +84,9 @@ private:
     void reportTimings();
     int runHeadless();
     int runWindow();
+    /// In the browser: one frame per animation frame of the page, from the browser's own
+    /// loop; never returns (the page goes on running after main()). engine/app/browser_loop.cpp.
+    int runBrowser();
 
     AppOptions options_;
     ProjectSettings project_;
@@ -87,6 +95,8 @@ private:
     std::unique_ptr<World> world_;
     std::filesystem::path temporarySettings_; // folder of a headless run's own settings
     int screenWidth_ = 0, screenHeight_ = 0;
+    std::uint64_t browserFrames_ = 0;
+    double browserLastSeconds_ = 0.0;
     bool quitRequested_ = false;
     bool outputFailed_ = false;
     Application* previous_ = nullptr;

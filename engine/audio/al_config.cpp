@@ -46,7 +46,6 @@ void releaseAudioConfigFile() {
 AudioSettings sanitizeAudioSettings(const AudioSettings& s) {
     AudioSettings out;
     out.periodFrames = clampLogged(s.periodFrames, 64, 8192, "period size");
-    out.periods = clampLogged(s.periods, 2, 16, "period count");
     out.sampleRate = clampLogged(s.sampleRate, 8000, 192000, "sample rate");
     return out;
 }
@@ -68,8 +67,8 @@ std::filesystem::path prepareAudioConfig(const AudioSettings& settings) {
                    dir.string());
         return {};
     }
-    std::string text = fmt::format("[general]\nfrequency = {}\nperiod_size = {}\nperiods = {}\n", settings.sampleRate,
-                                   settings.periodFrames, settings.periods);
+    std::string text =
+        fmt::format("[general]\nfrequency = {}\nperiod_size = {}\n", settings.sampleRate, settings.periodFrames);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     if (!ok) {

@@ -6,10 +6,10 @@
 namespace engine {
 
 struct AudioSettings {
-    /// Frames per mixing period (one period is the smallest unit of output latency).
+    /// Frames per mixing period (one period is the smallest unit of output latency). How
+    /// many periods the sound device buffers is its driver's choice (SDL's drivers keep two);
+    /// the audio system measures what it got (AudioSystem::deviceTiming).
     int periodFrames = 256;
-    /// Number of periods in the device buffer (2 or 3; more is safer, fewer is faster).
-    int periods = 3;
     /// Output sample rate in Hz (also the rate of the headless loopback output).
     int sampleRate = 48000;
 };

@@ -4,18 +4,23 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <SDL.h>
+#if !defined(__EMSCRIPTEN__)
 #include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/al_config.h"
 #include "engine/audio/al_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -43,7 +48,9 @@ std::shared_ptr<detail::AlDevice> withContext(ALCdevice* dev, const ALCint* attr
 
 // ALSA prints a page of its own diagnostics to the terminal when there is no sound card;
 // the one line that says so is ours (the warning below).
+#if !defined(__EMSCRIPTEN__)
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 } // namespace
 
@@ -117,7 +124,9 @@ std::shared_ptr<detail::AlDevice> AudioSystem::openMixer(const char* who) {
 
 void AudioSystem::openDevice(const std::string& name) {
     const std::string which = name.empty() ? std::string() : " \"" + name + "\"";
+#if !defined(__EMSCRIPTEN__)
     snd_lib_error_set_handler(&quietAlsa);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // A desktop without speakers: a normal state, not a fault of the toy.
         Log::warning("audio: no sound output on this machine ({}); running silent", SDL_GetError());
@@ -135,7 +144,8 @@ void AudioSystem::openDevice(const std::string& name) {
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the card wants, so the mix stage always
-    // renders float stereo at the settings' rate in periods of the settings' size.
+    // renders float stereo at the settings' rate in calls of the settings' size, and `have`
+    // only repeats the request: what the card really does is measured from the calls.
     sdlDevice_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
     if (!sdlDevice_) {
         Log::warning("audio: cannot open the sound device{} ({}); running silent", which, SDL_GetError());
@@ -146,15 +156,64 @@ void AudioSystem::openDevice(const std::string& name) {
     sampleRate_ = have.freq > 0 ? have.freq : settings_.sampleRate;
     devicePeriod_ = have.samples > 0 ? have.samples : settings_.periodFrames;
     const char* driver = SDL_GetCurrentAudioDriver();
-    Log::info("audio: device{} on {} at {} Hz, period about {} frames ({} requested), limiter at {} dBFS", which,
-              driver ? driver : "?", sampleRate_, devicePeriod_, settings_.periodFrames, MasterLimiter::kCeilingDb);
+    Log::info("audio: device{} on {} at {} Hz, periods of {} frames asked for (what it does is measured once the "
+              "sound flows), limiter at {} dBFS",
+              which, driver ? driver : "?", sampleRate_, devicePeriod_, MasterLimiter::kCeilingDb);
     SDL_PauseAudioDevice(sdlDevice_, 0);
 }
 
 void AudioSystem::deviceCallback(void* self, unsigned char* stream, int bytes) {
     auto* system = static_cast<AudioSystem*>(self);
     const auto frames = static_cast<std::size_t>(bytes) / (sizeof(float) * channels);
+    if (const int n = system->timedCalls_.load(std::memory_order_relaxed); n < kTimedCalls) {
+        system->callAt_[static_cast<std::size_t>(n)] =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        system->callFrames_[static_cast<std::size_t>(n)] = static_cast<int>(frames);
+        system->timedCalls_.store(n + 1, std::memory_order_release);
+    }
     system->mix(reinterpret_cast<float*>(stream), frames);
+}
+
+void AudioSystem::measureDevice() {
+    if (timing_ || timedCalls_.load(std::memory_order_acquire) < kTimedCalls) return;
+    // The first calls fill the driver's buffer back to back; the steady pace comes after.
+    constexpr int skip = 8;
+    DeviceTiming t;
+    t.callbackFrames = callFrames_[skip];
+    const double callMs = 1000.0 * t.callbackFrames / std::max(1, sampleRate_);
+    // Calls closer together than a quarter of a call's own length are one wake-up.
+    std::vector<double> gaps;
+    std::vector<int> frames;
+    int woke = callFrames_[skip];
+    std::int64_t wokeAt = callAt_[skip];
+    for (int i = skip + 1; i < kTimedCalls; ++i) {
+        const double gapMs = static_cast<double>(callAt_[static_cast<std::size_t>(i)] - callAt_[static_cast<std::size_t>(i - 1)]) / 1e6;
+        if (gapMs < callMs / 4) {
+            woke += callFrames_[static_cast<std::size_t>(i)];
+            continue;
+        }
+        frames.push_back(woke);
+        gaps.push_back(static_cast<double>(callAt_[static_cast<std::size_t>(i)] - wokeAt) / 1e6);
+        woke = callFrames_[static_cast<std::size_t>(i)];
+        wokeAt = callAt_[static_cast<std::size_t>(i)];
+    }
+    if (gaps.empty()) return;
+    auto median = [](auto v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    t.periodFrames = median(frames);
+    t.periodMs = median(gaps);
+    t.latencyMs = 1000.0 * (2.0 * t.periodFrames + t.callbackFrames) / std::max(1, sampleRate_);
+    timing_ = t;
+    Log::info("audio: the device takes {} frames at a time, every {:.2f} ms (its period; the mixing callback is "
+              "asked for {} frames); output latency about {:.1f} ms (two periods buffered and the call being mixed)",
+              t.periodFrames, t.periodMs, t.callbackFrames, t.latencyMs);
+    if (Trace::enabled())
+        Trace::emit("audio.device", {{"callbackFrames", t.callbackFrames},
+                                     {"periodFrames", t.periodFrames},
+                                     {"periodMs", t.periodMs},
+                                     {"latencyMs", t.latencyMs}});
 }
 
 void AudioSystem::openLoopback() {
@@ -266,7 +325,10 @@ void AudioSystem::endFrame() {
     }
     syncSources();
     deleteRetiredVoices(false);
-    if (output_ != AudioOutput::Loopback) return;
+    if (output_ != AudioOutput::Loopback) {
+        measureDevice();
+        return;
+    }
     // The stepping world is the current one. Its clock is a sum of doubles; the frame time
     // is only a float, whose rounding would drift the output off game time over a long run.
     const World* world = World::currentOrNull();

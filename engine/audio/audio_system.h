@@ -18,6 +18,7 @@
 //
 // Audio sources find this service through their world; it outlives every component.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -69,8 +70,22 @@ public:
     /// Output rate in Hz as the device reports it (the configured rate when silent).
     int sampleRate() const { return sampleRate_; }
     /// Device output: the mixing period in frames as the opened device reports it (what
-    /// the configuration achieved); 0 for other outputs.
+    /// was asked for: SDL converts to whatever the card takes); 0 for other outputs.
     int devicePeriodFrames() const { return devicePeriod_; }
+    /// What the sound device really does, measured from the mixing callback's first calls:
+    /// the frames each call asks for, the frames the device takes at each wake-up (calls
+    /// that come back to back are one wake-up), how far apart the wake-ups are, and the
+    /// output latency that follows: the two periods the driver buffers plus the call being
+    /// mixed. Logged once, with the trace event "audio.device", when known.
+    struct DeviceTiming {
+        int callbackFrames = 0;
+        int periodFrames = 0;
+        double periodMs = 0;   // the measured time between wake-ups (median)
+        double latencyMs = 0;
+    };
+    /// Empty until enough calls were measured (about a third of a second), and for other
+    /// outputs.
+    std::optional<DeviceTiming> deviceTiming() const { return timing_; }
     /// Frames the mix stage has produced, on either output (the device's audio thread
     /// counts too). Fades are timed by it.
     std::uint64_t mixedFrames() const { return mixedFrames_.load(std::memory_order_acquire); }
@@ -142,6 +157,8 @@ private:
     /// then limits them. Called by the device's audio thread or by render().
     void mix(float* out, std::size_t frames);
     static void deviceCallback(void* self, unsigned char* stream, int bytes);
+    /// From the calls timed so far, once there are enough (main thread).
+    void measureDevice();
 
     AudioOutput output_;
     AudioSettings settings_;
@@ -152,6 +169,12 @@ private:
     bool sdlAudioStarted_ = false;
     MasterLimiter limiter_;
     std::atomic<std::uint64_t> mixedFrames_{0};
+    // The device's first calls, timed on its thread; read once all are in.
+    static constexpr int kTimedCalls = 64;
+    std::array<std::int64_t, kTimedCalls> callAt_{}; // steady clock, ns
+    std::array<int, kTimedCalls> callFrames_{};
+    std::atomic<int> timedCalls_{0};
+    std::optional<DeviceTiming> timing_;
     struct Retired {
         unsigned voice;
         std::uint64_t mark;

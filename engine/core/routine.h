@@ -15,7 +15,7 @@
 // the world after the per-frame step of every component, in the first frame whose wait has
 // ended. A wait never ends in the frame in which it began. Game time is used throughout.
 
-#include <coroutine>
+#include "engine/core/coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>

@@ -1,5 +1,9 @@
 #include "engine/data/settings.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -213,6 +217,11 @@ bool Settings::save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+#if defined(__EMSCRIPTEN__)
+    // The page's files live in memory: the page copies the folder into the browser's own
+    // storage now (web/index.html, tbPersist), as the desktop's fsync makes the file last.
+    EM_ASM({ if (Module.tbPersist) Module.tbPersist(); });
+#endif
     if (writeFailureReported_) Log::info("settings: {} is written again", safeName());
     writeFailureReported_ = false;
     return true;

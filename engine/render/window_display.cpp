@@ -1,6 +1,9 @@
 #include "engine/render/window_display.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 
@@ -53,6 +56,16 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
     d->videoInitialised_ = true;
 
     int w = options.width, h = options.height;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#if defined(__EMSCRIPTEN__)
+    // In the browser the window is the page's canvas: the page's size (SDL follows the page
+    // when it changes), drawn at the screen's own pixel density.
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (w <= 0 || h <= 0) {
+        w = EM_ASM_INT({ return window.innerWidth; });
+        h = EM_ASM_INT({ return window.innerHeight; });
+    }
+#endif
     SDL_DisplayMode desktop{};
     if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
         // Made at the desktop's size: without a window manager nothing would resize it.
@@ -63,7 +76,6 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) Log::info("render: desktop size unknown; assuming 1280x720");
         fitToDesktop(usable.w, usable.h, w, h);
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     d->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!d->window_) {
         Log::error("render: cannot open a {}x{} window: {}", w, h, SDL_GetError());

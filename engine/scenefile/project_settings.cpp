@@ -82,8 +82,8 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
         }
         if (root.contains("audio")) {
             const json& a = root["audio"];
-            if (!a.is_object()) fail("audio: expects {\"periodFrames\": N, \"periods\": N, \"streamLongerThan\": S}");
-            onlyKeys(a, {"periodFrames", "periods", "streamLongerThan"}, "audio");
+            if (!a.is_object()) fail("audio: expects {\"periodFrames\": N, \"streamLongerThan\": S}");
+            onlyKeys(a, {"periodFrames", "streamLongerThan"}, "audio");
             if (a.contains("streamLongerThan")) {
                 const json& t = a["streamLongerThan"];
                 if (!t.is_number() || t.get<double>() < 0 || t.get<double>() > 86400)
@@ -91,7 +91,6 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
                 s.audioStreamLongerThan = t.get<double>();
             }
             if (a.contains("periodFrames")) s.audioPeriodFrames = positiveInt(a["periodFrames"], "audio.periodFrames", 65536);
-            if (a.contains("periods")) s.audioPeriods = positiveInt(a["periods"], "audio.periods", 16);
         }
         if (root.contains("network")) {
             const json& n = root["network"];

@@ -21,9 +21,8 @@ struct ProjectSettings {
     /// Layer names by layer number (0..31); empty names are unused layers.
     std::vector<std::string> layers{"Default"};
     int designWidth = 1920, designHeight = 1080;
-    /// Audio device latency: frames per period and number of periods (0: the audio
-    /// service's own default).
-    int audioPeriodFrames = 0, audioPeriods = 0;
+    /// Audio device latency: frames per mixing period (0: the audio service's own default).
+    int audioPeriodFrames = 0;
     /// Sound clips longer than this many seconds are streamed from their files instead of
     /// decoded whole ("audio": {"streamLongerThan": 8}; negative: the audio module's default).
     double audioStreamLongerThan = -1.0;

@@ -25,15 +25,29 @@ TEST(AudioDevice, OpensWithTheConfiguredLowLatencyPeriod) {
     World world;
     AudioSettings settings;
     settings.periodFrames = 128;
-    settings.periods = 2;
     auto* audio = world.addSystem<AudioSystem>(AudioOutput::Device, settings);
     ASSERT_TRUE(audio->hasOutput());
     EXPECT_EQ(audio->sampleRate(), 48000);
     EXPECT_EQ(audio->devicePeriodFrames(), 128);
     EXPECT_EQ(audio->periodSamples(), 128);
-    EXPECT_EQ(log.count(LogLevel::Info, "period about"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Info, "periods of 128 frames asked for"), 1u);
     world.stepFrames(3);
     EXPECT_EQ(audio->renderedFrames(), 0u) << "a device mixes by itself; nothing is rendered into memory";
+
+    // What the device really does is measured from its first calls (a third of a second at
+    // 128 frames a call) and told once.
+    for (int i = 0; i < 1000 && !audio->deviceTiming(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        world.stepFrames(1);
+    }
+    const auto timing = audio->deviceTiming();
+    ASSERT_TRUE(timing) << "the device's calls were never measured";
+    EXPECT_EQ(timing->callbackFrames, 128);
+    EXPECT_GE(timing->periodFrames, 128);
+    EXPECT_GT(timing->periodMs, 0.0);
+    EXPECT_DOUBLE_EQ(timing->latencyMs, 1000.0 * (2 * timing->periodFrames + 128) / 48000.0);
+    world.stepFrames(3);
+    EXPECT_EQ(log.count(LogLevel::Info, "output latency about"), 1u);
 }
 
 // A machine without a sound card (or none that opens) is a normal state of a desktop: one

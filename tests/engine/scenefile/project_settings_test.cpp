@@ -16,7 +16,7 @@ TEST(ProjectSettingsTest, ReadsEverySetting) {
     auto s = parseProjectSettings(R"({"format": 1,
         "scenes": [{"name": "game", "path": "scenes/game.json"}, {"name": "demo", "path": "scenes/demo.json"}],
         "sortingLayers": ["Background", "Default", "Front"], "tags": ["Key"], "layers": ["Default", "", "UI"],
-        "designScreen": [1280, 720], "audio": {"periodFrames": 128, "periods": 2, "streamLongerThan": 12.5},
+        "designScreen": [1280, 720], "audio": {"periodFrames": 128, "streamLongerThan": 12.5},
         "network": {"timeoutSeconds": 2.5, "bodyCapBytes": 4096, "policyHost": "https://example.test",
                     "probeUrl": "http://127.0.0.1:9/", "probeMarker": "<html"}})",
                                   "project.json", error);
@@ -30,7 +30,6 @@ TEST(ProjectSettingsTest, ReadsEverySetting) {
     EXPECT_EQ(s->designWidth, 1280);
     EXPECT_EQ(s->designHeight, 720);
     EXPECT_EQ(s->audioPeriodFrames, 128);
-    EXPECT_EQ(s->audioPeriods, 2);
     EXPECT_DOUBLE_EQ(s->audioStreamLongerThan, 12.5);
     EXPECT_DOUBLE_EQ(s->httpTimeoutSeconds, 2.5);
     EXPECT_EQ(s->httpBodyCapBytes, 4096u);
@@ -61,8 +60,8 @@ TEST(ProjectSettingsTest, BadFilesAreRefusedWithAMessage) {
          R"(project.json: unknown key "tagz")"},
         {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json", "kind": 2}]})",
          R"(project.json: scenes[0]: unknown key "kind")"},
-        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "audio": {"periods": 17}})",
-         R"(project.json: audio.periods: expects an integer in 1..16)"},
+        {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "audio": {"periods": 3}})",
+         R"(project.json: audio: unknown key "periods")"}, // the device's buffer is its driver's
         {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "audio": {"streamLongerThan": -1}})",
          R"(project.json: audio.streamLongerThan: expects a number of seconds from 0 to 86400)"},
         {R"({"format": 1, "scenes": [{"name": "g", "path": "scenes/game.json"}], "network": {"policyHost": "file:///etc"}})",

@@ -1,0 +1,141 @@
+// Driving the browser build in Debian's headless Chromium: a server for build/web, the
+// browser, a page with touch, and what the page leaves in its file system (the trace, scene
+// dumps). Positions come from the live scene dump, in the engine's screen pixels (origin at
+// the bottom-left), and are turned into the page's coordinates here.
+import { spawn } from "node:child_process";
+import { createRequire } from "node:module";
+import path from "node:path";
+import readline from "node:readline";
+
+const source = process.env.TB_SOURCE_DIR ?? path.resolve(import.meta.dirname, "../..");
+const require = createRequire(path.join(source, "web/node_modules/"));
+const { chromium } = require("playwright-core");
+
+export const webDir = process.env.TB_WEB_DIR ?? path.join(source, "build/web");
+
+/// Serves build/web on a free port of this machine; resolves to { url, close }.
+export function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(source, "web/serve.py"), "--dir", webDir, "--port", "0"],
+                         { stdio: ["ignore", "pipe", "inherit"] });
+    server.on("error", reject);
+    server.on("exit", (code) => reject(new Error(`the server ended (${code})`)));
+    readline.createInterface({ input: server.stdout }).on("line", (line) => {
+      const m = line.match(/at (http:\/\/\S+)/);
+      if (m) resolve({ url: m[1], close: () => server.kill() });
+    });
+  });
+}
+
+/// Debian's Chromium, headless, WebGL on SwiftShader. The sandbox is off only for root,
+/// where Chromium refuses to start with it.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.TB_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: process.getuid() !== 0,
+    args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
+  });
+}
+
+/// A page of the toy: `args` are the program's arguments (one ?arg= each). Resolves once
+/// the first frame is drawn. The page's console lines collect in page.lines.
+export async function openToy(browser, url, { args = [], width = 1280, height = 720, context } = {}) {
+  context ??= await browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  page.lines = [];
+  page.on("console", (m) => page.lines.push(m.text()));
+  page.on("pageerror", (e) => page.lines.push("[error] page: " + e.message));
+  const query = args.map((a) => "arg=" + encodeURIComponent(a)).join("&");
+  await page.goto(url + (query ? "?" + query : ""));
+  try {
+    await page.waitForFunction(() => window.Module && Module.tbFirstFrameSeen === true, null, { timeout: 120_000 });
+  } catch (e) {
+    await page.close();
+    throw new Error(`no first frame: ${e.message}\n${page.lines.join("\n")}`);
+  }
+  page.cdp = await context.newCDPSession(page);
+  page.size = { width, height };
+  return page;
+}
+
+/// The program's frame count (the page's loop).
+export const frame = (page) => page.evaluate(() => Module.ccall("tb_frame", "number", [], []));
+
+/// The trace the page writes (started with --trace /trace.jsonl), as records.
+export async function trace(page, file = "/trace.jsonl") {
+  const text = await page.evaluate((f) => FS.readFile(f, { encoding: "utf8" }), file);
+  return text.split("\n").filter(Boolean).map((l) => JSON.parse(l));
+}
+
+export const events = (records, event, object) =>
+  records.filter((r) => r.event === event && (object === undefined || r.object === object));
+
+/// Waits until `done(records)` holds for the trace; resolves to the trace.
+export async function waitForTrace(page, done, what, timeoutMs = 60_000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const records = await trace(page);
+    if (done(records)) return records;
+    if (Date.now() > until) throw new Error(`no ${what} in the trace after ${timeoutMs} ms`);
+    await page.waitForTimeout(100);
+  }
+}
+
+/// A test for waitForTrace: a record of `event` whose fields include `fields`.
+export const has = (event, fields = {}) => (records) =>
+  records.some((r) => r.event === event && Object.entries(fields).every(([k, v]) => r[k] === v));
+
+/// The live scene, as --dump-scene writes it.
+export async function dumpScene(page) {
+  const text = await page.evaluate(() => {
+    if (Module.ccall("tb_dump_scene", "number", ["string"], ["/dump.json"]) !== 0) return null;
+    return FS.readFile("/dump.json", { encoding: "utf8" });
+  });
+  if (!text) throw new Error("the page could not dump its scene");
+  return JSON.parse(text);
+}
+
+export const findObject = (dump, name) => dump.objects.find((o) => o.name === name);
+
+/// Centre of an object's first collider (or "renderers", or the UI rectangle "uiRect"), in
+/// the page's coordinates.
+export function centreOf(page, object, what = "colliders") {
+  if (!object) throw new Error("no such object in the scene");
+  const r = what === "uiRect" ? object.uiRect : object[what]?.[0];
+  if (!r) throw new Error(`${object.name} has no ${what}`);
+  return { x: r[0] + r[2] / 2, y: page.size.height - (r[1] + r[3] / 2) };
+}
+
+/// Fingers through the DevTools protocol, as a touch screen sends them. `strokes` is a list
+/// of { id, points: [{x, y}, ...] }: every finger moves one point a step, all in one event.
+export async function touch(page, strokes, stepMs = 16) {
+  // Every event names the fingers down after it, as the protocol wants.
+  const steps = Math.max(...strokes.map((s) => s.points.length));
+  const send = (type, list, i) => page.cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: list.map((s) => ({ x: s.points[i].x, y: s.points[i].y, id: s.id, radiusX: 8, radiusY: 8, force: 1 })) });
+  const down = new Set();
+  for (let i = 0; i < steps; ++i) {
+    const live = strokes.filter((s) => i < s.points.length);
+    const held = live.filter((s) => down.has(s.id));
+    if (held.length && i > 0) await send("touchMove", held, i);
+    if (live.length > held.length) {
+      live.forEach((s) => down.add(s.id));
+      await send("touchStart", live, i);
+    }
+    await page.waitForTimeout(stepMs);
+    const staying = live.filter((s) => i + 1 < s.points.length);
+    if (staying.length < live.length) {
+      live.filter((s) => i + 1 >= s.points.length).forEach((s) => down.delete(s.id));
+      await send("touchEnd", staying, i);
+    }
+  }
+}
+
+/// A tap of one finger.
+export const tap = (page, at, id = 1) => touch(page, [{ id, points: [at, at, at] }]);
+
+/// Points from a to b in `steps` equal steps (both ends included).
+export function line(a, b, steps) {
+  return Array.from({ length: steps }, (_, i) => ({ x: a.x + ((b.x - a.x) * i) / (steps - 1), y: a.y + ((b.y - a.y) * i) / (steps - 1) }));
+}

@@ -1,0 +1,151 @@
+// The browser build played in headless Chromium, as a child and a grown-up play it: with
+// fingers on a touch screen, positions read from the live scene. Each test opens its own page
+// (its own program) on the served build/web.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import fs from "node:fs";
+import path from "node:path";
+
+import { centreOf, dumpScene, events, findObject, has, launchBrowser, line, openToy, startServer, tap, touch, trace,
+         waitForTrace } from "./page.mjs";
+
+const source = process.env.TB_SOURCE_DIR ?? path.resolve(import.meta.dirname, "../..");
+const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
+let server, browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Runs `play` on a fresh page of the toy and closes the page whatever happens.
+async function withToy(options, play) {
+  const page = await openToy(browser, server.url, options);
+  try {
+    return await play(page);
+  } finally {
+    await page.close();
+  }
+}
+
+// Waits until the named objects are active, on the screen and at rest (moved less than a few
+// pixels in a quarter of a second: the home screen's buttons bob gently for ever); resolves
+// to that scene's dump.
+async function settled(page, names, timeoutMs = 30_000) {
+  const until = Date.now() + timeoutMs;
+  const box = (o) => o.uiRect ?? o.colliders?.[0];
+  const onScreen = (r) => r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= page.size.width && r[1] + r[3] <= page.size.height;
+  let last;
+  for (;;) {
+    const dump = await dumpScene(page);
+    const found = names.map((n) => findObject(dump, n));
+    const boxes = found.map((o) => (o && o.active !== false ? box(o) : undefined));
+    if (boxes.every((r) => r && onScreen(r))) {
+      if (last && boxes.every((r, i) => r.every((v, k) => Math.abs(v - last[i][k]) < 4))) return dump;
+      last = boxes;
+    } else {
+      last = undefined;
+    }
+    if (Date.now() > until) throw new Error(`${names.join(", ")} did not come to rest: ${JSON.stringify(boxes)}`);
+    await page.waitForTimeout(250);
+  }
+}
+
+test("the first touch starts the sound, and the toy plays its scene list to the game screen", () =>
+  withToy({ args: traced }, async (page) => {
+    // (Chromium under the driver counts the page as touched already, so the output may run
+    // before the tap; on a tablet it starts with this tap's end.)
+    await tap(page, { x: 640, y: 360 });
+    await page.waitForFunction(() => Module.SDL2?.audioContext?.state === "running", null, { timeout: 10_000 });
+    const records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "game screen", 90_000);
+    assert.deepEqual(events(records, "scene.loaded").map((r) => r.name), ["intro", "loading", "logo", "loader", "game"]);
+    assert.ok(page.lines.some((l) => /^audio: running at \d+ Hz/.test(l)), page.lines.join("\n"));
+    assert.deepEqual(page.lines.filter((l) => l.startsWith("[error]")), []);
+  }));
+
+test("a strum with one finger sounds all six strings in order, two fingers sound their two strings", () =>
+  withToy({ args: [...traced, "--scene", "game", "--minigame", "guitar"] }, async (page) => {
+    const strings = [0, 1, 2, 3, 4, 5].map((i) => `string_${i}`);
+    const dump = await settled(page, strings);
+    const at = strings.map((s) => centreOf(page, findObject(dump, s)));
+    const top = at[0], bottom = at[5];
+    const dir = Math.sign(bottom.y - top.y);
+    const stringsPlayed = (list, from = 0) =>
+      events(list, "audio.play").slice(from).map((r) => r.object).filter((o) => o?.startsWith("string_"));
+    await touch(page, [{ id: 7, points: line({ x: top.x, y: top.y - 40 * dir }, { x: top.x, y: bottom.y + 40 * dir }, 30) }]);
+    let records = await waitForTrace(page, has("audio.play", { object: "string_5" }), "string_5 played");
+    assert.deepEqual(stringsPlayed(records), strings);
+
+    // Two fingers at once, each on its own string, with ids of their own.
+    const before = events(records, "audio.play").length;
+    await touch(page, [{ id: 3, points: [at[1], at[1], at[1]] }, { id: 9, points: [at[4], at[4], at[4]] }]);
+    records = await waitForTrace(page, (list) => stringsPlayed(list, before).length >= 2, "two strings played");
+    await page.waitForTimeout(300);
+    assert.deepEqual(stringsPlayed(await trace(page), before).sort(), ["string_1", "string_4"]);
+  }));
+
+test("a tap on the home screen opens each minigame, and its home button comes back", () =>
+  withToy({ args: [...traced, "--scene", "game"] }, async (page) => {
+    const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
+                   ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
+    for (const [button, minigame, back] of cases) {
+      const home = await settled(page, [button]);
+      await tap(page, centreOf(page, findObject(home, button)));
+      await waitForTrace(page, has("minigame.select", { minigame }), `${minigame} opened`);
+      const inside = await settled(page, [back]);
+      const seen = (await trace(page)).length;
+      await tap(page, centreOf(page, findObject(inside, back)));
+      await waitForTrace(page, (list) => has("minigame.select", { minigame: "Home" })(list.slice(seen)), `home after ${minigame}`);
+    }
+  }));
+
+// The number words of a language, as the string table spells them.
+function numberWords(language) {
+  const table = JSON.parse(fs.readFileSync(path.join(source, "assets/Game/multilanguage-strings.json"), "utf8"));
+  return table.laguages[language].stringsGroups.find((g) => g.nameID === "numbers").strings;
+}
+
+// Opens the grown-ups' corner as a grown-up does: two quick taps on its button, then the keys
+// of the words the gate shows. Resolves to the question's digits.
+async function openCorner(page, language) {
+  const layout = await settled(page, ["GrownUpsCorner"]);
+  const corner = centreOf(page, findObject(layout, "GrownUpsCorner"), "uiRect");
+  await touch(page, [{ id: 1, points: [corner, corner] }]);
+  await touch(page, [{ id: 2, points: [corner, corner] }]);
+  await waitForTrace(page, has("gate.open"), "the gate");
+  const gate = await settled(page, ["GateWord_0", "GateWord_1", "GateWord_2", "GateKey_0", "GateKey_9"]);
+  const words = numberWords(language);
+  const digits = [0, 1, 2].map((i) => words.indexOf(findObject(gate, `GateWord_${i}`).text.replace(/,$/, "")));
+  assert.ok(digits.every((d) => d >= 0), "the gate shows number words: " + JSON.stringify(digits));
+  for (const d of digits) await tap(page, centreOf(page, findObject(gate, `GateKey_${d}`), "uiRect"));
+  const records = await waitForTrace(page, has("gate.unlock"), "the gate unlocked");
+  assert.equal(events(records, "gate.open").at(-1).question, digits.join(""));
+  return digits;
+}
+
+test("the gate opens with the words it shows, and a language chosen behind it survives a reload", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
+  const args = [...traced, "--scene", "game", "--device-language", "en"];
+  try {
+    await withToy({ args, context }, async (page) => {
+      await openCorner(page, 0);
+      const panel = await settled(page, ["Language_1"]);
+      const kept = await page.evaluate(() => window.tbPersisted ?? 0);
+      await tap(page, centreOf(page, findObject(panel, "Language_1"), "uiRect"));
+      await waitForTrace(page, has("language.changed", { cause: "change", language: 1 }), "Spanish");
+      // Written, and copied into the browser's storage.
+      await page.waitForFunction((n) => window.tbPersisted > n, kept, { timeout: 10_000 });
+    });
+    // The same browser profile again: the stored choice wins over the device language.
+    await withToy({ args, context }, async (page) => {
+      const records = await waitForTrace(page, has("language.changed", { cause: "start" }), "the start");
+      assert.equal(events(records, "language.changed").find((r) => r.cause === "start").language, 1);
+    });
+  } finally {
+    await context.close();
+  }
+});
