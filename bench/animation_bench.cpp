@@ -53,8 +53,8 @@ json creature() {
     for (int i = 0; i < 9; ++i) add("spine" + std::to_string(i), i ? "spine" + std::to_string(i - 1) : "root", 0, 0.2);
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < 4; ++i)
-            add((side ? "r" : "l") + std::to_string(i), i ? (side ? "r" : "l") + std::to_string(i - 1) : "spine5",
-                side ? 0.2 : -0.2, 0);
+            add(std::string(side ? "r" : "l").append(std::to_string(i)),
+                i ? std::string(side ? "r" : "l").append(std::to_string(i - 1)) : "spine5", side ? 0.2 : -0.2, 0);
     add("eye_l", "spine8", -0.08, 0.05);
     json slots = json::array();
     for (auto& b : bones) slots.push_back({{"bone", b["name"]}, {"sprite", "sprites/particles/dot"}});

@@ -377,7 +377,7 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
                              (dir / "trace.jsonl").string()});
     for (int f = m.openFrame; f <= closeFrame + 40; ++f) {
         args.push_back("--dump-scene");
-        args.push_back(std::to_string(f) + ":" + (dir / ("f" + std::to_string(f) + ".json")).string());
+        args.push_back(std::to_string(f) + ":" + (dir / std::string("f").append(std::to_string(f)).append(".json")).string());
     }
     auto run = e2e::runTinyband(args);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -385,7 +385,7 @@ TEST(StartupE2E, TheMusicPanelSlidesInFromTheRightAndOutWithFlashIn) {
     // Per frame: whether the panel shows, and its x (its pivot, in screen pixels).
     std::map<int, std::pair<bool, float>> panel;
     for (int f = m.openFrame; f <= closeFrame + 40; ++f) {
-        auto o = e2e::findObject(readDump(dir / ("f" + std::to_string(f) + ".json")), "GrownUpsPanel");
+        auto o = e2e::findObject(readDump(dir / std::string("f").append(std::to_string(f)).append(".json")), "GrownUpsPanel");
         panel[f] = {o["active"].get<bool>(), o["position"][0].get<float>()};
     }
     const float rest = panel[closeFrame].second;

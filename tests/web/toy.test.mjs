@@ -92,14 +92,19 @@ test("a tap on the home screen opens each minigame, and its home button comes ba
   withToy({ args: [...traced, "--scene", "game"] }, async (page) => {
     const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
                    ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
-    for (const [button, minigame, back] of cases) {
-      const home = await settled(page, [button]);
-      await tap(page, centreOf(page, findObject(home, button)));
-      await waitForTrace(page, has("minigame.select", { minigame }), `${minigame} opened`);
-      const inside = await settled(page, [back]);
+    // A switch happens under the curtain, and nothing answers a touch until it has opened.
+    const switchTo = async (at, minigame) => {
       const seen = (await trace(page)).length;
-      await tap(page, centreOf(page, findObject(inside, back)));
-      await waitForTrace(page, (list) => has("minigame.select", { minigame: "Home" })(list.slice(seen)), `home after ${minigame}`);
+      await tap(page, at);
+      await waitForTrace(page, (list) => {
+        const after = list.slice(seen);
+        const chosen = after.findIndex((r) => r.event === "minigame.select" && r.minigame === minigame);
+        return chosen >= 0 && has("fade.end", { object: "GameCurtain" })(after.slice(chosen));
+      }, `${minigame} open, the curtain gone`);
+    };
+    for (const [button, minigame, back] of cases) {
+      await switchTo(centreOf(page, findObject(await settled(page, [button]), button)), minigame);
+      await switchTo(centreOf(page, findObject(await settled(page, [back]), back)), "Home");
     }
   }));
 
@@ -149,3 +154,49 @@ test("the gate opens with the words it shows, and a language chosen behind it su
     await context.close();
   }
 });
+
+test("after one visit the toy starts with no network at all", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
+  const args = [...traced, "--scene", "game"];
+  try {
+    await withToy({ args, context }, async (page) => {
+      // The offline copy is complete once the page's service worker controls it.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
+    });
+    await context.setOffline(true);
+    await withToy({ args, context }, async (page) => {
+      await waitForTrace(page, has("scene.loaded", { name: "game" }), "the game screen offline");
+      assert.equal(await page.evaluate(() => navigator.onLine), false);
+    });
+  } finally {
+    await context.close();
+  }
+});
+
+test("the canvas follows the page: a turned screen re-fits the scene, and its strings still sound", () =>
+  withToy({ args: [...traced, "--scene", "game", "--minigame", "guitar"] }, async (page) => {
+    await settled(page, ["string_0", "string_5"]);
+    await page.setViewportSize({ width: 600, height: 900 });
+    page.size = { width: 600, height: 900 };
+    await page.waitForFunction(() => document.getElementById("canvas").height === 900);
+    const dump = await settled(page, ["string_0", "string_5"]);
+    assert.deepEqual(dump.screen, [600, 900]);
+    const at = centreOf(page, findObject(dump, "string_3"));
+    const seen = (await trace(page)).length;
+    await tap(page, at, 4);
+    await waitForTrace(page, (list) => has("audio.play", { object: "string_3" })(list.slice(seen)), "string_3 played");
+  }));
+
+test("nothing under a hand scrolls, zooms, selects or calls up a menu", () =>
+  withToy({ args: ["--scene", "game"] }, async (page) => {
+    const seen = await page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+      canvas.dispatchEvent(menu);
+      const style = getComputedStyle(document.body);
+      return { menuShown: !menu.defaultPrevented, touchAction: getComputedStyle(canvas).touchAction,
+               select: style.userSelect, overflow: style.overflow,
+               zoomable: !/user-scalable=no/.test(document.querySelector("meta[name=viewport]").content) };
+    });
+    assert.deepEqual(seen, { menuShown: false, touchAction: "none", select: "none", overflow: "hidden", zoomable: false });
+  }));

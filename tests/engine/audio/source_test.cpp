@@ -113,7 +113,7 @@ TEST_F(Playback, DozensOfSourcesMix) {
     LogCapture log;
     for (int i = 0; i < 300; ++i) makeSource("idle" + std::to_string(i), clip);
     std::vector<AudioSource*> sources;
-    for (int i = 0; i < 40; ++i) sources.push_back(makeSource("s" + std::to_string(i), clip));
+    for (int i = 0; i < 40; ++i) sources.push_back(makeSource(std::string("s").append(std::to_string(i)), clip));
     EXPECT_EQ(log.errors(), 0u);
     world.stepFrames(1);
     audio->clearRenderedSamples();

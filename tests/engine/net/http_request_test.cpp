@@ -122,7 +122,7 @@ TEST_F(HttpRequestTest, TraceShowsTheAddressWithoutItsQuery) {
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         std::string line(event);
         for (const auto& f : fields) {
-            line += " " + std::string(f.key) + "=";
+            line.append(" ").append(f.key).append("=");
             if (auto* s = std::get_if<std::string_view>(&f.value)) line += std::string(*s);
             if (auto* n = std::get_if<long long>(&f.value)) line += std::to_string(*n);
         }

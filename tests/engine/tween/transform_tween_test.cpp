@@ -205,7 +205,7 @@ TEST_F(TransformTweenTest, TraceNamesTheObjectTheKindAndTheIdWhenATweenStarts) {
     Trace::setSink([&](std::string_view event, std::initializer_list<TraceField> fields) {
         std::string line(event);
         for (const TraceField& f : fields)
-            if (auto* s = std::get_if<std::string_view>(&f.value)) line += " " + std::string(f.key) + "=" + std::string(*s);
+            if (auto* s = std::get_if<std::string_view>(&f.value)) line.append(" ").append(f.key).append("=").append(*s);
         seen.push_back(line);
     });
     Transform& t = make("Panel");

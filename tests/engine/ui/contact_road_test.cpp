@@ -37,7 +37,7 @@ struct Traced {
         engine::Trace::setSink([this](std::string_view event, std::initializer_list<engine::TraceField> fields) {
             std::string line(event);
             for (auto& f : fields)
-                if (auto* n = std::get_if<long long>(&f.value)) line += " " + std::string(f.key) + "=" + std::to_string(*n);
+                if (auto* n = std::get_if<long long>(&f.value)) line.append(" ").append(f.key).append("=").append(std::to_string(*n));
             lines.push_back(line);
         });
     }

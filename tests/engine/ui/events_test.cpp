@@ -100,7 +100,7 @@ TEST(ButtonClicks, TintWhileHeldAndTraceOfEveryClick) {
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         std::string line(event);
         for (auto& f : fields)
-            if (auto* s = std::get_if<std::string_view>(&f.value)) line += " " + std::string(f.key) + "=" + std::string(*s);
+            if (auto* s = std::get_if<std::string_view>(&f.value)) line.append(" ").append(f.key).append("=").append(*s);
         traced.push_back(line);
     });
     w.frame({touch(0, {150, 100}, TouchPhase::Began)});
