@@ -168,9 +168,9 @@ TEST(ScreenChange, LetterboxedScenesFitAgainWhenTheScreenTurns) {
                                      "30:" + (dir / (std::string(scene) + "-turned.png")).string()});
         ASSERT_EQ(run.status, 0) << run.output;
         const nlohmann::json dump = readJson(dir / "dump.json");
-        // The intro and the parade turn their 16:9 view onto the portrait screen (it fills
-        // 1080x1920 whole); the others keep an upright band.
-        const bool turns = std::string(scene) == "intro" || std::string(scene) == "parade";
+        // The start-up scenes and the parade turn their 16:9 view onto the portrait screen (it
+        // fills 1080x1920 whole); the engine's demo scenes keep an upright band.
+        const bool turns = std::string(scene) != "demo" && std::string(scene) != "widgets";
         EXPECT_EQ(dump.at("view"), turns ? nlohmann::json::array({0, 0, 1080, 1920})
                                          : nlohmann::json::array({0, 656.25, 1080, 607.5}));
         for (auto& c : dump.at("cameras")) {
