@@ -66,6 +66,7 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
                               {"orthographicSize", std::round(static_cast<double>(c->orthographicSize) * 10000.0) / 10000.0},
                               {"cullingMask", c->cullingMask},
                               {"viewport", rectJson(c->pixelRect())}});
+        if (c->quarterTurn) cameraList.back()["quarterTurn"] = true; // named only when turned
     }
     out["cameras"] = std::move(cameraList);
     if (mainCamera) out["view"] = rectJson(mainCamera->pixelRect());

@@ -48,7 +48,7 @@ void InputSystem::beginFrame() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ++eventsThisFrame_;
-            for (auto& [id, listener] : listeners_) listener(event);
+            listeners_.invoke(event);
             handle(event);
         }
     }
@@ -166,15 +166,6 @@ void InputSystem::setTouchProvider(TouchProvider provider) {
     ++touchSource_;
     tracker_.clear();
     touches_.clear();
-}
-
-int InputSystem::addEventListener(std::function<void(const SDL_Event&)> listener) {
-    listeners_.emplace_back(nextListenerId_, std::move(listener));
-    return nextListenerId_++;
-}
-
-void InputSystem::removeEventListener(int id) {
-    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void InputSystem::injectMouse(bool down, glm::vec2 screenPosition) { injected_.push_back({down, screenPosition}); }

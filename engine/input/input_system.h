@@ -24,6 +24,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/callback.h"
 #include "engine/core/system.h"
 #include "engine/input/mouse_button_state.h"
 #include "engine/input/touch.h"
@@ -85,9 +86,11 @@ public:
 
     /// Every platform event, before the input system handles it (for services that need
     /// events of their own: text entry, a lost render device). Listeners must not poll
-    /// events themselves. Returns an id for removeEventListener.
-    int addEventListener(std::function<void(const SDL_Event&)> listener);
-    void removeEventListener(int id);
+    /// events themselves. A listener bound to a component is skipped once it is destroyed;
+    /// removing takes an equal callback (the same receiver and handler, or a copy of a lambda's).
+    using EventListener = Callback<const SDL_Event&>;
+    void addEventListener(const EventListener& listener) { listeners_.subscribe(listener); }
+    void removeEventListener(const EventListener& listener) { listeners_.unsubscribe(listener); }
 
     /// The window was closed (or the platform asked the program to quit).
     bool quitRequested() const { return quitRequested_; }
@@ -144,8 +147,7 @@ private:
     glm::vec2 mousePosition_{0.0f};
     std::vector<InjectedMouse> injected_;
     ResizeHandler resizeHandler_;
-    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;
-    int nextListenerId_ = 1;
+    CallbackList<const SDL_Event&> listeners_;
     std::optional<int> languageOverride_;
     bool quitRequested_ = false;
     int eventsThisFrame_ = 0;

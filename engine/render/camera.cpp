@@ -34,7 +34,13 @@ Rect Camera::pixelRect() const {
 
 float Camera::aspect() const {
     Rect r = pixelRect();
-    return r.height > 0 && r.width > 0 ? r.width / r.height : 1.0f;
+    if (!(r.height > 0 && r.width > 0)) return 1.0f;
+    return quarterTurn ? r.height / r.width : r.width / r.height;
+}
+
+float Camera::pixelsPerUnit() const {
+    const Rect r = pixelRect();
+    return (quarterTurn ? r.width : r.height) / (2.0f * viewSize());
 }
 
 glm::mat4 Camera::cameraToWorldMatrix() const {
@@ -71,6 +77,7 @@ glm::vec3 Camera::viewportToWorldPoint(const glm::vec3& v) const {
 glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
     glm::vec3 v = worldToViewportPoint(world);
     Rect r = pixelRect();
+    if (quarterTurn) return {r.x + v.y * r.width, r.y + (1.0f - v.x) * r.height, v.z};
     return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
@@ -78,6 +85,7 @@ glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
     Rect r = pixelRect();
     glm::vec3 v{r.width != 0 ? (screen.x - r.x) / r.width : 0.5f, r.height != 0 ? (screen.y - r.y) / r.height : 0.5f,
                 screen.z};
+    if (quarterTurn) v = {1.0f - v.y, v.x, v.z};
     return viewportToWorldPoint(v);
 }
 
@@ -110,6 +118,7 @@ void Camera::registerType() {
         .field("cullingMask", &Camera::cullingMask)
         .field("viewportPosition", &Camera::viewportPosition)
         .field("viewportSize", &Camera::viewportSize)
+        .field("quarterTurn", &Camera::quarterTurn)
         .property<bool>("enabled", &Camera::enabled, &Camera::setEnabled);
 }
 

@@ -52,6 +52,12 @@ public:
     /// The viewport: normalised screen rectangle (origin bottom-left, 0..1 of the screen).
     glm::vec2 viewportPosition{0.0f, 0.0f};
     glm::vec2 viewportSize{1.0f, 1.0f};
+    /// The view turned a quarter turn on the screen: the view's top towards the viewport's
+    /// right edge, its right towards the bottom. Set by the screen fitters on a portrait
+    /// screen, so that a stage designed across a landscape screen fills a portrait one.
+    /// Viewport points stay in the view's own frame (x across the view, y up it); only the
+    /// conversions to and from screen pixels, and drawing, turn.
+    bool quarterTurn = false;
 
     /// Called just before this camera clears and draws its viewport, every frame it draws.
     CallbackList<Camera&> beforeRender;
@@ -64,8 +70,11 @@ public:
     }
     /// The viewport in screen pixels (origin bottom-left) for the current screen size.
     Rect pixelRect() const;
-    /// Width over height of the viewport in pixels (1 for an empty viewport).
+    /// Width over height of the view: of the viewport in pixels, or, turned, its height over
+    /// its width (1 for an empty viewport).
     float aspect() const;
+    /// Screen pixels per world unit (0 for an empty viewport).
+    float pixelsPerUnit() const;
     bool drawsLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1u << layer)) != 0; }
 
     // Conversions ------------------------------------------------------------------------

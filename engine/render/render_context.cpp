@@ -44,8 +44,16 @@ void RenderContext::setCamera(const Camera* camera) {
     const float sx = halfW != 0 ? r.width * 0.5f / halfW : 0.0f;
     const float sy = halfH != 0 ? r.height * 0.5f / halfH : 0.0f;
     glm::mat4 toTarget(1.0f);
-    toTarget[0][0] = sx;
-    toTarget[1][1] = -sy;
+    if (camera->quarterTurn) {
+        // The view's x runs down the viewport (target +y), its y across it (target +x).
+        toTarget[0][0] = 0.0f;
+        toTarget[1][1] = 0.0f;
+        toTarget[0][1] = halfW != 0 ? r.height * 0.5f / halfW : 0.0f;
+        toTarget[1][0] = halfH != 0 ? r.width * 0.5f / halfH : 0.0f;
+    } else {
+        toTarget[0][0] = sx;
+        toTarget[1][1] = -sy;
+    }
     toTarget[3][0] = r.x + r.width * 0.5f;
     toTarget[3][1] = static_cast<float>(height_) - (r.y + r.height * 0.5f);
     worldToTarget_ = toTarget * camera->worldToCameraMatrix();
@@ -73,8 +81,13 @@ void RenderContext::drawTexture(Texture& texture, const Rect& source, glm::vec2 
     // edge rounded on its own: two pictures that meet edge to edge (tiles of a scrolling
     // row) then share the same pixel boundary, where the rasteriser would otherwise leave a
     // one-pixel gap for some fractional positions of the shared edge.
-    const bool upright = std::abs(corners[0].y - corners[1].y) < 1e-3f && std::abs(corners[1].x - corners[2].x) < 1e-3f &&
-                         std::abs(corners[2].y - corners[3].y) < 1e-3f && std::abs(corners[3].x - corners[0].x) < 1e-3f;
+    // A picture a quarter turn round (through a turned camera) has its edges on the axes too.
+    const auto level = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
+    const bool upright = (level(corners[0].y, corners[1].y) && level(corners[1].x, corners[2].x) &&
+                          level(corners[2].y, corners[3].y) && level(corners[3].x, corners[0].x)) ||
+                         (camera_ && camera_->quarterTurn && level(corners[0].x, corners[1].x) &&
+                          level(corners[1].y, corners[2].y) && level(corners[2].x, corners[3].x) &&
+                          level(corners[3].y, corners[0].y));
     if (upright)
         for (glm::vec2& c : corners) c = glm::round(c);
     drawQuad(texture, source, corners, color, flipX, flipY);

@@ -148,8 +148,7 @@ void RenderSystem::render() {
     warnedNoCamera_ = false;
     Camera* densityCamera = Camera::main();
     if (!densityCamera || !densityCamera->alive() || !densityCamera->isActiveAndEnabled()) densityCamera = cameras_.front();
-    const float halfHeight = densityCamera->viewSize();
-    Texture::setScreenDensity(halfHeight > 0 ? densityCamera->pixelRect().height / (2.0f * halfHeight) : 0.0f);
+    Texture::setScreenDensity(densityCamera->pixelsPerUnit());
 
     // One sorted list for every camera; each camera skips the layers it does not draw.
     items_.clear();

@@ -21,6 +21,12 @@ Canvas::~Canvas() = default;
 float Canvas::scaleFor(int w, int h) const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1.0f;
+    // Beside a stage turned onto a portrait screen the canvas keeps the scale it has on the
+    // same screen held landscape: every element as large as there, laid out upright.
+    if (h > w) {
+        const Camera* cam = Camera::main();
+        if (cam && cam->quarterTurn) std::swap(w, h);
+    }
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float lw = std::log2(static_cast<float>(w) / referenceResolution.x);
     const float lh = std::log2(static_cast<float>(h) / referenceResolution.y);
@@ -33,7 +39,8 @@ float Canvas::pixelsPerUnit() const {
     if (renderMode == CanvasRenderMode::ScreenSpace) return currentScale();
     const Camera* cam = Camera::main();
     if (!cam || cam->orthographicSize <= 0) return 1.0f;
-    return cam->pixelRect().height / (2.0f * cam->orthographicSize) * transform().lossyScale().y;
+    const Rect r = cam->pixelRect();
+    return (cam->quarterTurn ? r.width : r.height) / (2.0f * cam->orthographicSize) * transform().lossyScale().y;
 }
 
 bool Canvas::isRootCanvas() const {

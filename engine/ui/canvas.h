@@ -49,6 +49,10 @@ public:
     /// The scale with ConstantPixelSize (canvas units per pixel is 1 / scaleFactor).
     float scaleFactor = 1.0f;
     int sortingOrder = 0;
+    /// A screen-space canvas that is part of a turned stage's picture (set by code, not from
+    /// scene files): laid out on the screen measured the other way round and drawn a quarter
+    /// turn round, as a turned camera (Camera::quarterTurn) draws its view.
+    bool quarterTurn = false;
 
     /// Screen pixels per canvas unit for a screen of w x h pixels (screen space).
     float scaleFor(int w, int h) const;
@@ -75,6 +79,7 @@ private:
         int width = 0, height = 0;
         float scale = 0.0f;
         CanvasRenderMode mode = CanvasRenderMode::ScreenSpace;
+        bool turned = false;
     } applied_;
 };
 

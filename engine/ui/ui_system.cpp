@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -145,19 +147,23 @@ void UiSystem::layoutIfNeeded() {
 void UiSystem::layout(Canvas& canvas) {
     const int w = Screen::width(), h = Screen::height();
     const float scale = canvas.renderMode == CanvasRenderMode::ScreenSpace ? canvas.scaleFor(w, h) : 1.0f;
-    Canvas::Applied now{RectTransform::generation(), w, h, scale, canvas.renderMode};
+    const bool turned = canvas.renderMode == CanvasRenderMode::ScreenSpace && canvas.quarterTurn;
+    Canvas::Applied now{RectTransform::generation(), w, h, scale, canvas.renderMode, turned};
     const Canvas::Applied& was = canvas.applied_;
     if (now.generation == was.generation && now.width == was.width && now.height == was.height &&
-        now.scale == was.scale && now.mode == was.mode)
+        now.scale == was.scale && now.mode == was.mode && now.turned == was.turned)
         return;
     RectTransform& root = canvas.rectTransform();
     if (canvas.renderMode == CanvasRenderMode::ScreenSpace) {
         Transform& t = canvas.transform();
         t.setPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
-        t.setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        // Turned as a turned camera turns its view: the canvas's right down the screen.
+        t.setRotation(turned ? glm::angleAxis(glm::radians(-90.0f), glm::vec3(0.0f, 0.0f, 1.0f))
+                             : glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         t.setLocalScale({scale, scale, 1.0f});
         root.sizeDriven_ = true;
-        root.drivenSize_ = {static_cast<float>(w) / scale, static_cast<float>(h) / scale};
+        const float across = static_cast<float>(turned ? h : w), up = static_cast<float>(turned ? w : h);
+        root.drivenSize_ = {across / scale, up / scale};
         root.pivot_ = {0.5f, 0.5f};
     } else {
         root.sizeDriven_ = false;

@@ -1,5 +1,7 @@
 #include "src/animation/scene_tools.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
@@ -41,9 +43,12 @@ void TakeOutGameObject::Right(engine::GameObject* obj) {
         return;
     }
     const float w = renderer->worldBounds().size().x;
-    const float r = camera->screenToWorldPoint(
-                              {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()), 0.0f})
-                        .x;
+    // The view's right edge: the larger x of two opposite screen corners (a turned view
+    // swaps them).
+    const float r = std::max(camera->screenToWorldPoint({static_cast<float>(engine::Screen::width()),
+                                                         static_cast<float>(engine::Screen::height()), 0.0f})
+                                 .x,
+                             camera->screenToWorldPoint({0.0f, 0.0f, 0.0f}).x);
     const glm::vec3 p = obj->transform().position();
     obj->transform().setPosition({r + w, p.y, p.z});
 }

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 
 float CameraRatio::wantedAspectRatio = 1.7777778f;
+bool CameraRatio::turnOnPortrait = false;
 engine::Ref<engine::Camera> CameraRatio::cam;
 engine::Ref<engine::Camera> CameraRatio::backgroundCam;
 
@@ -36,6 +37,7 @@ void CameraRatio::registerType() {
     engine::registerType<CameraRatio>("CameraRatio")
         .field("_wantedAspectRatio", &CameraRatio::_wantedAspectRatio)
         .range("_wantedAspectRatio", minAspectRatio, maxAspectRatio)
+        .field("_turnOnPortrait", &CameraRatio::_turnOnPortrait)
         .method("SetCamera", &CameraRatio::refit);
 }
 
@@ -49,13 +51,16 @@ void CameraRatio::awake() {
     }
     cam = found;
     wantedAspectRatio = _wantedAspectRatio;
+    turnOnPortrait = _turnOnPortrait;
     SetCamera();
 }
 
 void CameraRatio::SetCamera() {
     engine::Camera* camera = cam.get();
     if (!camera) return;
-    const float current = screenW() / screenH();
+    // A turned view measures the screen the other way round (its width along the height).
+    const bool turn = turnOnPortrait && screenH() > screenW();
+    const float current = turn ? screenH() / screenW() : screenW() / screenH();
     const float wanted = wantedAspectRatio;
     engine::Rect r{0.0f, 0.0f, 1.0f, 1.0f};
     const bool whole = cutTo2(current) == cutTo2(wanted);
@@ -68,14 +73,18 @@ void CameraRatio::SetCamera() {
             r = {0.0f, inset * 0.5f, 1.0f, 1.0f - inset};
         }
     }
+    // The view's left..right runs down the screen and its bottom..top across it.
+    if (turn) r = {r.y, 1.0f - r.x - r.width, r.height, r.width};
     camera->setRect(r);
-    if (engine::Trace::enabled())
-        engine::Trace::emit("camera.fit", {{"object", std::string_view(camera->name())},
-                                           {"component", "CameraRatio"},
-                                           {"x", r.x},
-                                           {"y", r.y},
-                                           {"width", r.width},
-                                           {"height", r.height}});
+    camera->quarterTurn = turn;
+    if (engine::Trace::enabled()) {
+        const engine::TraceField object{"object", std::string_view(camera->name())}, kind{"component", "CameraRatio"},
+            x{"x", r.x}, y{"y", r.y}, width{"width", r.width}, height{"height", r.height};
+        if (turn)
+            engine::Trace::emit("camera.fit", {object, kind, x, y, width, height, {"quarterTurn", true}});
+        else
+            engine::Trace::emit("camera.fit", {object, kind, x, y, width, height});
+    }
     if (whole) {
         if (backgroundCam) engine::destroy(&backgroundCam->gameObject());
         backgroundCam.reset();
@@ -134,5 +143,6 @@ void RefitOnScreenChange::lateUpdate() {
     if (!camera || !ratio) return;
     CameraRatio::cam = camera;
     CameraRatio::wantedAspectRatio = ratio->_wantedAspectRatio;
+    CameraRatio::turnOnPortrait = ratio->_turnOnPortrait;
     CameraRatio::SetCamera();
 }

@@ -17,16 +17,23 @@
 
 class CameraRatio : public engine::Behaviour {
 public:
-    /// Registered as "CameraRatio" with the field "_wantedAspectRatio" and the method "SetCamera".
+    /// Registered as "CameraRatio" with the fields "_wantedAspectRatio", "_turnOnPortrait" and the
+    /// method "SetCamera".
     static void registerType();
 
     /// Width over height of the view to keep (16:9 by default).
     float _wantedAspectRatio = 1.7777778f;
+    /// On a screen taller than wide, turn the view a quarter turn (Camera::quarterTurn) and
+    /// fit it to the screen measured the other way round: a landscape picture then fills a
+    /// portrait screen instead of a thin band across it.
+    bool _turnOnPortrait = false;
     /// The ratios a scene may ask for (width / height): from a very tall to a very wide screen.
     static constexpr float minAspectRatio = 0.1f, maxAspectRatio = 10.0f;
 
     /// The ratio SetCamera fits to (copied from _wantedAspectRatio on creation).
     static float wantedAspectRatio;
+    /// Copy of _turnOnPortrait, taken with it.
+    static bool turnOnPortrait;
     /// The fitted camera.
     static engine::Ref<engine::Camera> cam;
     /// The bar-painting camera; empty until a fit needs bars (and after its scene unloads).

@@ -42,8 +42,9 @@ void Parallax::awake() {
     const glm::vec3 b = camera->screenToWorldPoint(
         {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()), 0.0f});
     const glm::vec3 a = camera->screenToWorldPoint({0.0f, 0.0f, 0.0f});
-    pointA_ = {a.x, a.y};
-    pointB_ = {b.x, b.y};
+    // Corner to corner of the screen; a turned view swaps which screen corner is which.
+    pointA_ = glm::min(glm::vec2(a), glm::vec2(b));
+    pointB_ = glm::max(glm::vec2(a), glm::vec2(b));
     screenWidth_ = pointB_.x - pointA_.x;
     screenHeight_ = pointB_.y - pointA_.y;
     direction_ = reverse ? 1 : -1;

@@ -3,6 +3,7 @@
 #include "src/camera/camera_ratio.h"
 #include "src/camera/follow_camera.h"
 #include "src/camera/parallax.h"
+#include "src/camera/portrait_placement.h"
 #include "src/camera/scroll_zoom.h"
 #include "src/camera/view_fit.h"
 #include "src/camera/width_cameras.h"
@@ -21,4 +22,5 @@ void registerCameraTypes() {
     ScrollZoom::registerType();
     FillView::registerType();
     CanvasFitInside::registerType();
+    PortraitPlacement::registerType();
 }

@@ -78,7 +78,13 @@ void CanvasFitInside::registerType() { engine::registerType<CanvasFitInside>("Ca
 void CanvasFitInside::fit() {
     auto* canvas = gameObject().getComponent<engine::Canvas>();
     if (!canvas || canvas->referenceResolution.x <= 0.0f || canvas->referenceResolution.y <= 0.0f) return;
-    const float screen = static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height());
+    // Beside a turned view the canvas turns with it (it is part of the picture) and measures
+    // the screen the other way round.
+    const engine::Camera* camera = engine::Camera::main();
+    const bool turned = camera && camera->quarterTurn;
+    if (canvas->quarterTurn != turned) canvas->quarterTurn = turned;
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    const float screen = turned ? h / w : w / h;
     const float reference = canvas->referenceResolution.x / canvas->referenceResolution.y;
     const float match = screen < reference ? 0.0f : 1.0f;
     if (canvas->matchWidthOrHeight != match) canvas->matchWidthOrHeight = match;

@@ -11,7 +11,9 @@
 //  - CanvasFitInside scales a screen-space canvas so that its whole reference resolution
 //    fits inside the screen (following the width on screens narrower than the reference,
 //    the height on wider ones): the reference rectangle is then exactly the 16:9 view of a
-//    letterboxed camera, and elements anchored to an edge sit at the screen's edge.
+//    letterboxed camera, and elements anchored to an edge sit at the screen's edge. Beside
+//    a camera turned onto a portrait screen the canvas turns with it (Canvas::quarterTurn):
+//    it is part of the picture.
 //
 // They run on creation and after every frame's updates, and follow changes of screen size
 // at once. On creation they read the view of the main camera as it is then: put a fitting

@@ -29,16 +29,16 @@ float screenH() { return static_cast<float>(engine::Screen::height()); }
 void traceFit(const engine::Camera& camera, const char* component, int height) {
     if (!engine::Trace::enabled()) return;
     const engine::Rect r = camera.rect();
-    engine::Trace::emit("camera.fit", {{"object", std::string_view(camera.name())},
-                                       {"component", component},
-                                       {"orthographicSize", camera.orthographicSize},
-                                       {"height", height},
-                                       {"x", r.x},
-                                       {"y", r.y},
-                                       {"width", r.width},
-                                       {"height01", r.height},
-                                       {"screenWidth", engine::Screen::width()},
-                                       {"screenHeight", engine::Screen::height()}});
+    const engine::TraceField object{"object", std::string_view(camera.name())}, kind{"component", component},
+        size{"orthographicSize", camera.orthographicSize}, design{"height", height}, x{"x", r.x}, y{"y", r.y},
+        width{"width", r.width}, height01{"height01", r.height}, screenWidth{"screenWidth", engine::Screen::width()},
+        screenHeight{"screenHeight", engine::Screen::height()};
+    // The turn is named only on a turned view, so a landscape trace reads as it always has.
+    if (camera.quarterTurn)
+        engine::Trace::emit("camera.fit", {object, kind, size, design, x, y, width, height01, screenWidth, screenHeight,
+                                           {"quarterTurn", true}});
+    else
+        engine::Trace::emit("camera.fit", {object, kind, size, design, x, y, width, height01, screenWidth, screenHeight});
 }
 
 /// A tween of an int field through float steps, truncated at each step; stops with `owner`.
@@ -69,6 +69,7 @@ void ScaleWidthCamera::registerType() {
     engine::registerType<ScaleWidthCamera>("ScaleWidthCamera")
         .field("targetWidth", &ScaleWidthCamera::targetWidth)
         .field("pixelsToUnits", &ScaleWidthCamera::pixelsToUnits)
+        .field("turnOnPortrait", &ScaleWidthCamera::turnOnPortrait)
         .method("setTargetWidth", &ScaleWidthCamera::setTargetWidthFromEvent);
 }
 
@@ -90,10 +91,15 @@ void ScaleWidthCamera::setTargetWidthFromEvent(glm::vec2 widthAndTime) {
 void ScaleWidthCamera::update() {
     engine::Camera* camera = camera_.get();
     if (!camera) return;
-    height = nearest(static_cast<float>(targetWidth) / screenW() * screenH());
+    // On a portrait screen a turned view lays the design width along the screen's height.
+    const bool turn = turnOnPortrait && screenH() > screenW();
+    const float across = turn ? screenH() : screenW(), up = turn ? screenW() : screenH();
+    height = nearest(static_cast<float>(targetWidth) / across * up);
     camera->orthographicSize = static_cast<float>(height) / pixelsToUnits * 0.5f;
-    if (camera->orthographicSize != traced_) {
+    camera->quarterTurn = turn;
+    if (camera->orthographicSize != traced_ || turn != tracedTurn_) {
         traced_ = camera->orthographicSize;
+        tracedTurn_ = turn;
         traceFit(*camera, "ScaleWidthCamera", height);
     }
 }

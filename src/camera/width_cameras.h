@@ -30,12 +30,17 @@ int nearest(float v);
 
 class ScaleWidthCamera : public engine::Behaviour {
 public:
-    /// Registered as "ScaleWidthCamera": fields "targetWidth", "pixelsToUnits"; method
-    /// "setTargetWidth", whose one argument in a scene file is [newTargetWidth, time].
+    /// Registered as "ScaleWidthCamera": fields "targetWidth", "pixelsToUnits",
+    /// "turnOnPortrait"; method "setTargetWidth", whose one argument in a scene file is
+    /// [newTargetWidth, time].
     static void registerType();
 
     int targetWidth = 640;
     float pixelsToUnits = 100.0f;
+    /// On a screen taller than wide, turn the view a quarter turn (Camera::quarterTurn) and
+    /// lay targetWidth along the screen's height: a landscape stage fills a portrait screen
+    /// at the size it has on the same screen held landscape.
+    bool turnOnPortrait = false;
     /// Last computed visible height in design pixels.
     int height = 0;
 
@@ -50,6 +55,7 @@ private:
     void setTargetWidthFromEvent(glm::vec2 widthAndTime);
     engine::Ref<engine::Camera> camera_;
     float traced_ = -1.0f;
+    bool tracedTurn_ = false;
 };
 
 class PixelDensityCamera : public engine::Behaviour {

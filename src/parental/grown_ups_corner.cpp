@@ -45,10 +45,7 @@ void GrownUpsCorner::start() {
     int rest = code;
     for (int i = Model::SecretAction::SECRET_CODE_LENGTH - 1; i >= 0; --i, rest /= 10)
         action.secretCode[static_cast<std::size_t>(i)] = rest % 10 + 1;
-    engine::Ref<GrownUpsCorner> self(this);
-    action.secretActionCallback = [self] {
-        if (GrownUpsCorner* c = self.get()) c->secretUnlocked();
-    };
+    action.secretActionCallback = {this, &GrownUpsCorner::secretUnlocked};
     g->addSecretAction(std::move(action));
     engine::Log::info("{}: a secret code from the settings opens the corner", name());
 }
@@ -78,13 +75,8 @@ void GrownUpsCorner::openGate() {
         engine::Log::error("{}: no parental gate to open", name());
         return;
     }
-    engine::Ref<GrownUpsCorner> self(this);
-    g->addCompleteCallback([self] {
-        if (GrownUpsCorner* c = self.get()) c->unlocked();
-    });
-    g->addCloseCallback([self] {
-        if (GrownUpsCorner* c = self.get()) c->gateClosed();
-    });
+    g->addCompleteCallback({this, &GrownUpsCorner::unlocked});
+    g->addCloseCallback({this, &GrownUpsCorner::gateClosed});
     onGateOpen.invoke();
     g->openUnlockPanel();
 }

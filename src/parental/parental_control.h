@@ -18,9 +18,9 @@
 // key, correct, attemptsLeft, progress}, "gate.unlock" {object}, "gate.close" {object, cause
 // "attempts" | "user"}, "gate.secret" {object} when a whole secret code has been typed.
 
-#include <functional>
 #include <vector>
 
+#include "engine/core/callback.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
@@ -33,7 +33,8 @@ namespace Model {
 
 class SecretAction {
 public:
-    using SecretActionCallback = std::function<void()>;
+    /// Skipped once its receiver is destroyed (see engine::Callback).
+    using SecretActionCallback = engine::Callback<>;
     static constexpr int SECRET_CODE_LENGTH = 7;
     /// Each entry is a key + 1 (1 for key 0 ... 10 for key 9).
     std::vector<int> secretCode = std::vector<int>(SECRET_CODE_LENGTH, 0);
@@ -42,7 +43,9 @@ public:
 
 class ParentalControl : public engine::Behaviour {
 public:
-    using ParentalControlCallback = std::function<void()>;
+    /// Skipped once its receiver is destroyed: a caller that goes away takes its callbacks
+    /// with it.
+    using ParentalControlCallback = engine::Callback<>;
 
     /// Registered as "ParentalControl": field "modalLockPassTexts" (labels, at least three);
     /// methods "openUnlockPanel", "pressKeyUnlockPanel" (int), "closeUnlockPanel".

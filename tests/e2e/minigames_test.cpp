@@ -409,11 +409,18 @@ TEST(MinigamesE2E, TheParadeWalksInFromJustBeyondTheRightEdge) {
         ASSERT_EQ(run.status, 0) << run.output;
         const auto start = nlohmann::json::parse(std::ifstream(dir / "start.json"));
         const auto later = nlohmann::json::parse(std::ifstream(dir / "later.json"));
-        const float right = start.at("view")[2].get<float>();
+        // Along the stage: on a portrait screen the stage is turned, its left..right running
+        // down the screen from the top.
+        const auto& view = start.at("view");
+        const bool turned = start.at("cameras").at(0).value("quarterTurn", false);
+        const float right = view[turned ? 3 : 2].get<float>();
         auto rect = [&](const nlohmann::json& dump, const std::string& a) {
             const auto o = e2e::findObject(dump, a);
             const auto& r = o.at("renderers").at(0);
-            return glm::vec4(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>());
+            const glm::vec4 s(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>());
+            if (!turned) return s;
+            const float top = view[1].get<float>() + view[3].get<float>();
+            return glm::vec4(top - (s.y + s.w), s.x, s.w, s.z);
         };
         float lastX = -1e9f;
         for (const auto& a : animals) {

@@ -142,13 +142,15 @@ TEST(ScreenChange, TurningTheDeviceMidRunRefitsTheGameScreen) {
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[1].at("frame"), 60);
     EXPECT_EQ(sizes[1].at("width"), 1125);
-    // The camera refits to the new shape in the same frame: 1920 design pixels across.
+    // The camera refits to the new shape in the same frame: turned, 1920 design pixels along
+    // the screen's height.
     std::vector<nlohmann::json> fits;
     for (auto& e : e2e::events(trace, "camera.fit"))
         if (e.value("component", "") == "ScaleWidthCamera") fits.push_back(e);
     ASSERT_EQ(fits.size(), 2u);
     EXPECT_EQ(fits[1].at("frame"), 60);
-    EXPECT_EQ(fits[1].at("height"), 4157); // nearest(1920 / 1125 * 2436)
+    EXPECT_EQ(fits[1].at("height"), 887); // nearest(1920 / 2436 * 1125)
+    EXPECT_EQ(fits[1].value("quarterTurn", false), true);
     const nlohmann::json dump = readJson(dir / "dump.json");
     EXPECT_EQ(dump.at("screen"), nlohmann::json::array({1125, 2436}));
     const Box view = box(dump.at("view"));
@@ -166,7 +168,11 @@ TEST(ScreenChange, LetterboxedScenesFitAgainWhenTheScreenTurns) {
                                      "30:" + (dir / (std::string(scene) + "-turned.png")).string()});
         ASSERT_EQ(run.status, 0) << run.output;
         const nlohmann::json dump = readJson(dir / "dump.json");
-        EXPECT_EQ(dump.at("view"), nlohmann::json::array({0, 656.25, 1080, 607.5}));
+        // The start-up scenes and the parade turn their 16:9 view onto the portrait screen (it
+        // fills 1080x1920 whole); the engine's demo scenes keep an upright band.
+        const bool turns = std::string(scene) != "demo" && std::string(scene) != "widgets";
+        EXPECT_EQ(dump.at("view"), turns ? nlohmann::json::array({0, 0, 1080, 1920})
+                                         : nlohmann::json::array({0, 656.25, 1080, 607.5}));
         for (auto& c : dump.at("cameras")) {
             if (c.at("cullingMask") != 0) {
                 EXPECT_EQ(c.at("viewport"), dump.at("view")) << c.at("name");

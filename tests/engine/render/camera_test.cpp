@@ -22,6 +22,7 @@ struct ConversionCase {
     float cameraAngle; // degrees about z
     glm::vec3 world;
     glm::vec2 screen; // pixels, bottom-left origin, on a 200 x 100 screen
+    bool quarterTurn = false;
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
@@ -34,6 +35,7 @@ TEST_P(CameraConversion, MapsWorldToScreenAndBack) {
     cam->transform().setEulerAngles({0, 0, c.cameraAngle});
     cam->viewportPosition = c.viewportPosition;
     cam->viewportSize = c.viewportSize;
+    cam->quarterTurn = c.quarterTurn;
 
     glm::vec3 s = cam->worldToScreenPoint(c.world);
     EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
@@ -55,7 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"RightHalfCorner", {0.5f, 0}, {0.5f, 1}, 5, {0, 0}, 0, {-5, -5, 0}, {100, 0}},
         ConversionCase{"TopLeftQuarterSmallSize", {0, 0.5f}, {0.5f, 0.5f}, 2, {0, 0}, 0, {4, 2, 0}, {100, 100}},
         ConversionCase{"TopLeftQuarterCentre", {0, 0.5f}, {0.5f, 0.5f}, 2, {0, 0}, 0, {0, 0, 0}, {50, 75}},
-        ConversionCase{"RotatedCamera", {0, 0}, {1, 1}, 5, {0, 0}, 90, {0, 5, 0}, {150, 50}}),
+        ConversionCase{"RotatedCamera", {0, 0}, {1, 1}, 5, {0, 0}, 90, {0, 5, 0}, {150, 50}},
+        // A turned view: 10 units of its height across the 200 pixels, its width (5 units)
+        // down the 100; its right at the screen's bottom, its top at the screen's right.
+        ConversionCase{"TurnedCentre", {0, 0}, {1, 1}, 5, {0, 0}, 0, {0, 0, 0}, {100, 50}, true},
+        ConversionCase{"TurnedTopRightCorner", {0, 0}, {1, 1}, 5, {0, 0}, 0, {2.5f, 5, 0}, {200, 0}, true},
+        ConversionCase{"TurnedLeftEdge", {0, 0}, {1, 1}, 5, {0, 0}, 0, {-2.5f, 0, 0}, {100, 100}, true},
+        ConversionCase{"TurnedMovedCamera", {0, 0}, {1, 1}, 5, {3, 1}, 0, {4, 2, 0}, {120, 30}, true},
+        ConversionCase{"TurnedRightHalf", {0.5f, 0}, {0.5f, 1}, 5, {0, 0}, 0, {5, 5, 0}, {200, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderFixture, ScreenPointAtDepthZeroLiesOnTheCameraPlane) {

@@ -47,6 +47,23 @@ TEST_F(RenderFixture, SpriteCoversItsWorldRectangle) {
     EXPECT_EQ(shot.pixel(100, 57), black);
 }
 
+TEST_F(RenderFixture, ATurnedCameraDrawsTheViewAQuarterTurnRound) {
+    engine::Camera* cam = addCamera();
+    cam->quarterTurn = true; // 20 pixels per unit: the view's 10 units of height span 200 pixels
+    EXPECT_FLOAT_EQ(cam->aspect(), 0.5f);
+    EXPECT_FLOAT_EQ(cam->pixelsPerUnit(), 20.0f);
+    addSprite(solidSprite(255, 0, 0, 100), {0, 0, 0})->transform().setLocalScale({2, 1, 1}); // 2 x 1 units
+    addSprite(solidSprite(0, 0, 255, 50), {1.6f, 0, -1});                                   // its right end
+    world.stepFrames(1);
+    engine::Screenshot shot = render->readPixels();
+    // Wide in the view, tall on the screen; the view's right runs down the screen.
+    EXPECT_EQ(shot.pixel(100, 68), red);
+    EXPECT_EQ(shot.pixel(100, 32), red);
+    EXPECT_EQ(shot.pixel(100, 75), black);
+    EXPECT_EQ(shot.pixel(112, 50), black);
+    EXPECT_EQ(shot.pixel(100, 18), blue);
+}
+
 TEST_F(RenderFixture, PixelOriginIsBottomLeft) {
     addCamera();
     addSprite(solidSprite(0, 255, 0, 100), {-9, -4, 0}); // near the bottom-left corner

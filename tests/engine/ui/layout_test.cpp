@@ -107,6 +107,39 @@ TEST(RectTransformLayout, TheTransformMovesTheElementAndKeepsItsAnchoredPosition
     EXPECT_FLOAT_EQ(b->transform().position().x, 790);
 }
 
+// Beside a view turned onto a portrait screen: a canvas keeps the scale it has on the same
+// screen held landscape, upright; one turned with the stage lays out on the screen measured
+// the other way round and is drawn, and hit, a quarter turn round.
+TEST(RectTransformLayout, BesideATurnedViewCanvasesKeepTheirLandscapeScaleUprightOrTurned) {
+    UiWorld w(200, 400);
+    w.camera->quarterTurn = true;
+    engine::Canvas* c = w.canvas();
+    c->scaleMode = engine::CanvasScaleMode::ScaleWithScreenSize;
+    c->referenceResolution = {400, 200};
+    c->matchWidthOrHeight = 0.0f;
+    EXPECT_FLOAT_EQ(c->scaleFor(200, 400), 1.0f) << "as on 400x200, not 200 / 400";
+    Placement corner;
+    corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
+    corner.position = {-20, -20};
+    corner.size = {100, 50};
+    auto* b = w.element("corner", *c, corner);
+    auto* button = b->gameObject().addComponent<engine::Image>()->gameObject().addComponent<engine::Button>();
+    w.frame();
+    expectRect(w.ui->screenRect(*b), {80, 330, 100, 50}, "upright");
+
+    c->quarterTurn = true; // the canvas's right runs down the screen, its top to the right
+    w.frame();
+    expectRect(w.ui->screenRect(*b), {130, 20, 50, 100}, "turned");
+    w.stroke(0, {{155, 70}, {155, 70}});
+    EXPECT_EQ(button->clickCount(), 1) << "hit where it is drawn";
+
+    c->quarterTurn = false;
+    w.camera->quarterTurn = false;
+    engine::Screen::setSize(400, 200);
+    w.frame();
+    expectRect(w.ui->screenRect(*b), {280, 130, 100, 50}, "landscape");
+}
+
 TEST(RectTransformLayout, ACopyOfAnElementLandsAtTheSameAnchoredPlace) {
     engine::registerUiTypes(); // copies go through the type registry
     UiWorld w(1000, 500);

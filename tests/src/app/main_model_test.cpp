@@ -43,13 +43,9 @@ public:
         dir_ = ::mkdtemp(pattern.data());
         engine::Settings::useFile(dir_ / "settings.json");
         engine::Resources::setRoots({TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR});
-        Model::MultilanguageSounds::reset();
-        Model::MultilanguageStrings::reset();
         world.addSystem<engine::InputSystem>()->setDeviceLanguageOverride(engine::DeviceLanguage::english);
     }
     ~AppWorld() {
-        Model::MultilanguageSounds::reset();
-        Model::MultilanguageStrings::reset();
         engine::Resources::setRoots(roots_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

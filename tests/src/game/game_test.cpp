@@ -31,9 +31,6 @@ public:
 
 class GameTest : public testing::Test {
 protected:
-    void SetUp() override { Game::game = -1; }
-    void TearDown() override { Game::game = -1; }
-
     /// A Game object whose children are the given minigames ("" for a child without one).
     Game* screen(const std::vector<std::string>& children) {
         engine::GameObject* root = world.createObject("Game");
@@ -160,9 +157,6 @@ namespace {
 /// its switches close and open.
 class GameCurtainTest : public testing::Test {
 protected:
-    void SetUp() override { Game::game = -1; }
-    void TearDown() override { Game::game = -1; }
-
     Game* screen() {
         engine::GameObject* root = w.world.createObject("Game");
         for (const char* c : {"Main", "Puzzle", "Runner"}) {

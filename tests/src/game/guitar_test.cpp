@@ -28,7 +28,6 @@ const engine::Color kGrey{169 / 255.0f, 169 / 255.0f, 169 / 255.0f, 1};
 class GuitarTest : public testing::Test {
 protected:
     GuitarTest() : rig(w) {
-        Game::game = -1;
         audio = w.world.addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
         root = w.world.createObject("Game");
         engine::GameObject* g = w.world.createObject("Guitar", &root->transform());
@@ -56,8 +55,6 @@ protected:
         guitar->instrumentKeys = {rig.key("StringA", {20, 50}), rig.key("StringB", {40, 50})};
         root->addComponent<Game>();
     }
-    ~GuitarTest() override { Game::game = -1; }
-
     engine::AudioSource* addSource(const std::string& name) {
         auto* s = w.world.createObject(name)->addComponent<engine::AudioSource>();
         s->playOnAwake = false;

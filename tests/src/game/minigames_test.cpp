@@ -32,7 +32,6 @@ constexpr double kFrame = 1.0 / 60.0;
 class MinigamesTest : public testing::Test {
 protected:
     MinigamesTest() : rig(w) {
-        Game::game = -1;
         w.world.addSystem<engine::AudioSystem>(engine::AudioOutput::Loopback);
         engine::Trace::setSink([this](std::string_view event, std::initializer_list<engine::TraceField> fields) {
             if (event != "particles.play" && event != "minigame.collider") return;
@@ -72,8 +71,6 @@ protected:
         game = root->addComponent<Game>();
     }
     ~MinigamesTest() override {
-        Game::game = -1;
-        Game::startMinigame.clear();
         engine::Trace::setSink({});
     }
 

@@ -77,7 +77,6 @@ TEST_F(Registration, EveryTypeWithItsFieldsAndMethods) {
 TEST_F(Registration, FieldsAndMethodsWorkThroughTheRegistry) {
     testing_support::TouchWorld w;
     testing_support::KeyRig rig(w);
-    Game::game = -1;
 
     // Fields as the loader sets them.
     engine::GameObject* o = w.world.createObject("Strings2");

@@ -95,7 +95,6 @@ std::shared_ptr<engine::SkeletonData> buttonSkeleton() {
 
 class ButtonWorldTest : public ::testing::Test {
 protected:
-    void SetUp() override { ButtonWorld::corrutineFinished = true; }
     engine::SkeletonAnimation* skeletonOn(ButtonWorld* b) {
         w.world.beginBatch(); // the skeleton is set before the component wakes
         auto* s = b->gameObject().addComponent<engine::SkeletonAnimation>();

@@ -33,7 +33,6 @@ protected:
         assets.write("Game/multilanguage-strings.json",
                      R"({"name": "t", "laguages": [{"language": "English", "stringsGroups": [{"nameID": "numbers", "strings": [)" +
                          numbers + "]}]}]}");
-        Model::MultilanguageStrings::reset();
         Model::MultilanguageStrings::Init();
         world->beginBatch();
         panel = world->createObject("Gate");
@@ -53,10 +52,6 @@ protected:
             ++closes;
             activeAtClose = panel->activeSelf();
         });
-    }
-    void TearDown() override {
-        Model::MultilanguageStrings::reset();
-        SceneWorld::TearDown();
     }
     int digit(int i) const { return gate->question()[static_cast<std::size_t>(i)]; }
     int wrongKey() const { return 9; } // never asked
@@ -288,6 +283,38 @@ TEST_F(GateTest, TheCornerOpensTheGateOnASecondQuickTapAndItsPanelOnSuccess) {
     EXPECT_TRUE(cornerPanel->activeSelf());
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(wakes, 1) << "the open panel wakes the instruments itself when it leaves";
+}
+
+TEST_F(GateTest, TheGateSkipsTheCallbacksOfACornerThatIsGone) {
+    engine::Settings::instance().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
+    testing_support::TraceRecorder trace;
+    for (const char* ending : {"unlock", "close", "secret"}) {
+        SCOPED_TRACE(ending);
+        world->beginBatch();
+        engine::GameObject* cornerPanel = world->createObject("CornerPanel");
+        cornerPanel->setActive(false);
+        auto* corner = world->createObject("Corner")->addComponent<GrownUpsCorner>();
+        corner->gate = gate;
+        corner->panel = cornerPanel;
+        world->endBatch();
+        step();
+        corner->openGate();
+        engine::destroy(&corner->gameObject());
+        step();
+        trace.records.clear();
+        const std::string how = ending;
+        if (how == "unlock")
+            for (int i = 0; i < 3; ++i) gate->pressKeyUnlockPanel(digit(i));
+        else if (how == "close")
+            gate->closeUnlockPanel();
+        else
+            for (int i = 0; i < 7 && gate->isOpen(); ++i) gate->pressKeyUnlockPanel(9); // the code 9999999
+        EXPECT_FALSE(cornerPanel->activeSelf()) << "nobody is left to open the corner";
+        EXPECT_TRUE(trace.of("corner.open").empty());
+        engine::destroy(cornerPanel);
+        panel->setActive(false);
+        step();
+    }
 }
 
 TEST_F(GateTest, NoSecretCodeUnlessTheSettingsHoldOne) {
