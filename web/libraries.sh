@@ -52,8 +52,14 @@ apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourcepar
           -o "Dir::Cache=$apt_dir/cache" -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root)
 # The lists are read again once a day at most.
 if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
-    apt-get "${apt_opts[@]}" -q update >"$apt_dir/update.log" 2>&1 ||
-        { cat "$apt_dir/update.log" >&2; echo "web libraries: cannot read Debian's source lists" >&2; exit 1; }
+    if ! apt-get "${apt_opts[@]}" -q update >"$apt_dir/update.log" 2>&1; then
+        # Offline with lists from an earlier day: they still name the versions the cache holds.
+        if [ -n "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' 2>/dev/null | head -1)" ]; then
+            echo "web libraries: cannot read Debian's source lists now; using the ones read before" >&2
+        else
+            cat "$apt_dir/update.log" >&2; echo "web libraries: cannot read Debian's source lists" >&2; exit 1
+        fi
+    fi
 fi
 
 source_version() { # package suite
