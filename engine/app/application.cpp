@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/app/frame_schedule.h"
 #include "engine/app/scene_dump.h"
 #include "engine/app/services.h"
 #include "engine/audio/audio_clip.h"
@@ -478,7 +479,8 @@ int Application::runWindow() {
     const auto restAfter = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(AppOptions::restAfterSeconds));
     const auto margin = std::min<Clock::duration>(std::chrono::milliseconds(2), period / 4);
     const auto began = Clock::now();
-    auto last = began, due = began, lastActive = began;
+    auto last = began, lastActive = began;
+    FrameSchedule schedule(began);
     Clock::duration slept{}, rested{};
     std::uint64_t pacedFrames = 0, frames = 0, restFrames = 0;
     double dt = 1.0 / options_.fps;
@@ -497,9 +499,7 @@ int Application::runWindow() {
         const bool resting = canRest && now - lastActive >= restAfter;
         const auto framePeriod = resting ? restPeriod : period;
         if (resting) ++restFrames;
-        // Frames are due one period apart (so a sleep that wakes late does not slow the
-        // rate); after a long frame the schedule starts again from now instead of catching up.
-        due = now - due > framePeriod ? now : due + framePeriod;
+        const auto due = schedule.next(now, framePeriod);
         if (now < due - margin) {
             if (resting) {
                 input->waitForEvent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
@@ -507,6 +507,7 @@ int Application::runWindow() {
                 std::this_thread::sleep_until(due);
             }
             const auto after = Clock::now();
+            schedule.wokeAt(after);
             slept += after - now;
             if (resting) rested += after - now;
             now = after;
