@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -62,6 +63,17 @@ protected:
                                                                             : "?";
     }
     std::string colours() const { return colour(0) + colour(1) + colour(2) + colour(3); }
+    /// A grown-ups' corner behind this gate, with its (hidden) panel.
+    std::pair<GrownUpsCorner*, engine::GameObject*> makeCorner() {
+        world->beginBatch();
+        engine::GameObject* cornerPanel = world->createObject("CornerPanel");
+        cornerPanel->setActive(false);
+        auto* corner = world->createObject("Corner")->addComponent<GrownUpsCorner>();
+        corner->gate = gate;
+        corner->panel = cornerPanel;
+        world->endBatch();
+        return {corner, cornerPanel};
+    }
 
     testing_support::AssetFolder assets;
     engine::GameObject* panel = nullptr;
@@ -252,13 +264,7 @@ TEST_F(GateTest, TracesOpeningKeysUnlockAndClose) {
 }
 
 TEST_F(GateTest, TheCornerOpensTheGateOnASecondQuickTapAndItsPanelOnSuccess) {
-    world->beginBatch();
-    engine::GameObject* cornerPanel = world->createObject("CornerPanel");
-    cornerPanel->setActive(false);
-    auto* corner = world->createObject("Corner")->addComponent<GrownUpsCorner>();
-    corner->gate = gate;
-    corner->panel = cornerPanel;
-    world->endBatch();
+    auto [corner, cornerPanel] = makeCorner();
     int rests = 0, wakes = 0;
     corner->onGateOpen.addListener(engine::Callback<>([&] { ++rests; }));
     corner->onGateClosed.addListener(engine::Callback<>([&] { ++wakes; }));
@@ -290,13 +296,7 @@ TEST_F(GateTest, TheGateSkipsTheCallbacksOfACornerThatIsGone) {
     testing_support::TraceRecorder trace;
     for (const char* ending : {"unlock", "close", "secret"}) {
         SCOPED_TRACE(ending);
-        world->beginBatch();
-        engine::GameObject* cornerPanel = world->createObject("CornerPanel");
-        cornerPanel->setActive(false);
-        auto* corner = world->createObject("Corner")->addComponent<GrownUpsCorner>();
-        corner->gate = gate;
-        corner->panel = cornerPanel;
-        world->endBatch();
+        auto [corner, cornerPanel] = makeCorner();
         step();
         corner->openGate();
         engine::destroy(&corner->gameObject());
@@ -321,13 +321,7 @@ TEST_F(GateTest, NoSecretCodeUnlessTheSettingsHoldOne) {
     for (bool withCode : {false, true}) {
         SCOPED_TRACE(withCode);
         if (withCode) engine::Settings::instance().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
-        world->beginBatch();
-        engine::GameObject* cornerPanel = world->createObject("CornerPanel");
-        cornerPanel->setActive(false);
-        auto* corner = world->createObject("Corner")->addComponent<GrownUpsCorner>();
-        corner->gate = gate;
-        corner->panel = cornerPanel;
-        world->endBatch();
+        auto [corner, cornerPanel] = makeCorner();
         step();
         int wakes = 0;
         corner->onGateClosed.addListener(engine::Callback<>([&] { ++wakes; }));
