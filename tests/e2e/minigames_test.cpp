@@ -35,6 +35,13 @@ const nlohmann::json& layoutOf(const std::string& minigame) {
     return cache[minigame] = std::move(dump);
 }
 
+// The first puzzle shape of the round on show (null when there is none).
+nlohmann::json firstPuzzleShape() {
+    for (const auto& o : layoutOf("puzzle").at("objects"))
+        if (o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false)) return o;
+    return nullptr;
+}
+
 glm::vec2 centre(const std::string& minigame, const std::string& object) {
     auto o = e2e::findObject(layoutOf(minigame), object);
     if (o.is_null() || o.at("colliders").empty()) throw std::runtime_error("no touchable " + object + " on " + minigame);
@@ -177,12 +184,7 @@ TEST(MinigamesE2E, TouchesWithNothingToPlayStillGetASoundAndAVisibleAnswer) {
     }
     // The puzzle: a shape dragged into its outline and touched again there, then the bare board.
     const auto& dump = layoutOf("puzzle");
-    nlohmann::json shape;
-    for (const auto& o : dump.at("objects"))
-        if (o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false)) {
-            shape = o;
-            break;
-        }
+    const nlohmann::json shape = firstPuzzleShape();
     ASSERT_FALSE(shape.is_null());
     const std::string name = shape.value("name", "");
     const glm::vec2 outline = e2e::centreOf(e2e::findObject(dump, "outline_" + name.substr(6)), "renderers");
@@ -481,13 +483,7 @@ TEST(MinigamesE2E, EachPuzzleShapeSnapsIntoItsOutlineAndTheRoundStartsOver) {
 }
 
 TEST(MinigamesE2E, APuzzleShapeLetGoFarFromItsOutlineGlidesBack) {
-    const auto& dump = layoutOf("puzzle");
-    nlohmann::json shape;
-    for (const auto& o : dump.at("objects"))
-        if (o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false)) {
-            shape = o;
-            break;
-        }
+    const nlohmann::json shape = firstPuzzleShape();
     ASSERT_FALSE(shape.is_null());
     const glm::vec2 from = e2e::centreOf(shape);
     auto r = play("puzzle-back", "puzzle", {Stroke{0, 110, e2e::line(from, from + glm::vec2(0, 90), 15)}}, 170);
@@ -551,12 +547,9 @@ TEST(MinigamesE2E, PicturesDecodedByNeedDrawTheSameAsPicturesDecodedAtStart) {
 // does not follow a later finger on the home screen, and a button held then answers the next
 // tap on it.
 TEST(MinigamesE2E, AFingerLiftedUnderTheCurtainEndsItsDragAndItsButton) {
-    const auto& puzzle = layoutOf("puzzle");
-    std::string shape;
-    for (const auto& o : puzzle.at("objects"))
-        if (shape.empty() && o.value("name", "").rfind("shape_", 0) == 0 && o.value("active", false))
-            shape = o["name"].get<std::string>();
-    ASSERT_FALSE(shape.empty());
+    const nlohmann::json first = firstPuzzleShape();
+    ASSERT_FALSE(first.is_null());
+    const std::string shape = first["name"].get<std::string>();
     const glm::vec2 from = centre("puzzle", shape), held = from + glm::vec2(30, 0);
     // Finger 0 drags the shape and holds it; finger 1 taps the house button (released at 121;
     // the curtain is up until about 160); finger 0 lifts at 135, under the curtain. At 200 a
