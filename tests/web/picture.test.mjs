@@ -10,7 +10,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import zlib from "node:zlib";
 
-import { dumpScene, findObject, launchBrowser, openToy, startServer } from "./page.mjs";
+import { frames, launchBrowser, openToy, settled, startServer } from "./page.mjs";
 
 const tinyband = process.env.TB_TINYBAND;
 const shots = process.env.TB_WEB_SHOTS ?? fs.mkdtempSync(path.join(os.tmpdir(), "tinyband-web-"));
@@ -85,26 +85,21 @@ export function difference(a, b) {
 test("the guitar in the browser looks as it does on the desktop", async (t) => {
   assert.ok(tinyband, "TB_TINYBAND names the desktop program");
   const [width, height] = [1280, 720];
+  const shotFrame = 360;
   const args = ["--scene", "game", "--minigame", "guitar", "--seed", "1"];
   const page = await openToy(browser, server.url, { args, width, height });
-  // At rest: the pop-in is over once the last song button has its place.
-  let last;
-  for (let i = 0; i < 120; ++i) {
-    const o = findObject(await dumpScene(page), "button_song_2");
-    const key = JSON.stringify(o?.colliders);
-    if (o?.colliders?.length && key === last) break;
-    last = key;
-    await page.waitForTimeout(250);
-  }
-  await page.waitForTimeout(1500);
+  // At rest, as the desktop's picture at its frame 360: the pop-in is over once the strings
+  // and the last song button have their places.
+  await frames(page, shotFrame, 0);
+  await settled(page, ["string_0", "string_5", "button_song_2"]);
   const web = path.join(shots, "guitar-chromium.png");
   await page.screenshot({ path: web });
   await page.close();
 
   const desktop = path.join(shots, "guitar-desktop.png");
   const settings = path.join(shots, "settings.json");
-  execFileSync(tinyband, ["--headless", ...args, "--screen", `${width}x${height}`, "--frames", "360",
-                          "--settings", settings, "--screenshot", `360:${desktop}`], { stdio: "pipe" });
+  execFileSync(tinyband, ["--headless", ...args, "--screen", `${width}x${height}`, "--frames", String(shotFrame),
+                          "--settings", settings, "--screenshot", `${shotFrame}:${desktop}`], { stdio: "pipe" });
   const d = difference(readPng(web), readPng(desktop));
   t.diagnostic(`mean difference ${d.mean.toFixed(2)} of 255, ${(100 * d.far).toFixed(2)} % of pixels far apart (${web})`);
   assert.ok(d.mean < 3 && d.far < 0.02, `the pictures differ: ${JSON.stringify(d)}`);
