@@ -3,6 +3,7 @@
 // dumps). Positions come from the live scene dump, in the engine's screen pixels (origin at
 // the bottom-left), and are turned into the page's coordinates here.
 import { spawn } from "node:child_process";
+import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import readline from "node:readline";
@@ -171,6 +172,31 @@ export function centreOf(page, object, what = "colliders") {
   const r = what === "uiRect" ? object.uiRect : object[what]?.[0];
   if (!r) throw new Error(`${object.name} has no ${what}`);
   return { x: r[0] + r[2] / 2, y: page.size.height - (r[1] + r[3] / 2) };
+}
+
+// The number words of a language, as the string table spells them.
+function numberWords(language) {
+  const table = JSON.parse(fs.readFileSync(path.join(source, "assets/Game/multilanguage-strings.json"), "utf8"));
+  return table.laguages[language].stringsGroups.find((g) => g.nameID === "numbers").strings;
+}
+
+// Opens the grown-ups' corner as a grown-up does: two quick taps on its button, then the keys
+// of the words the gate shows. Resolves to the question's digits.
+export async function openCorner(page, language) {
+  const layout = await settled(page, ["GrownUpsCorner"]);
+  const corner = centreOf(page, findObject(layout, "GrownUpsCorner"), "uiRect");
+  await touch(page, [{ id: 1, points: [corner, corner] }]);
+  await touch(page, [{ id: 2, points: [corner, corner] }]);
+  await waitForTrace(page, has("gate.open"), "the gate");
+  const gate = await settled(page, ["GateWord_0", "GateWord_1", "GateWord_2", "GateKey_0", "GateKey_9"]);
+  const words = numberWords(language);
+  const digits = [0, 1, 2].map((i) => words.indexOf(findObject(gate, `GateWord_${i}`).text.replace(/,$/, "")));
+  if (!digits.every((d) => d >= 0)) throw new Error("the gate shows no number words: " + JSON.stringify(digits));
+  for (const d of digits) await tap(page, centreOf(page, findObject(gate, `GateKey_${d}`), "uiRect"));
+  const records = await waitForTrace(page, has("gate.unlock"), "the gate unlocked");
+  const asked = events(records, "gate.open").at(-1).question;
+  if (asked !== digits.join("")) throw new Error(`the gate asked ${asked}, its words say ${digits.join("")}`);
+  return digits;
 }
 
 /// Fingers through the DevTools protocol, as a touch screen sends them. `strokes` is a list

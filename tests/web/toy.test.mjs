@@ -3,10 +3,8 @@
 // (its own program) on the served build/web.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import fs from "node:fs";
-import path from "node:path";
 
-import { centreOf, events, findObject, frames, has, launchBrowser, line, openToy, pageState, settled, source,
+import { centreOf, events, findObject, frames, has, launchBrowser, line, openCorner, openToy, pageState, settled,
          startServer, tap, touch, trace, waitForTrace } from "./page.mjs";
 
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
@@ -84,30 +82,6 @@ test("a tap on the home screen opens each minigame, and its home button comes ba
       await switchTo(centreOf(page, findObject(await settled(page, [back]), back)), "Home");
     }
   }));
-
-// The number words of a language, as the string table spells them.
-function numberWords(language) {
-  const table = JSON.parse(fs.readFileSync(path.join(source, "assets/Game/multilanguage-strings.json"), "utf8"));
-  return table.laguages[language].stringsGroups.find((g) => g.nameID === "numbers").strings;
-}
-
-// Opens the grown-ups' corner as a grown-up does: two quick taps on its button, then the keys
-// of the words the gate shows. Resolves to the question's digits.
-async function openCorner(page, language) {
-  const layout = await settled(page, ["GrownUpsCorner"]);
-  const corner = centreOf(page, findObject(layout, "GrownUpsCorner"), "uiRect");
-  await touch(page, [{ id: 1, points: [corner, corner] }]);
-  await touch(page, [{ id: 2, points: [corner, corner] }]);
-  await waitForTrace(page, has("gate.open"), "the gate");
-  const gate = await settled(page, ["GateWord_0", "GateWord_1", "GateWord_2", "GateKey_0", "GateKey_9"]);
-  const words = numberWords(language);
-  const digits = [0, 1, 2].map((i) => words.indexOf(findObject(gate, `GateWord_${i}`).text.replace(/,$/, "")));
-  assert.ok(digits.every((d) => d >= 0), "the gate shows number words: " + JSON.stringify(digits));
-  for (const d of digits) await tap(page, centreOf(page, findObject(gate, `GateKey_${d}`), "uiRect"));
-  const records = await waitForTrace(page, has("gate.unlock"), "the gate unlocked");
-  assert.equal(events(records, "gate.open").at(-1).question, digits.join(""));
-  return digits;
-}
 
 test("the gate opens with the words it shows, and a language chosen behind it survives a reload", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
