@@ -29,8 +29,10 @@ try {
     const step = (t) => { window.tbFrames.push(t); if (window.tbFrames.length < 100000) requestAnimationFrame(step); };
     requestAnimationFrame(step);
   });
+  const audioBefore = await page.evaluate(() => window.tbAudioStats());
   await touch(page, fingers);
   const times = await page.evaluate(() => window.tbFrames.slice(1).map((t, i) => t - window.tbFrames[i]));
+  const audioAfter = await page.evaluate(() => window.tbAudioStats());
   const memory = await page.evaluate(() => (typeof wasmMemory !== "undefined" ? wasmMemory.buffer.byteLength : 0));
   console.log(`download_bytes: ${bytes[1]}`);
   console.log(`download_transferred_bytes: ${bytes[0]}`);
@@ -40,6 +42,10 @@ try {
   console.log(`frame_ms_p50: ${percentile(times, 0.5).toFixed(2)}`);
   console.log(`frame_ms_p99: ${percentile(times, 0.99).toFixed(2)}`);
   console.log(`wasm_memory_mb: ${(memory / 1048576).toFixed(1)}`);
+  // Output buffers the page's thread filled too late under the ten fingers (a gap in the
+  // sound), of those it filled; the browser's own count of output underruns.
+  console.log(`audio_buffers_late_under_ten_fingers: ${audioAfter.late - audioBefore.late} of ${audioAfter.buffers - audioBefore.buffers}`);
+  console.log(`audio_underruns_under_ten_fingers: ${audioAfter.underruns - audioBefore.underruns}`);
   await page.close();
 } finally {
   await browser.close();
