@@ -1,4 +1,4 @@
-#include "src/game/game_controller_guitar.h"
+#include "src/minigames/guitar/game_controller_guitar.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"

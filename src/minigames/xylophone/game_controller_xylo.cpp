@@ -1,4 +1,4 @@
-#include "src/game/game_controller_xylo.h"
+#include "src/minigames/xylophone/game_controller_xylo.h"
 
 #include "engine/core/random.h"
 #include "engine/core/transform.h"

@@ -1,4 +1,4 @@
-#include "src/game/game_controller_runner.h"
+#include "src/minigames/runner/game_controller_runner.h"
 
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"

@@ -11,7 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/tween/tween_system.h"
 #include "src/game/game.h"
-#include "src/game/game_controller_guitar.h"
+#include "src/minigames/guitar/game_controller_guitar.h"
 #include "support/key_rig.h"
 
 using testing_support::KeyRig;

@@ -11,7 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/circle_collider2d.h"
-#include "src/game/puzzle_board.h"
+#include "src/minigames/puzzle/puzzle_board.h"
 #include "src/input/drag_game_object.h"
 #include "support/key_rig.h"
 

@@ -1,4 +1,4 @@
-#include "src/game/puzzle_board.h"
+#include "src/minigames/puzzle/puzzle_board.h"
 
 #include <algorithm>
 
