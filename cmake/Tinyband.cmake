@@ -57,11 +57,16 @@ endfunction()
 # checks the include guard); a header that uses something it does not include, or reaches
 # into a module its library does not depend on, breaks the build of <library>_headers.
 option(TB_HEADER_CHECK "Compile every engine and src header on its own" ON)
+# A folder given after the library is checked in place of the calling one.
 function(tb_header_check library)
     if(NOT TB_HEADER_CHECK)
         return()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARGC GREATER 1)
+        set(folder ${ARGV1})
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${folder}/*.h)
     if(NOT headers)
         return()
     endif()

@@ -563,6 +563,11 @@ std::optional<std::string> readDocumentText(const std::string& path, std::string
 
 void addSceneExpander(std::string componentType, SceneExpander expander) {
     std::lock_guard lock(expandersMutex());
+    for (auto& [type, run] : expanders())
+        if (type == componentType) {
+            run = std::move(expander);
+            return;
+        }
     expanders().emplace_back(std::move(componentType), std::move(expander));
 }
 

@@ -114,8 +114,9 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
 /// file (not a template) with an object that holds a component of `componentType`, with that
 /// object's position, after the file was read and checked (the game screen puts its minigame
 /// packages in this way, see docs/minigames.md). It reports its own faults (a part it leaves
-/// out); the scene is read either way. Register at start-up, before the first load; it runs on
-/// the loader's thread, so it only reads files.
+/// out); the scene is read either way. One expander per component type: registering again
+/// replaces it. Register at start-up, before the first load; it runs on the loader's thread,
+/// so it only reads files.
 using SceneExpander = std::function<void(SceneDocument& doc, std::size_t object)>;
 void addSceneExpander(std::string componentType, SceneExpander expander);
 

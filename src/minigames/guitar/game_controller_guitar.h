@@ -32,18 +32,18 @@ public:
     static void registerType();
 
     /// The strings; the tremolo bends their audio sources.
-    std::vector<engine::Ref<InstrumentKey>> instrumentKeys;
+    std::vector<engine::Handle<InstrumentKey>> instrumentKeys;
     /// The tremolo arm picture.
-    engine::Ref<engine::GameObject> tremolo;
+    engine::Handle<engine::GameObject> tremolo;
     /// Song buttons' pictures; index i belongs to song i (parallel to audioClipsMusic).
-    std::vector<engine::Ref<engine::SpriteRenderer>> buttonsMusic;
+    std::vector<engine::Handle<engine::SpriteRenderer>> buttonsMusic;
     /// Buttons that pop in when the guitar starts, in pop-in order.
-    std::vector<engine::Ref<engine::Transform>> gameObjectsButton;
-    engine::Ref<engine::AudioSource> audioSourceMusic;
-    engine::Ref<engine::AudioSource> audioSourceInstrument;
+    std::vector<engine::Handle<engine::Transform>> gameObjectsButton;
+    engine::Handle<engine::AudioSource> audioSourceMusic;
+    engine::Handle<engine::AudioSource> audioSourceInstrument;
     /// The tremolo's own sound: played when a tremolo finds no string sounding (so the
     /// wavy button and the arm always answer), and bent with the strings.
-    engine::Ref<engine::AudioSource> audioSourceTremolo;
+    engine::Handle<engine::AudioSource> audioSourceTremolo;
     /// The pop-in sound.
     std::shared_ptr<engine::AudioClip> audioClipEnterButton;
     std::vector<std::shared_ptr<engine::AudioClip>> audioClipsMusic;
@@ -92,7 +92,7 @@ private:
     // The running tremolo's tweens and the values they return to.
     std::vector<engine::TweenHandle> tremoloTweens_;
     glm::quat restArmRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    std::vector<std::pair<engine::Ref<engine::AudioSource>, float>> restPitches_;
+    std::vector<std::pair<engine::Handle<engine::AudioSource>, float>> restPitches_;
 
     int musicActive_ = 0;
     glm::vec3 originalScale_{1.0f, 1.0f, 1.0f};

@@ -36,9 +36,9 @@ public:
     static void registerType();
 
     /// Every shape the rounds choose from (each with a DragGameObject and a 2D collider).
-    std::vector<engine::Ref<DragGameObject>> shapes;
+    std::vector<engine::Handle<DragGameObject>> shapes;
     /// The outline of each shape, parallel to `shapes`.
-    std::vector<engine::Ref<engine::Transform>> outlines;
+    std::vector<engine::Handle<engine::Transform>> outlines;
     /// How close to its outline (world units, centre to centre) a released shape snaps in.
     float snapDistance = 1.4f;
     /// Heights (world units, relative to the board) of the outlines' row and the shapes' row,
@@ -47,8 +47,8 @@ public:
     float shapeRowY = -2.6f;
     float spacing = 3.3f;
     /// Played at the outline of a shape that snaps in, and over the board when all are in.
-    engine::Ref<engine::ParticleSystem> sparkles;
-    engine::Ref<engine::ParticleSystem> celebration;
+    engine::Handle<engine::ParticleSystem> sparkles;
+    engine::Handle<engine::ParticleSystem> celebration;
     /// Played on the board's own AudioSource.
     std::shared_ptr<engine::AudioClip> audioClipSnap;
     std::shared_ptr<engine::AudioClip> audioClipBack;
@@ -58,9 +58,9 @@ public:
     /// The dispatcher whose began events the board answers where nothing else is touched,
     /// the board's picture (where a touch counts as on the board), the burst played under
     /// the finger there, and the sounds of a touch on a placed shape and on the bare board.
-    engine::Ref<TouchHandler> touchHandler;
-    engine::Ref<engine::SpriteRenderer> board;
-    engine::Ref<engine::ParticleSystem> tapSparkles;
+    engine::Handle<TouchHandler> touchHandler;
+    engine::Handle<engine::SpriteRenderer> board;
+    engine::Handle<engine::ParticleSystem> tapSparkles;
     std::shared_ptr<engine::AudioClip> audioClipTapShape;
     std::shared_ptr<engine::AudioClip> audioClipTapBoard;
 

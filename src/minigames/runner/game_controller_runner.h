@@ -25,7 +25,7 @@ public:
     static void registerType();
 
     /// The buttons, in pop-in order; each carries a 2D collider.
-    std::vector<engine::Ref<engine::Transform>> gameObjectsButton;
+    std::vector<engine::Handle<engine::Transform>> gameObjectsButton;
     /// The pop-in sound.
     std::shared_ptr<engine::AudioClip> audioClipEnterButton;
 

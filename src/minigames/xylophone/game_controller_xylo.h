@@ -27,9 +27,9 @@ public:
     static void registerType();
 
     /// The buttons (the bars), in pop-in order; each carries a 2D collider.
-    std::vector<engine::Ref<engine::Transform>> gameObjectsButton;
+    std::vector<engine::Handle<engine::Transform>> gameObjectsButton;
     /// The bubble burst.
-    engine::Ref<engine::ParticleSystem> particleSystemBubbles;
+    engine::Handle<engine::ParticleSystem> particleSystemBubbles;
     /// The pop-in sound.
     std::shared_ptr<engine::AudioClip> audioClipEnterButton;
     /// The bubble-burst sound.

@@ -97,7 +97,7 @@ protected:
         float scaleWhenActive = -1, peak = 0;
         bool colliderOnWhenActive = true;
     };
-    std::vector<Seen> watchPopIn(const std::vector<engine::Ref<engine::Transform>>& buttons, double t0) {
+    std::vector<Seen> watchPopIn(const std::vector<engine::Handle<engine::Transform>>& buttons, double t0) {
         std::vector<Seen> seen(buttons.size());
         while (engine::Time::time() < t0 + 1.0) {
             w.frame();
