@@ -109,7 +109,7 @@ TEST_F(DrumsTest, AStrikeDuringThePopInLetsTheCymbalFinishItsSwell) {
 TEST_F(DrumsTest, ACymbalThatIsNotThereIsLoggedAndNothingMoves) {
     engine::LogCapture log;
     for (int index : {-1, 1, 7}) drums->swingCymbal(index);
-    drums->cymbals = {engine::Ref<InstrumentKey>()};
+    drums->cymbals = {engine::Handle<InstrumentKey>()};
     drums->swingCymbal(0);
     swingFor(0.3);
     EXPECT_EQ(log.errors("no cymbal"), 4u);

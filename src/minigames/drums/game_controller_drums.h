@@ -29,11 +29,11 @@ public:
     static void registerType();
 
     /// The pads, in pop-in order; each carries a 2D collider.
-    std::vector<engine::Ref<engine::Transform>> gameObjectsButton;
+    std::vector<engine::Handle<engine::Transform>> gameObjectsButton;
     /// The pop-in sound.
     std::shared_ptr<engine::AudioClip> audioClipEnterButton;
     /// The cymbals' keys, by the index swingCymbal takes.
-    std::vector<engine::Ref<InstrumentKey>> cymbals;
+    std::vector<engine::Handle<InstrumentKey>> cymbals;
 
     /// How far a struck cymbal tips (degrees about z, clockwise), and how long it takes to
     /// tip and to rock back to rest (seconds).
