@@ -65,8 +65,13 @@ test("a strum with one finger sounds all six strings in order, two fingers sound
 
 test("a tap on the home screen opens each minigame, and its home button comes back", () =>
   withToy({ args: [...traced, "--scene", "game"] }, async (page) => {
-    const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
-                   ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
+    // Every minigame the home screen offers: its button home_<name>, the minigame <Name>, and
+    // that minigame's own button home, button_home_<name>.
+    const home = await settled(page, ["home_guitar"]);
+    const cases = home.objects.filter((o) => /^home_[a-z]+$/.test(o.name) && o.active !== false).map((o) => {
+      const name = o.name.slice("home_".length);
+      return [o.name, name[0].toUpperCase() + name.slice(1), `button_home_${name}`];
+    });
     // A switch happens under the curtain, and nothing answers a touch until it has opened.
     const switchTo = async (at, minigame) => {
       const seen = (await trace(page)).length;
