@@ -84,6 +84,9 @@ private:
     void reportTimings();
     int runHeadless();
     int runWindow();
+    /// A window starts or stops resting, or its rest rate changes: a log line and the trace
+    /// event "loop.rest". `pixelsPerSecond` < 0: a fixed rest rate.
+    void reportRest(bool resting, double fps, float pixelsPerSecond);
     /// In the browser: one frame per animation frame of the page, from the browser's own
     /// loop; never returns (the page goes on running after main()). engine/app/browser_loop.cpp.
     int runBrowser();
