@@ -3,6 +3,8 @@
 #include "engine/core/startup_clock.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <mutex>
 
@@ -50,6 +52,8 @@ World::~World() {
         if (o) o->transform_->children_.clear(), o->transform_->parent_ = nullptr;
     objects_.clear();
     components_.clear();
+    // Frame services go first, and are no longer found while they go.
+    std::erase_if(services_, [](const auto& entry) { return entry.second.use_count() == 0; });
     systems_.clear();
     services_.clear();
     scenes_.reset();
@@ -63,9 +67,12 @@ World& World::current() {
 
 World* World::currentOrNull() { return currentWorld; }
 
-std::string World::missingService(std::string_view serviceName) {
+std::string World::missingService(const std::type_info& type) {
+    // The type as the code spells it ("engine::RenderLists"), not as the compiler mangles it.
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return fmt::format("this world has no {}: assemble it with engine::addDefaultServices (engine/app/services.h)",
-                       serviceName);
+                       status == 0 && name ? name.get() : type.name());
 }
 
 bool World::firstTimeHere(std::string_view what) {
@@ -289,8 +296,8 @@ void World::step(double dt) {
     time_.time += dt * time_.timeScale;
     ++time_.frameCount;
 
-    for (auto& [type, s] : systems_) s->beginFrame();
-    for (auto& [type, s] : systems_) s->fixedUpdate();
+    for (auto& s : systems_) s->beginFrame();
+    for (auto& s : systems_) s->fixedUpdate();
 
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -304,20 +311,20 @@ void World::step(double dt) {
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "update", [c] { c->update(); });
     }
     resumeRoutines();
-    for (auto& [type, s] : systems_) s->afterUpdate();
+    for (auto& s : systems_) s->afterUpdate();
     for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "lateUpdate", [c] { c->lateUpdate(); });
     }
     if (timed) StartupClock::mark("first frame: start, update, routines, late update");
-    for (auto& [type, s] : systems_) s->render();
+    for (auto& s : systems_) s->render();
     if (timed) StartupClock::mark("first frame: drawn (decoding, uploads, draws)");
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "onGUI", [c] { c->onGUI(); });
     }
-    for (auto& [type, s] : systems_) s->renderOverlay();
-    for (auto& [type, s] : systems_) s->endFrame();
+    for (auto& s : systems_) s->renderOverlay();
+    for (auto& s : systems_) s->endFrame();
     flushDestroyed();
     if (timed) StartupClock::mark("first frame: GUI pass, overlay, present");
 

@@ -57,16 +57,16 @@ const char* whatOf(const std::exception_ptr& error) {
 TweenSystem::TweenSystem() = default;
 TweenSystem::~TweenSystem() = default;
 
-TweenSystem* TweenSystem::current() {
+TweenSystem* detail::currentTweenSystem() {
     World* world = World::currentOrNull();
     if (!world) {
         Log::error("tweens: no engine world exists; the tween is not made");
         return nullptr;
     }
-    if (auto* s = world->system<TweenSystem>()) return s;
+    if (auto* s = world->findService<TweenSystem>()) return s;
     // Never made here: the world's services are assembled in one place.
     if (world->firstTime("tweens: no service"))
-        Log::error("tweens: {}; tweens are not made", World::missingService("tween service (TweenSystem)"));
+        Log::error("tweens: {}; tweens are not made", World::missingService(typeid(TweenSystem)));
     return nullptr;
 }
 

@@ -79,10 +79,6 @@ public:
     /// Fingers taken at once (ten fingers; the mouse comes on top).
     static constexpr int maxFingers = 10;
 
-    /// The road of a world, or of the current world (nullptr when it has none).
-    static ContactRoad* of(World& world);
-    static ContactRoad* current();
-
     void beginFrame() override;
 
     /// This frame's contacts: late ends first, then fingers in the order they came down,

@@ -112,13 +112,6 @@ GameObject* findDragTarget(GameObject* object) {
 UiSystem::UiSystem() = default;
 UiSystem::~UiSystem() = default;
 
-UiSystem* UiSystem::of(World& world) { return world.system<UiSystem>(); }
-
-UiSystem* UiSystem::current() {
-    World* w = World::currentOrNull();
-    return w ? w->system<UiSystem>() : nullptr;
-}
-
 void UiSystem::addCanvas(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
     canvasesSorted_ = false;
@@ -348,7 +341,7 @@ void UiSystem::beginFrame() {
 
 void UiSystem::processPointers() {
     World* world = World::currentOrNull();
-    ContactRoad* road = world ? ContactRoad::of(*world) : nullptr;
+    ContactRoad* road = world ? world->findService<ContactRoad>() : nullptr;
     if (!road) return;
     const bool anyActive = std::any_of(pointers_.begin(), pointers_.end(), [](auto& p) { return p.active; });
     if (road->held()) {
@@ -542,7 +535,7 @@ void UiSystem::pointerUp(PointerState& p, Contact* c, ContactRoad* road) {
 
 void UiSystem::render() {
     World* world = World::currentOrNull();
-    RenderSystem* rs = world ? world->system<RenderSystem>() : nullptr;
+    RenderSystem* rs = world ? world->findService<RenderSystem>() : nullptr;
     buildElements();
     if (!rs || !rs->display() || !rs->display()->renderer() || !rs->drawingFrame()) return;
     Display& d = *rs->display();

@@ -51,10 +51,6 @@ public:
     UiSystem();
     ~UiSystem() override;
 
-    /// The service of a world (nullptr when it has none), or of the current world.
-    static UiSystem* of(World& world);
-    static UiSystem* current();
-
     /// Pixels a pressed pointer must move before it drags (and stops being a click).
     float dragThreshold = 10.0f;
 
