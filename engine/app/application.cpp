@@ -521,7 +521,7 @@ int Application::runWindow() {
         const auto restPeriod = followMotion ? period * restRate.periods() : fixedRestPeriod;
         if (resting != wasResting || (resting && followMotion && rateChanged))
             reportRest(resting, !resting ? options_.fps : followMotion ? restRate.fps() : options_.restFps,
-                       followMotion ? restRate.pixelsPerSecond() : -1.0f);
+                       followMotion ? &restRate : nullptr);
         wasResting = resting;
         const auto framePeriod = resting ? restPeriod : period;
         if (resting) ++restFrames;
@@ -562,17 +562,30 @@ int Application::runWindow() {
     return exitOk;
 }
 
-void Application::reportRest(bool resting, double fps, float pixelsPerSecond) {
+void Application::reportRest(bool resting, double fps, const RestRate* rate) {
+    using SetBy = RestRate::SetBy;
+    const SetBy by = rate ? rate->setBy() : SetBy::Nothing;
+    const float speed = rate && by == SetBy::Motion ? rate->pixelsPerSecond() : 0.0f;
     if (!resting) {
         Log::info("window: played again; {} frames a second", options_.fps);
-    } else if (pixelsPerSecond < 0.0f) {
+    } else if (!rate) {
         Log::info("window: resting at {:.0f} frames a second", fps);
     } else {
-        Log::info("window: resting at {:.3g} frames a second (the fastest motion on the screen: {:.0f} px/s)", fps,
-                  pixelsPerSecond);
+        const std::string why = by == SetBy::Motion       ? fmt::format("the fastest motion on the screen: {:.0f} px/s", speed)
+                                : by == SetBy::Fade       ? std::string("a colour fading")
+                                : by == SetBy::Appearance ? std::string("something appearing or changing its picture")
+                                                          : std::string("nothing on the screen moves");
+        Log::info("window: resting at {:.3g} frames a second ({})", fps, why);
     }
-    if (Trace::enabled())
-        Trace::emit("loop.rest", {{"resting", resting}, {"fps", fps}, {"pixelsPerSecond", std::max(0.0f, pixelsPerSecond)}});
+    if (Trace::enabled()) {
+        const char* byName = !resting                ? "input"
+                             : !rate                   ? "fixed"
+                             : by == SetBy::Motion     ? "motion"
+                             : by == SetBy::Fade       ? "fade"
+                             : by == SetBy::Appearance ? "appearance"
+                                                       : "nothing";
+        Trace::emit("loop.rest", {{"resting", resting}, {"fps", fps}, {"by", byName}, {"pixelsPerSecond", speed}});
+    }
 }
 
 } // namespace engine

@@ -32,6 +32,10 @@ public:
         double holdSeconds = 1.0;
     };
 
+    /// What sets the rate: nothing changing, a motion, a fade (a colour changing), or a
+    /// change that cannot be measured.
+    enum class SetBy { Nothing, Motion, Fade, Appearance };
+
     explicit RestRate(Limits limits) : limits_(limits) {
         limits_.fullFps = std::max(1, limits_.fullFps);
         limits_.minFps = std::clamp(limits_.minFps, 1, limits_.fullFps);
@@ -41,9 +45,11 @@ public:
     /// shown `since` seconds of game time before it. True when the rate changed.
     bool frame(double now, const DrawList::Change& change, double since) {
         float need = 0.0f, speed = 0.0f;
+        SetBy by = SetBy::Nothing;
         if (change.changed) {
             if (!change.measured) {
                 need = static_cast<float>(limits_.fullFps);
+                by = SetBy::Appearance;
             } else if (since > 0.0) {
                 // Upright pictures sit on whole pixels and colours on whole levels: a slow
                 // motion shows as steps of one, however short the time; only what is beyond
@@ -51,14 +57,16 @@ public:
                 speed = static_cast<float>(std::max(0.0f, change.pixels - 1.0f) / since);
                 const float levels = static_cast<float>(std::max(0.0f, change.levels - 1.0f) / since);
                 need = std::max(speed / limits_.smoothPixels, levels / limits_.smoothLevels);
+                by = need <= 0.0f ? SetBy::Nothing : need == speed / limits_.smoothPixels ? SetBy::Motion : SetBy::Fade;
             }
         }
         while (!recent_.empty() && recent_.front().at < now - limits_.holdSeconds) recent_.pop_front();
         // Only the samples that can still be the largest: a new one ends the smaller ones before it.
         while (!recent_.empty() && recent_.back().need <= need) recent_.pop_back();
-        recent_.push_back({now, need, speed});
+        recent_.push_back({now, need, speed, by});
         const float wanted = recent_.front().need;
         speed_ = recent_.front().speed;
+        setBy_ = recent_.front().by;
         // The most full-rate periods per frame that still give the rate wanted.
         const int most = std::max(1, limits_.fullFps / limits_.minFps);
         const int periods = wanted <= 0.0f ? most
@@ -72,20 +80,22 @@ public:
     double fps() const { return static_cast<double>(limits_.fullFps) / periods_; }
     /// Full-rate periods between two frames at rest.
     int periods() const { return periods_; }
-    /// The speed of the motion that sets the rate, pixels a second (0 when a colour change,
-    /// a change that cannot be measured or nothing sets it).
+    /// The speed of the motion that sets the rate, pixels a second (0 unless a motion sets it).
     float pixelsPerSecond() const { return speed_; }
+    SetBy setBy() const { return setBy_; }
 
 private:
     struct Sample {
         double at;
         float need;
         float speed;
+        SetBy by;
     };
     Limits limits_;
     std::deque<Sample> recent_; // the samples of the last holdSeconds, their needs falling
     int periods_ = 1; // the full rate until a frame tells otherwise
     float speed_ = 0.0f;
+    SetBy setBy_ = SetBy::Nothing;
 };
 
 } // namespace engine

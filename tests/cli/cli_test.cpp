@@ -360,6 +360,7 @@ TEST(WindowRun, AWindowLeftAloneRestsAndOneBeingPlayedDoesNot) {
             << "the demo does not move at rest";
         if (c.args.size() == 2) {
             EXPECT_EQ((*rest)["fps"], 5) << "nothing moves: the least rate";
+            EXPECT_EQ((*rest)["by"], "nothing");
             EXPECT_NE(r.output.find("window: resting at 5 frames a second"), std::string::npos) << r.output;
         }
     }

@@ -66,14 +66,17 @@ TEST(RestRateTest, WhatAppearsGetsTheFullRateAtOnceForTheHoldTimeAndAFadeIsMeasu
     EXPECT_EQ(rate.fps(), 5);
     EXPECT_TRUE(rate.frame(now += 0.2, {true, false, 0.0f, 0.0f}, 0.2)) << "something appeared";
     EXPECT_EQ(rate.fps(), 60);
+    EXPECT_EQ(rate.setBy(), RestRate::SetBy::Appearance);
     rate.frame(now += 0.5, DrawList::Change{}, 0.5);
     EXPECT_EQ(rate.fps(), 60) << "held";
     rate.frame(now += 0.6, DrawList::Change{}, 0.6);
     EXPECT_EQ(rate.fps(), 5) << "the hold is over";
+    EXPECT_EQ(rate.setBy(), RestRate::SetBy::Nothing);
     // A fade of 9 levels in a tenth of a second: (9 - 1) / 0.1 = 80 levels a second, at 4
     // levels a frame 20 frames a second.
     rate.frame(now += 0.1, {true, true, 0.0f, 9.0f}, 0.1);
     EXPECT_EQ(rate.fps(), 20);
+    EXPECT_EQ(rate.setBy(), RestRate::SetBy::Fade);
 }
 
 } // namespace
