@@ -16,21 +16,22 @@
 
 namespace engine {
 namespace {
-// Reused by every draw, so drawing allocates only while the largest outline so far grows.
-std::vector<SDL_Vertex>& scratchVertices() {
-    static std::vector<SDL_Vertex> v;
-    return v;
-}
-std::vector<int>& scratchIndices() {
-    static std::vector<int> i;
-    return i;
-}
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color toSdl(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 } // namespace
 
-RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight)
-    : renderer_(renderer), rendererId_(rendererId), width_(targetWidth), height_(targetHeight) {}
+struct DrawScratch::Buffers {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+DrawScratch::DrawScratch() : buffers_(std::make_unique<Buffers>()) {}
+DrawScratch::~DrawScratch() = default;
+
+RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight,
+                             DrawScratch& scratch)
+    : renderer_(renderer), scratch_(scratch.buffers()), rendererId_(rendererId), width_(targetWidth),
+      height_(targetHeight) {}
 
 void RenderContext::setCamera(const Camera* camera) {
     camera_ = camera;
@@ -124,8 +125,8 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     if (flipY) std::swap(v0, v1);
     const glm::vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     const float maxPiece = maxTrianglePixels(std::max(texture.width(), texture.height()));
-    std::vector<SDL_Vertex>& vertices = scratchVertices();
-    std::vector<int>& indices = scratchIndices();
+    std::vector<SDL_Vertex>& vertices = scratch_.vertices;
+    std::vector<int>& indices = scratch_.indices;
     vertices.clear();
     indices.clear();
     const SDL_Color c = toSdl(color);

@@ -4,6 +4,7 @@
 // camera of one frame (or for the GUI pass, without a camera); never keep it.
 
 #include <cstdint>
+#include <memory>
 
 #include <glm/glm.hpp>
 
@@ -45,10 +46,29 @@ bool clipAxisAlignedQuad(const glm::vec2 corners[4], const glm::vec2 uv[4], floa
 /// this size (its larger side, pixels) is drawn in.
 float maxTrianglePixels(int textureSize);
 
+/// The vertices and indices that draws build their triangles in, reused by every draw so
+/// that drawing allocates only while the largest outline so far grows. The render system
+/// owns one and lends it to every context it (and the UI) draws with.
+class DrawScratch {
+public:
+    DrawScratch();
+    ~DrawScratch();
+    DrawScratch(const DrawScratch&) = delete;
+    DrawScratch& operator=(const DrawScratch&) = delete;
+
+    struct Buffers;
+    Buffers& buffers() { return *buffers_; }
+
+private:
+    std::unique_ptr<Buffers> buffers_; // SDL's vertex type stays out of this header
+};
+
 class RenderContext {
 public:
-    /// `targetWidth`/`targetHeight`: size of the render target in pixels.
-    RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight);
+    /// `targetWidth`/`targetHeight`: size of the render target in pixels; `scratch` outlives
+    /// the context.
+    RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight,
+                  DrawScratch& scratch);
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     std::uint64_t rendererId() const { return rendererId_; }
@@ -88,6 +108,7 @@ private:
                   bool flipY);
 
     SDL_Renderer* renderer_;
+    DrawScratch::Buffers& scratch_;
     std::uint64_t rendererId_;
     int width_, height_;
     const Camera* camera_ = nullptr;

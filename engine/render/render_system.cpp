@@ -95,7 +95,7 @@ void RenderSystem::clearTarget(const Color& color) {
     SDL_RenderGetClipRect(r, &clip);
     const bool clipped = SDL_RenderIsClipEnabled(r);
     SDL_RenderSetClipRect(r, nullptr);
-    RenderContext context(r, display_->rendererId(), display_->width(), display_->height());
+    RenderContext context(r, display_->rendererId(), display_->width(), display_->height(), drawScratch_);
     context.setRasterising(rasterising_);
     context.fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
     if (clipped) SDL_RenderSetClipRect(r, &clip);
@@ -164,7 +164,7 @@ void RenderSystem::render() {
 
     decodeAhead();
 
-    RenderContext context(sdl, display_->rendererId(), w, h);
+    RenderContext context(sdl, display_->rendererId(), w, h, drawScratch_);
     context.setRasterising(rasterising_);
     for (Camera* camera : cameras_) {
         if (!camera->alive() || !camera->isActiveAndEnabled()) continue;
@@ -218,7 +218,8 @@ void RenderSystem::renderOverlay() {
     std::sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
     });
-    RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height());
+    RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height(),
+                          drawScratch_);
     context.setRasterising(rasterising_);
     SDL_RenderSetClipRect(display_->renderer(), nullptr);
     for (const GuiDraw& d : gui_) context.drawScreenTexture(*d.texture, d.rect, d.color);

@@ -26,6 +26,7 @@
 #include "engine/core/color.h"
 #include "engine/core/system.h"
 #include "engine/render/display.h"
+#include "engine/render/render_context.h"
 #include "engine/render/rect.h"
 #include "engine/render/screenshot.h"
 
@@ -83,6 +84,8 @@ public:
     void setDecodeEveryPicture(bool on) { decodeEveryPicture_ = on; }
     /// Frames whose pixels were rasterised so far.
     unsigned long long framesRasterised() const { return framesRasterised_; }
+    /// What every context drawing into this display builds its triangles in (the UI's too).
+    DrawScratch& drawScratch() { return drawScratch_; }
 
 private:
     /// Clears the target to black unless something filled it whole this frame.
@@ -105,6 +108,7 @@ private:
     };
 
     std::unique_ptr<Display> display_;
+    DrawScratch drawScratch_;
     std::vector<GuiDraw> gui_;
     std::vector<Camera*> cameras_;
     std::vector<Item> items_, itemsScratch_;

@@ -124,7 +124,7 @@ private:
             if (const std::string cycle = Template::copyCycle(path); !cycle.empty())
                 fail(fmt::format("{}: template: a template cannot copy itself ({})", where, cycle));
             std::string error;
-            from = Template::load(path, error);
+            from = Template::load(path, error, rules_);
             if (!from) fail(fmt::format("{}: template: {}", where, error));
             const FileObject& root = from->document().objects.front();
             o = root;
@@ -359,7 +359,7 @@ private:
             fail(fmt::format("{}: \"{}\" is not a resource path (relative, no \"..\")", where, path));
         if (kind == Template::resourceKind) {
             std::string error;
-            if (!Template::load(path, error)) fail(fmt::format("{}: {}", where, error));
+            if (!Template::load(path, error, rules_)) fail(fmt::format("{}: {}", where, error));
         } else if (!ResourceKinds::exists(kind, path)) {
             fail(fmt::format("{}: no {} \"{}\"", where, kind.empty() ? "resource" : kind, path));
         } else if (ResourceKinds::Check check = ResourceKinds::check(kind)) {
@@ -467,15 +467,7 @@ private:
     const json* objectsJson_ = nullptr;
 };
 
-SceneRules& defaultRules() {
-    static SceneRules r;
-    return r;
-}
-
 } // namespace
-
-void SceneRules::setDefault(SceneRules rules) { defaultRules() = std::move(rules); }
-const SceneRules& SceneRules::defaults() { return defaultRules(); }
 
 
 std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,

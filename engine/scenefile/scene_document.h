@@ -81,7 +81,9 @@ struct SceneDocument {
     std::vector<FileObject> objects;
 };
 
-/// Project-wide names that scene files are checked against (from the project settings).
+/// Project-wide names that scene files are checked against (from the project settings,
+/// sceneRulesOf in project_settings.h). A world's scene loader (SceneFileLoader) holds the
+/// ones its scenes are read with, and hands them to the templates those scenes name.
 struct SceneRules {
     /// Tags an object may carry; empty: any tag. "Untagged" and "MainCamera" are always allowed.
     std::vector<std::string> tags;
@@ -90,23 +92,19 @@ struct SceneRules {
     /// The project's sorting layers; empty: any name. Fields that name a sorting layer are
     /// checked against them.
     std::vector<std::string> sortingLayers;
-
-    /// The rules used by every scene and template load. Set them once at start-up, before
-    /// the first load (they are read on loader threads without a lock).
-    static void setDefault(SceneRules rules);
-    static const SceneRules& defaults();
 };
 
 /// Reads and checks the text of a scene file (or, with `templateFile`, a template file,
 /// which must hold exactly one root object). On a fault returns nullptr and sets `error` to
 /// one message naming the file and, where they apply, the object, the component and the
-/// field. Thread-safe as long as types are not being registered at the same time.
+/// field. Thread-safe as long as types are not being registered at the same time. The
+/// default rules allow every name.
 std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
-                                                  std::string& error, const SceneRules& rules = SceneRules::defaults());
+                                                  std::string& error, const SceneRules& rules = {});
 
 /// Reads a file and parses it. `path` is a resource path ("scenes/demo.json", found in the
 /// resource roots) or an absolute file path.
 std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
-                                                 const SceneRules& rules = SceneRules::defaults());
+                                                 const SceneRules& rules = {});
 
 } // namespace engine

@@ -540,7 +540,7 @@ void UiSystem::render() {
     if (!rs || !rs->display() || !rs->display()->renderer() || !rs->drawingFrame()) return;
     Display& d = *rs->display();
     SDL_Renderer* sdl = d.renderer();
-    RenderContext context(sdl, d.rendererId(), d.width(), d.height());
+    RenderContext context(sdl, d.rendererId(), d.width(), d.height(), rs->drawScratch());
     context.setRasterising(rs->rasterisingFrame());
     const float targetH = static_cast<float>(d.height());
     glm::mat4 flip(1.0f);

@@ -17,6 +17,7 @@
 #include "src/game/game_controller_runner.h"
 #include "src/game/game_controller_xylo.h"
 #include "src/game/simple_controllers.h"
+#include "src/singletons.h"
 #include "support/key_rig.h"
 
 using testing_support::KeyRig;
@@ -237,7 +238,7 @@ TEST_F(MinigamesTest, TheScreenOpensOnTheMinigameNamedWithoutCase) {
     };
     for (const Case c : {Case{"XYLOPHONE", 2}, Case{"runner", 1}, Case{"", 0}, Case{"kazoo", 0}}) {
         SCOPED_TRACE(c.name);
-        Game::game = -1;
+        resetSingletons(); // a new process: no minigame selected yet
         Game::startMinigame = c.name;
         engine::GameObject* screen = w.world.createObject(std::string("Screen_") + c.name);
         for (const char* child : {"Home", "Runner", "Xylophone"})
