@@ -22,14 +22,43 @@ constexpr double timeTolerance = 1e-7; // absorbs rounding of accumulated frame 
 
 struct World::RoutineEntry {
     Behaviour* owner;
-    std::shared_ptr<detail::Life> life;
+    Handle<Behaviour> alive; // empty once the owner is destroyed
     std::string name;
-    Routine::Handle handle;
+    Routine::Coroutine handle;
     bool running = false;
     bool stopped = false;
 };
 
-World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
+// The slot tables of worlds that are gone, kept for the next worlds: a handle may outlive
+// its world (a static of the toy, a test's), and must then find a table that says its
+// target is gone rather than freed memory. The tables hold no world state (generations
+// only); the pool is never freed, so a world destroyed at exit still finds it.
+namespace {
+struct SlotTablePool {
+    std::mutex mutex;
+    std::vector<SlotTable*> idle;
+};
+SlotTablePool& slotTablePool() {
+    static auto* pool = new SlotTablePool;
+    return *pool;
+}
+SlotTable* takeSlotTable() {
+    auto& pool = slotTablePool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.idle.empty()) return new SlotTable;
+    SlotTable* t = pool.idle.back();
+    pool.idle.pop_back();
+    return t;
+}
+void giveBackSlotTable(SlotTable* t) {
+    t->removeAll();
+    auto& pool = slotTablePool();
+    std::lock_guard lock(pool.mutex);
+    pool.idle.push_back(t);
+}
+} // namespace
+
+World::World() : objectSlots_(takeSlotTable()), scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = currentWorld;
     currentWorld = this;
     // What the object model itself offers every world.
@@ -60,6 +89,7 @@ World::~World() {
     systems_.clear();
     services_.clear();
     scenes_.reset();
+    giveBackSlotTable(objectSlots_);
     currentWorld = previous_;
 }
 
@@ -113,6 +143,7 @@ std::vector<GameObject*> World::objects() const {
 }
 
 void World::registerComponent(Component* c) {
+    c->joinSlots(*objectSlots_);
     c->order_ = nextOrder_++;
     c->registered_ = true;
     components_.push_back(c);
@@ -351,7 +382,7 @@ void World::startRoutine(Behaviour& owner, std::string_view name, Routine routin
     if (!h) return;
     auto entry = std::make_unique<RoutineEntry>();
     entry->owner = &owner;
-    entry->life = owner.life();
+    entry->alive = Handle<Behaviour>(&owner);
     entry->name = std::string(name);
     entry->handle = h;
     routines_.push_back(std::move(entry));
@@ -370,7 +401,7 @@ void World::runRoutine(std::size_t index) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& ex) {
-            Log::error("{}: routine \"{}\": {}", e->life->object ? e->owner->name() : std::string("?"), e->name, ex.what());
+            Log::error("{}: routine \"{}\": {}", e->alive ? e->owner->name() : std::string("?"), e->name, ex.what());
         } catch (...) {
             Log::error("routine \"{}\": unknown error", e->name);
         }
@@ -385,7 +416,7 @@ void World::runRoutine(std::size_t index) {
 void World::resumeRoutines() {
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry* e = routines_[i].get();
-        if (e->stopped || !e->life->object) continue;
+        if (e->stopped || !e->alive) continue;
         auto& p = e->handle.promise();
         if (time_.frameCount <= p.waitFromFrame) continue;
         bool ready = false;
@@ -403,7 +434,7 @@ void World::resumeRoutines() {
         if (ready) runRoutine(i);
     }
     std::erase_if(routines_, [](auto& e) {
-        if (!(e->stopped || !e->life->object) || e->running) return false;
+        if (!(e->stopped || !e->alive) || e->running) return false;
         e->handle.destroy();
         return true;
     });

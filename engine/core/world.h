@@ -106,6 +106,11 @@ public:
 
     SceneManager& scenes() { return *scenes_; }
 
+    /// The slots of this world's scene objects and components (see engine/core/handle.h).
+    /// The table outlives the world: when the world goes, every slot is removed and the table
+    /// is kept for a later world, so a handle kept past its world (a static) reads empty.
+    SlotTable& objectSlots() { return *objectSlots_; }
+
     // Services ----------------------------------------------------------------------------
     //
     // Everything a world's components share lives in the world, never in the process: the
@@ -210,6 +215,7 @@ private:
     void runRoutine(std::size_t index);
     void stopRoutinesOf(const GameObject& object);
 
+    SlotTable* objectSlots_; // pooled: see objectSlots()
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<GameObject*> destroyQueue_;

@@ -66,7 +66,7 @@ struct Contact {
     glm::vec3 world{0.0f};
     /// The topmost UI ray-cast target under the contact; set by the UI service in the input
     /// phase, empty without a UI or where no element is.
-    Ref<GameObject> uiElement;
+    Handle<GameObject> uiElement;
 
 private:
     friend class ContactRoad;

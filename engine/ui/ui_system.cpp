@@ -446,13 +446,13 @@ void UiSystem::hover(PointerState& p, GameObject* over) {
     next.clear();
     for (GameObject* o = over; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         next.emplace_back(o);
-    auto contains = [](const std::vector<Ref<GameObject>>& list, GameObject* o) {
-        return std::any_of(list.begin(), list.end(), [o](const Ref<GameObject>& r) { return r.get() == o; });
+    auto contains = [](const std::vector<Handle<GameObject>>& list, GameObject* o) {
+        return std::any_of(list.begin(), list.end(), [o](const Handle<GameObject>& r) { return r.get() == o; });
     };
     // The two lists swap places, so neither is allocated again once they have room.
     std::swap(p.wasHovered, p.hovered);
     p.hovered.assign(next.begin(), next.end());
-    const std::vector<Ref<GameObject>>& old = p.wasHovered;
+    const std::vector<Handle<GameObject>>& old = p.wasHovered;
     for (auto& r : old)
         if (GameObject* o = r.get(); o && !contains(next, o))
             sendTo<PointerExitHandler>(o, "onPointerExit", [&](PointerExitHandler& h) { h.onPointerExit(p.data); });
