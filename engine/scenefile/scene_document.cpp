@@ -512,7 +512,7 @@ std::vector<std::pair<std::string, SceneExpander>>& expanders() {
     return list;
 }
 
-void expand(SceneDocument& doc) {
+void expand(SceneDocument& doc, const SceneRules& rules) {
     std::vector<std::pair<std::string, SceneExpander>> list;
     {
         std::lock_guard lock(expandersMutex());
@@ -523,7 +523,7 @@ void expand(SceneDocument& doc) {
         for (std::size_t i = 0; i < doc.objects.size(); ++i) {
             bool holds = false;
             for (const FileComponent& c : doc.objects[i].components) holds = holds || c.type == type;
-            if (holds) run(doc, i);
+            if (holds) run(doc, i, rules);
         }
     }
 }
@@ -568,7 +568,7 @@ std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::st
     Parser parser(file, templateFile, rules);
     std::shared_ptr<SceneDocument> doc;
     if (!json_read::readJsonFile(file, error, [&] { doc = parser.parse(text); })) return nullptr;
-    if (!templateFile) expand(*doc);
+    if (!templateFile) expand(*doc, rules);
     return doc;
 }
 

@@ -114,8 +114,9 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
 /// packages in this way, see docs/minigames.md). It reports its own faults (a part it leaves
 /// out); the scene is read either way. One expander per component type: registering again
 /// replaces it. Register at start-up, before the first load; it runs on the loader's thread,
-/// so it only reads files.
-using SceneExpander = std::function<void(SceneDocument& doc, std::size_t object)>;
+/// so it only reads files. `rules` are the ones the scene file was read with, for the parts
+/// it reads.
+using SceneExpander = std::function<void(SceneDocument& doc, std::size_t object, const SceneRules& rules)>;
 void addSceneExpander(std::string componentType, SceneExpander expander);
 
 /// Reads a part of a scene kept in a file of its own: the scene file format with any number of
@@ -123,9 +124,9 @@ void addSceneExpander(std::string componentType, SceneExpander expander);
 /// name in place of an id (`{"object": "Voice"}`, `"target": "Game"`; the name must be that of
 /// exactly one object of the scene). Ids are the part's own. Put it in with insertScenePart().
 std::shared_ptr<SceneDocument> parseScenePart(std::string_view text, std::string file, const SceneDocument& scene,
-                                              std::string& error, const SceneRules& rules = SceneRules::defaults());
+                                              std::string& error, const SceneRules& rules = {});
 std::shared_ptr<SceneDocument> readScenePart(const std::string& path, const SceneDocument& scene, std::string& error,
-                                             const SceneRules& rules = SceneRules::defaults());
+                                             const SceneRules& rules = {});
 
 /// Which of a part's roots go under the parent it is put in with.
 enum class PartRoots { First, All };
