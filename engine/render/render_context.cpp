@@ -19,26 +19,11 @@ Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f
 SDL_Color toSdl(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 } // namespace
 
-<<<<<<< HEAD
-struct DrawScratch::Buffers {
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-};
-
-DrawScratch::DrawScratch() : buffers_(std::make_unique<Buffers>()) {}
-DrawScratch::~DrawScratch() = default;
-
-RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight,
-                             DrawScratch& scratch)
-    : renderer_(renderer), scratch_(scratch.buffers()), rendererId_(rendererId), width_(targetWidth),
-      height_(targetHeight) {}
-=======
 RenderContext::RenderContext(DrawList& list, SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth,
                              int targetHeight)
     : list_(list), renderer_(renderer), rendererId_(rendererId), width_(targetWidth), height_(targetHeight) {}
 
 bool RenderContext::rasterising() const { return list_.recording(); }
->>>>>>> main
 
 void RenderContext::setCamera(const Camera* camera) {
     camera_ = camera;
@@ -127,8 +112,9 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     if (flipY) std::swap(v0, v1);
     const glm::vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     const float maxPiece = maxTrianglePixels(std::max(texture.width(), texture.height()));
-    std::vector<SDL_Vertex>& vertices = scratch_.vertices;
-    std::vector<int>& indices = scratch_.indices;
+    // The list's own room, reused by every draw into it.
+    std::vector<SDL_Vertex>& vertices = list_.shapeScratch().vertices;
+    std::vector<int>& indices = list_.shapeScratch().indices;
     vertices.clear();
     indices.clear();
     const SDL_Color c = toSdl(color);

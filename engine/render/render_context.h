@@ -5,7 +5,6 @@
 // one camera of one frame (or for the GUI pass, without a camera); never keep it.
 
 #include <cstdint>
-#include <memory>
 
 #include <glm/glm.hpp>
 
@@ -48,35 +47,11 @@ bool clipAxisAlignedQuad(const glm::vec2 corners[4], const glm::vec2 uv[4], floa
 /// this size (its larger side, pixels) is drawn in.
 float maxTrianglePixels(int textureSize);
 
-/// The vertices and indices that draws build their triangles in, reused by every draw so
-/// that drawing allocates only while the largest outline so far grows. The render system
-/// owns one and lends it to every context it (and the UI) draws with.
-class DrawScratch {
-public:
-    DrawScratch();
-    ~DrawScratch();
-    DrawScratch(const DrawScratch&) = delete;
-    DrawScratch& operator=(const DrawScratch&) = delete;
-
-    struct Buffers;
-    Buffers& buffers() { return *buffers_; }
-
-private:
-    std::unique_ptr<Buffers> buffers_; // SDL's vertex type stays out of this header
-};
-
 class RenderContext {
 public:
-<<<<<<< HEAD
-    /// `targetWidth`/`targetHeight`: size of the render target in pixels; `scratch` outlives
-    /// the context.
-    RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight,
-                  DrawScratch& scratch);
-=======
     /// Draws into `list` (which outlives the context); `targetWidth`/`targetHeight`: size of
     /// the render target in pixels.
     RenderContext(DrawList& list, SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight);
->>>>>>> main
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     std::uint64_t rendererId() const { return rendererId_; }
@@ -116,7 +91,6 @@ private:
 
     DrawList& list_;
     SDL_Renderer* renderer_;
-    DrawScratch::Buffers& scratch_;
     std::uint64_t rendererId_;
     int width_, height_;
     const Camera* camera_ = nullptr;

@@ -82,17 +82,9 @@ void RenderSystem::clearTarget(const Color& color) {
     if (!display_ || !display_->renderer()) return;
     uncleared_ = false; // filled whole: this is the frame's clear
     SDL_Rect clip;
-<<<<<<< HEAD
-    SDL_RenderGetClipRect(r, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(r);
-    SDL_RenderSetClipRect(r, nullptr);
-    RenderContext context(r, display_->rendererId(), display_->width(), display_->height(), drawScratch_);
-    context.setRasterising(rasterising_);
-=======
     const bool clipped = list_.clip(clip);
     list_.setClip(nullptr);
     RenderContext context(list_, display_->renderer(), display_->rendererId(), display_->width(), display_->height());
->>>>>>> main
     context.fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
     if (clipped) list_.setClip(&clip);
 }
@@ -160,12 +152,7 @@ void RenderSystem::render() {
 
     decodeAhead();
 
-<<<<<<< HEAD
-    RenderContext context(sdl, display_->rendererId(), w, h, drawScratch_);
-    context.setRasterising(rasterising_);
-=======
     RenderContext context(list_, sdl, display_->rendererId(), w, h);
->>>>>>> main
     for (Camera* camera : cameras_) {
         if (!camera->alive() || !camera->isActiveAndEnabled()) continue;
         camera->beforeRender.invoke(*camera);
@@ -218,15 +205,8 @@ void RenderSystem::renderOverlay() {
     std::sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
     });
-<<<<<<< HEAD
-    RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height(),
-                          drawScratch_);
-    context.setRasterising(rasterising_);
-    SDL_RenderSetClipRect(display_->renderer(), nullptr);
-=======
     RenderContext context(list_, display_->renderer(), display_->rendererId(), display_->width(), display_->height());
     list_.setClip(nullptr);
->>>>>>> main
     for (const GuiDraw& d : gui_) context.drawScreenTexture(*d.texture, d.rect, d.color);
     gui_.clear();
 }

@@ -31,11 +31,7 @@
 #include "engine/core/color.h"
 #include "engine/core/system.h"
 #include "engine/render/display.h"
-<<<<<<< HEAD
-#include "engine/render/render_context.h"
-=======
 #include "engine/render/draw_list.h"
->>>>>>> main
 #include "engine/render/rect.h"
 #include "engine/render/screenshot.h"
 
@@ -93,10 +89,6 @@ public:
     void setDecodeEveryPicture(bool on) { decodeEveryPicture_ = on; }
     /// Frames whose pixels were rasterised so far.
     unsigned long long framesRasterised() const { return framesRasterised_; }
-<<<<<<< HEAD
-    /// What every context drawing into this display builds its triangles in (the UI's too).
-    DrawScratch& drawScratch() { return drawScratch_; }
-=======
     /// Frames not drawn because the screen showed their picture already (see the top).
     unsigned long long framesSkipped() const { return framesSkipped_; }
     /// How the last frame's picture differs from the one shown before it (on a display that
@@ -105,7 +97,6 @@ public:
     /// What the frame being drawn records into (between render() and endFrame()); passes
     /// that draw after the cameras draw into it.
     DrawList& drawList() { return list_; }
->>>>>>> main
 
 private:
     /// Clears the target to black unless something filled it whole this frame.
@@ -128,7 +119,6 @@ private:
     };
 
     std::unique_ptr<Display> display_;
-    DrawScratch drawScratch_;
     std::vector<GuiDraw> gui_;
     std::vector<Camera*> cameras_;
     std::vector<Item> items_, itemsScratch_;

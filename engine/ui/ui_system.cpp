@@ -540,13 +540,8 @@ void UiSystem::render() {
     if (!rs || !rs->display() || !rs->display()->renderer() || !rs->drawingFrame()) return;
     Display& d = *rs->display();
     SDL_Renderer* sdl = d.renderer();
-<<<<<<< HEAD
-    RenderContext context(sdl, d.rendererId(), d.width(), d.height(), rs->drawScratch());
-    context.setRasterising(rs->rasterisingFrame());
-=======
     DrawList& list = rs->drawList();
     RenderContext context(list, sdl, d.rendererId(), d.width(), d.height());
->>>>>>> main
     const float targetH = static_cast<float>(d.height());
     glm::mat4 flip(1.0f);
     flip[1][1] = -1.0f;
