@@ -14,6 +14,7 @@
 #include "src/minigames/home/game_controller_main.h"
 #include "src/minigames/puzzle/game_controller_puzzle.h"
 #include "src/scenes/fade_transition.h"
+#include "src/singletons.h"
 #include "support/key_rig.h"
 
 namespace {
@@ -82,6 +83,28 @@ TEST_F(GameTest, ASecondGameScreenInTheSameProcessStillStartsItsMinigame) {
     screen({"Main2"});
     world.stepFrames(1);
     EXPECT_EQ(log, (Log{"Main.Init@0", "Main2.Init@0"}));
+}
+
+TEST_F(GameTest, TheScreenOpensOnTheMinigameNamedWithoutCase) {
+    struct Case {
+        const char* name;
+        int expected;
+    };
+    for (const Case c : {Case{"XYLOPHONE", 2}, Case{"runner", 1}, Case{"", 0}, Case{"kazoo", 0}}) {
+        SCOPED_TRACE(c.name);
+        resetSingletons(); // a new process: no minigame selected yet
+        Game::startMinigame = c.name;
+        engine::GameObject* screen = world.createObject(std::string("Screen_") + c.name);
+        for (const char* child : {"Home", "Runner", "Xylophone"})
+            world.createObject(child, &screen->transform())->addComponent<GameControllerMain>();
+        Game* g = screen->addComponent<Game>();
+        world.stepFrames(1);
+        EXPECT_EQ(Game::game, c.expected);
+        EXPECT_EQ(g->actualGameController()->name(), g->transform().getChild(c.expected)->gameObject().name());
+        world.destroy(screen);
+        world.stepFrames(1);
+    }
+    Game::startMinigame.clear();
 }
 
 TEST_F(GameTest, SimpleControllersShowAndHideTheirObjectAndPanel) {
