@@ -38,7 +38,7 @@
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
 #include "src/game/game.h"
-#include "src/game/game_controller_guitar.h"
+#include "src/minigames/guitar/game_controller_guitar.h"
 #include "src/register.h"
 #include "tests/support/hf_energy.h"
 #include "tests/support/loudest_plays.h"

@@ -14,9 +14,9 @@
 #include "engine/core/trace.h"
 #include "engine/physics/collider2d.h"
 #include "src/game/game.h"
-#include "src/game/game_controller_runner.h"
-#include "src/game/game_controller_xylo.h"
-#include "src/game/simple_controllers.h"
+#include "src/minigames/runner/game_controller_runner.h"
+#include "src/minigames/xylophone/game_controller_xylo.h"
+#include "src/minigames/home/game_controller_main.h"
 #include "support/key_rig.h"
 
 using testing_support::KeyRig;
