@@ -570,7 +570,8 @@ void Application::reportRest(bool resting, double fps, const RestRate* rate) {
     } else if (!rate) {
         Log::info("window: resting at {:.0f} frames a second", fps);
     } else {
-        const std::string why = by == SetBy::Motion       ? fmt::format("the fastest motion on the screen: {:.0f} px/s", speed)
+        const std::string why = by == SetBy::Motion && speed <= 0.0f ? std::string("a slow motion on the screen, a pixel at a time")
+                                : by == SetBy::Motion       ? fmt::format("the fastest motion on the screen: {:.0f} px/s", speed)
                                 : by == SetBy::Fade       ? std::string("a colour fading")
                                 : by == SetBy::Appearance ? std::string("something appearing or changing its picture")
                                                           : std::string("nothing on the screen moves");
