@@ -98,6 +98,29 @@ export async function dumpScene(page) {
 
 export const findObject = (dump, name) => dump.objects.find((o) => o.name === name);
 
+// Waits until the named objects are active, on the screen and at rest (moved less than a few
+// pixels in a quarter of a second: the home screen's buttons bob gently for ever); resolves
+// to that scene's dump.
+export async function settled(page, names, timeoutMs = 30_000) {
+  const until = Date.now() + timeoutMs;
+  const box = (o) => o.uiRect ?? o.colliders?.[0];
+  const onScreen = (r) => r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= page.size.width && r[1] + r[3] <= page.size.height;
+  let last;
+  for (;;) {
+    const dump = await dumpScene(page);
+    const found = names.map((n) => findObject(dump, n));
+    const boxes = found.map((o) => (o && o.active !== false ? box(o) : undefined));
+    if (boxes.every((r) => r && onScreen(r))) {
+      if (last && boxes.every((r, i) => r.every((v, k) => Math.abs(v - last[i][k]) < 4))) return dump;
+      last = boxes;
+    } else {
+      last = undefined;
+    }
+    if (Date.now() > until) throw new Error(`${names.join(", ")} did not come to rest: ${JSON.stringify(boxes)}`);
+    await page.waitForTimeout(250);
+  }
+}
+
 /// Centre of an object's first collider (or "renderers", or the UI rectangle "uiRect"), in
 /// the page's coordinates.
 export function centreOf(page, object, what = "colliders") {

@@ -6,7 +6,7 @@ import { after, before, test } from "node:test";
 import fs from "node:fs";
 import path from "node:path";
 
-import { centreOf, dumpScene, events, findObject, has, launchBrowser, line, openToy, startServer, tap, touch, trace,
+import { centreOf, events, findObject, has, launchBrowser, line, openToy, settled, startServer, tap, touch, trace,
          waitForTrace } from "./page.mjs";
 
 const source = process.env.TB_SOURCE_DIR ?? path.resolve(import.meta.dirname, "../..");
@@ -29,29 +29,6 @@ async function withToy(options, play) {
     return await play(page);
   } finally {
     await page.close();
-  }
-}
-
-// Waits until the named objects are active, on the screen and at rest (moved less than a few
-// pixels in a quarter of a second: the home screen's buttons bob gently for ever); resolves
-// to that scene's dump.
-async function settled(page, names, timeoutMs = 30_000) {
-  const until = Date.now() + timeoutMs;
-  const box = (o) => o.uiRect ?? o.colliders?.[0];
-  const onScreen = (r) => r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= page.size.width && r[1] + r[3] <= page.size.height;
-  let last;
-  for (;;) {
-    const dump = await dumpScene(page);
-    const found = names.map((n) => findObject(dump, n));
-    const boxes = found.map((o) => (o && o.active !== false ? box(o) : undefined));
-    if (boxes.every((r) => r && onScreen(r))) {
-      if (last && boxes.every((r, i) => r.every((v, k) => Math.abs(v - last[i][k]) < 4))) return dump;
-      last = boxes;
-    } else {
-      last = undefined;
-    }
-    if (Date.now() > until) throw new Error(`${names.join(", ")} did not come to rest: ${JSON.stringify(boxes)}`);
-    await page.waitForTimeout(250);
   }
 }
 
@@ -88,25 +65,29 @@ test("a strum with one finger sounds all six strings in order, two fingers sound
     assert.deepEqual(stringsPlayed(await trace(page), before).sort(), ["string_1", "string_4"]);
   }));
 
+// Taps each minigame's button on the home screen and its home button, as a child does; each
+// switch waits until the minigame is open and the curtain gone.
+async function openEveryMinigame(page) {
+  const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
+                 ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
+  // A switch happens under the curtain, and nothing answers a touch until it has opened.
+  const switchTo = async (at, minigame) => {
+    const seen = (await trace(page)).length;
+    await tap(page, at);
+    await waitForTrace(page, (list) => {
+      const after = list.slice(seen);
+      const chosen = after.findIndex((r) => r.event === "minigame.select" && r.minigame === minigame);
+      return chosen >= 0 && has("fade.end", { object: "GameCurtain" })(after.slice(chosen));
+    }, `${minigame} open, the curtain gone`);
+  };
+  for (const [button, minigame, back] of cases) {
+    await switchTo(centreOf(page, findObject(await settled(page, [button]), button)), minigame);
+    await switchTo(centreOf(page, findObject(await settled(page, [back]), back)), "Home");
+  }
+}
+
 test("a tap on the home screen opens each minigame, and its home button comes back", () =>
-  withToy({ args: [...traced, "--scene", "game"] }, async (page) => {
-    const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
-                   ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
-    // A switch happens under the curtain, and nothing answers a touch until it has opened.
-    const switchTo = async (at, minigame) => {
-      const seen = (await trace(page)).length;
-      await tap(page, at);
-      await waitForTrace(page, (list) => {
-        const after = list.slice(seen);
-        const chosen = after.findIndex((r) => r.event === "minigame.select" && r.minigame === minigame);
-        return chosen >= 0 && has("fade.end", { object: "GameCurtain" })(after.slice(chosen));
-      }, `${minigame} open, the curtain gone`);
-    };
-    for (const [button, minigame, back] of cases) {
-      await switchTo(centreOf(page, findObject(await settled(page, [button]), button)), minigame);
-      await switchTo(centreOf(page, findObject(await settled(page, [back]), back)), "Home");
-    }
-  }));
+  withToy({ args: [...traced, "--scene", "game"] }, openEveryMinigame));
 
 // The number words of a language, as the string table spells them.
 function numberWords(language) {
@@ -155,18 +136,21 @@ test("the gate opens with the words it shows, and a language chosen behind it su
   }
 });
 
-test("after one visit the toy starts with no network at all", async () => {
+test("after one visit the toy starts with no network at all, and opens every minigame", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
   const args = [...traced, "--scene", "game"];
   try {
     await withToy({ args, context }, async (page) => {
-      // The offline copy is complete once the page's service worker controls it.
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
+      // The offline copy is complete once the page's service worker controls it and every
+      // pack the page uses is in (each is kept as it comes).
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null && window.tbPacks.done, null,
+                                 { timeout: 120_000 });
     });
     await context.setOffline(true);
     await withToy({ args, context }, async (page) => {
       await waitForTrace(page, has("scene.loaded", { name: "game" }), "the game screen offline");
       assert.equal(await page.evaluate(() => navigator.onLine), false);
+      await openEveryMinigame(page);
     });
   } finally {
     await context.close();
