@@ -62,7 +62,7 @@ void Application::browserFrame() {
         EM_ASM({ if (Module.tbFirstFrame) Module.tbFirstFrame(); });
     }
     if ((options_.frames && frame >= *options_.frames) || quitRequested_ ||
-        world_->system<InputSystem>()->quitRequested())
+        world_->service<InputSystem>().quitRequested())
         emscripten_cancel_main_loop();
 }
 
