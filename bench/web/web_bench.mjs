@@ -4,7 +4,11 @@
 // 20 Mbit/s line), the first sound, frame times under ten fingers strumming the guitar, and
 // the program's memory. Prints "name: value" lines like the other benchmarks. Run with
 // scripts/bench web; TB_WEB_DIR measures another build/web (an older one, say).
-import { centreOf, dumpScene, findObject, launchBrowser, line, openToy, startServer, tap, touch, trace } from "../../tests/web/page.mjs";
+import fs from "node:fs";
+import path from "node:path";
+
+import { centreOf, dumpScene, findObject, launchBrowser, line, openToy, startServer, tap, touch, trace,
+         webDir } from "../../tests/web/page.mjs";
 
 const server = await startServer();
 const browser = await launchBrowser();
@@ -37,11 +41,19 @@ async function firstVisit(lineSpeed) {
   }
   // Every pack of the page in (a build without packs has everything before its first frame).
   await page.waitForFunction(() => window.tbPacks?.done ?? true, null, { timeout: 300_000 });
-  const bytes = await page.evaluate((until) => {
-    const sum = (list) => list.reduce((s, e) => [s[0] + e.decodedBodySize, s[1] + e.transferSize], [0, 0]);
-    const all = performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"));
-    return { first: sum(all.filter((e) => e.responseEnd <= until)), all: sum(all) };
-  }, firstFrame);
+  // What the page asked for, by file of build/web: raw, and as the server sends it (its gzip
+  // copy where there is one). The first download is all but the packs fetched in the background.
+  const { asked, background } = await page.evaluate(() => ({
+    asked: performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+      .map((e) => new URL(e.name).pathname.split("/").pop() || "index.html"),
+    background: window.tbPacks ? tbPacks.index.tiers[tbPacks.tier].background.map((n) => tbPacks.index.packs[n].file) : [],
+  }));
+  const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size : 0);
+  const sum = (files) => [...new Set(files)].reduce((s, f) => {
+    const raw = size(path.join(webDir, f));
+    return [s[0] + raw, s[1] + (size(path.join(webDir, f + ".gz")) || raw)];
+  }, [0, 0]);
+  const bytes = { first: sum(asked.filter((f) => !background.includes(f))), all: sum(asked) };
   await context.close();
   return { firstFrame, gameScreen, bytes };
 }

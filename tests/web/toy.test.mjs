@@ -69,7 +69,8 @@ test("a strum with one finger sounds all six strings in order, two fingers sound
 // switch waits until the minigame is open and the curtain gone.
 async function openEveryMinigame(page) {
   const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
-                 ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
+                 ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"],
+                 ["home_drums", "Drums", "button_home_drums"]];
   // A switch happens under the curtain, and nothing answers a touch until it has opened.
   const switchTo = async (at, minigame) => {
     const seen = (await trace(page)).length;
