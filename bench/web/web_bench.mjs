@@ -7,7 +7,7 @@
 import fs from "node:fs";
 import path from "node:path";
 
-import { centreOf, dumpScene, findObject, launchBrowser, line, openToy, startServer, tap, touch, trace,
+import { centreOf, findObject, launchBrowser, line, openToy, pageState, settled, startServer, tap, touch, trace,
          webDir } from "../../tests/web/page.mjs";
 
 const server = await startServer();
@@ -70,13 +70,12 @@ try {
   }
 
   const page = await openToy(browser, server.url, { args: ["--scene", "game", "--minigame", "guitar", "--seed", "1"] });
-  await page.waitForTimeout(3000); // the pop-in
+  const dump = await settled(page, ["string_0", "string_5"]); // the pop-in
   await tap(page, { x: 40, y: 360 });
-  await page.waitForFunction(() => Module.SDL2?.audioContext?.state === "running");
+  await pageState(page, () => Module.SDL2?.audioContext?.state === "running", null, "the sound output never ran");
   const sound = page.lines.find((l) => l.startsWith("audio: running"));
 
-  // Ten fingers sweep over the six strings and back, a little apart, for about 4 s.
-  const dump = await dumpScene(page);
+  // Ten fingers sweep over the six strings and back, a little apart, a point a frame.
   const top = centreOf(page, findObject(dump, "string_0")), bottom = centreOf(page, findObject(dump, "string_5"));
   const fingers = Array.from({ length: 10 }, (_, i) => {
     const x = top.x - 300 + 60 * i;
@@ -88,14 +87,20 @@ try {
     const step = (t) => { window.tbFrames.push(t); if (window.tbFrames.length < 100000) requestAnimationFrame(step); };
     requestAnimationFrame(step);
   });
-  await touch(page, fingers, 25);
+  const audioBefore = await page.evaluate(() => window.tbAudioStats());
+  await touch(page, fingers);
   const times = await page.evaluate(() => window.tbFrames.slice(1).map((t, i) => t - window.tbFrames[i]));
+  const audioAfter = await page.evaluate(() => window.tbAudioStats());
   const memory = await page.evaluate(() => (typeof wasmMemory !== "undefined" ? wasmMemory.buffer.byteLength : 0));
   console.log(`first_sound: ${sound}`);
   console.log(`frames_under_ten_fingers: ${times.length}`);
   console.log(`frame_ms_p50: ${percentile(times, 0.5).toFixed(2)}`);
   console.log(`frame_ms_p99: ${percentile(times, 0.99).toFixed(2)}`);
   console.log(`wasm_memory_mb: ${(memory / 1048576).toFixed(1)}`);
+  // Output buffers the page's thread filled too late under the ten fingers (a gap in the
+  // sound), of those it filled; the browser's own count of output underruns.
+  console.log(`audio_buffers_late_under_ten_fingers: ${audioAfter.late - audioBefore.late} of ${audioAfter.buffers - audioBefore.buffers}`);
+  console.log(`audio_underruns_under_ten_fingers: ${audioAfter.underruns - audioBefore.underruns}`);
   await page.close();
 } finally {
   await browser.close();

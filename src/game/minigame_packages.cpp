@@ -192,9 +192,18 @@ void addButtons(SceneDocument& doc, std::size_t game, const std::vector<Package>
     if (children.empty()) return;
     const std::size_t home = children[static_cast<std::size_t>(Game::MINIGAME_MAIN)];
     if (doc.objects[home].components.empty()) return; // the home screen was left out
+    const std::string& gameName = doc.objects[game].name;
     std::vector<const Package*> buttons;
-    for (const Package& p : packages)
-        if (p.part && p.hasButton) buttons.push_back(&p);
+    for (const Package& p : packages) {
+        if (!p.part || !p.hasButton) continue;
+        // Each button is checked on its own first, so that one that cannot be made (its
+        // picture is missing) costs only its own minigame its button.
+        std::string error;
+        if (engine::parseScenePart(buttonsText({&p}, gameName), p.manifest, doc, error))
+            buttons.push_back(&p);
+        else
+            engine::Log::error("{}; it gets no home button", error);
+    }
     std::stable_sort(buttons.begin(), buttons.end(), [](const Package* a, const Package* b) {
         return a->place != b->place ? a->place < b->place : a->order < b->order;
     });
@@ -206,8 +215,7 @@ void addButtons(SceneDocument& doc, std::size_t game, const std::vector<Package>
     }
     if (buttons.empty()) return;
     std::string error;
-    auto part = engine::parseScenePart(buttonsText(buttons, doc.objects[game].name), "the home screen's buttons", doc,
-                                       error);
+    auto part = engine::parseScenePart(buttonsText(buttons, gameName), "the home screen's buttons", doc, error);
     if (part && engine::insertScenePart(doc, subtreeEnd(doc, home), std::move(*part), static_cast<int>(home),
                                         engine::PartRoots::All, error))
         return;

@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { centreOf, dumpScene, events, findObject, has, launchBrowser, openToy, settled, startServer, tap, trace,
-         waitForTrace } from "./page.mjs";
+import { centreOf, dumpScene, events, findObject, has, launchBrowser, openToy, pageState, settled, startServer, tap,
+         trace, waitForTrace } from "./page.mjs";
 
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
 let server, browser;
@@ -52,16 +52,18 @@ test("the first frame comes before the background packs, the game waits for them
       assert.deepEqual(Object.entries(await page.evaluate(() => window.tbPacks.state)).filter(([, s]) => s === "in")
         .map(([n]) => n), ["start@100"]);
       // The start-up scenes play on; the game's loader waits for the packs, with its bar.
-      let records = await waitForTrace(page, has("scene.wait", { name: "game" }), "the game waiting", 90_000);
+      let records = await waitForTrace(page, has("scene.wait", { name: "game" }), "the game waiting");
       assert.deepEqual(events(records, "scene.loaded").map((r) => r.name), ["intro", "loading", "logo", "loader"]);
-      await page.waitForFunction(() => getComputedStyle(document.getElementById("waiting")).display !== "none");
+      await pageState(page, () => getComputedStyle(document.getElementById("waiting")).display !== "none", null,
+                      "no bar while the game waits");
       assert.equal(events(await trace(page), "scene.loaded").length, 4, "no game before its packs");
 
       holding = false;
       for (const r of held) await r.continue();
       records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "the game screen");
       assert.ok(records.findIndex((r) => r.event === "scene.ready" && r.name === "game") >= 0);
-      await page.waitForFunction(() => getComputedStyle(document.getElementById("waiting")).display === "none");
+      await pageState(page, () => getComputedStyle(document.getElementById("waiting")).display === "none", null,
+                      "the bar stays once the packs are in");
       // And it plays: the guitar opens from the home screen and a string sounds.
       await tap(page, centreOf(page, findObject(await settled(page, ["home_guitar"]), "home_guitar")));
       const strings = await settled(page, ["string_2"]);
@@ -91,14 +93,16 @@ test("a pack that does not arrive is told on the page with a button, and the toy
     try {
       // The game screen first: it needs every pack, so the page keeps its loading picture.
       await page.goto(`${server.url}?${[...traced, "--scene", "game"].map((a) => "arg=" + encodeURIComponent(a)).join("&")}`);
-      await page.waitForFunction(() => getComputedStyle(document.getElementById("problem")).display === "flex");
+      page.lines = lines;
+      await pageState(page, () => getComputedStyle(document.getElementById("problem")).display === "flex", null,
+                      "no message for the refused pack");
       assert.ok(lines.some((l) => /^\[error\] page: pack sounds did not arrive: sounds\.pack: the server answered 503/.test(l)),
                 lines.join("\n"));
       assert.equal(await page.evaluate(() => Boolean(window.Module?.tbFirstFrameSeen)), false);
       assert.ok(await page.isVisible("#loading"), "the page is not blank meanwhile");
 
       await page.tap("#retry");
-      await page.waitForFunction(() => window.Module?.tbFirstFrameSeen === true, null, { timeout: 120_000 });
+      await pageState(page, () => window.Module?.tbFirstFrameSeen === true, null, "no first frame after trying again");
       assert.equal(await page.isVisible("#problem"), false);
       const records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "the game screen");
       assert.ok(has("scene.wait", { name: "game" })(records));
@@ -118,7 +122,7 @@ test("the page fetches the pictures of the density its canvas draws, and no othe
     await withContext(c, async (context, asked) => {
       const page = await openToy(browser, server.url, { args: ["--scene", "game"], context, width: c.width, height: c.height });
       try {
-        await page.waitForFunction(() => window.tbPacks.done, null, { timeout: 120_000 });
+        await pageState(page, () => window.tbPacks.done, null, "a pack did not come");
         assert.deepEqual(asked.sort(), [`pictures@${c.tier}`, "sounds", `start@${c.tier}`], JSON.stringify(c));
         // The engine draws no denser than the tier's copies have pixels for.
         const { screenDensity } = await dumpScene(page);

@@ -3,13 +3,10 @@
 // (its own program) on the served build/web.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import fs from "node:fs";
-import path from "node:path";
 
-import { centreOf, events, findObject, has, launchBrowser, line, openToy, settled, startServer, tap, touch, trace,
-         waitForTrace } from "./page.mjs";
+import { centreOf, events, findObject, frames, has, launchBrowser, line, openCorner, openToy, pageState, settled,
+         startServer, tap, touch, trace, waitForTrace } from "./page.mjs";
 
-const source = process.env.TB_SOURCE_DIR ?? path.resolve(import.meta.dirname, "../..");
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
 let server, browser;
 
@@ -37,8 +34,8 @@ test("the first touch starts the sound, and the toy plays its scene list to the 
     // (Chromium under the driver counts the page as touched already, so the output may run
     // before the tap; on a tablet it starts with this tap's end.)
     await tap(page, { x: 640, y: 360 });
-    await page.waitForFunction(() => Module.SDL2?.audioContext?.state === "running", null, { timeout: 10_000 });
-    const records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "game screen", 90_000);
+    await pageState(page, () => Module.SDL2?.audioContext?.state === "running", null, "the sound output never ran");
+    const records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "game screen", 5400);
     assert.deepEqual(events(records, "scene.loaded").map((r) => r.name), ["intro", "loading", "logo", "loader", "game"]);
     assert.ok(page.lines.some((l) => /^audio: running at \d+ Hz/.test(l)), page.lines.join("\n"));
     assert.deepEqual(page.lines.filter((l) => l.startsWith("[error]")), []);
@@ -60,17 +57,22 @@ test("a strum with one finger sounds all six strings in order, two fingers sound
     // Two fingers at once, each on its own string, with ids of their own.
     const before = events(records, "audio.play").length;
     await touch(page, [{ id: 3, points: [at[1], at[1], at[1]] }, { id: 9, points: [at[4], at[4], at[4]] }]);
-    records = await waitForTrace(page, (list) => stringsPlayed(list, before).length >= 2, "two strings played");
-    await page.waitForTimeout(300);
+    await waitForTrace(page, (list) => stringsPlayed(list, before).length >= 2, "two strings played");
+    // Time for a third string, should the touches sound one: a tap answers in its frame.
+    await frames(page, 30);
     assert.deepEqual(stringsPlayed(await trace(page), before).sort(), ["string_1", "string_4"]);
   }));
 
 // Taps each minigame's button on the home screen and its home button, as a child does; each
 // switch waits until the minigame is open and the curtain gone.
 async function openEveryMinigame(page) {
-  const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
-                 ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"],
-                 ["home_drums", "Drums", "button_home_drums"]];
+  // Every minigame the home screen offers: its button home_<name>, the minigame <Name>, and
+  // that minigame's own button home, button_home_<name>.
+  const home = await settled(page, ["home_guitar"]);
+  const cases = home.objects.filter((o) => /^home_[a-z]+$/.test(o.name) && o.active !== false).map((o) => {
+    const name = o.name.slice("home_".length);
+    return [o.name, name[0].toUpperCase() + name.slice(1), `button_home_${name}`];
+  });
   // A switch happens under the curtain, and nothing answers a touch until it has opened.
   const switchTo = async (at, minigame) => {
     const seen = (await trace(page)).length;
@@ -90,30 +92,6 @@ async function openEveryMinigame(page) {
 test("a tap on the home screen opens each minigame, and its home button comes back", () =>
   withToy({ args: [...traced, "--scene", "game"] }, openEveryMinigame));
 
-// The number words of a language, as the string table spells them.
-function numberWords(language) {
-  const table = JSON.parse(fs.readFileSync(path.join(source, "assets/Game/multilanguage-strings.json"), "utf8"));
-  return table.laguages[language].stringsGroups.find((g) => g.nameID === "numbers").strings;
-}
-
-// Opens the grown-ups' corner as a grown-up does: two quick taps on its button, then the keys
-// of the words the gate shows. Resolves to the question's digits.
-async function openCorner(page, language) {
-  const layout = await settled(page, ["GrownUpsCorner"]);
-  const corner = centreOf(page, findObject(layout, "GrownUpsCorner"), "uiRect");
-  await touch(page, [{ id: 1, points: [corner, corner] }]);
-  await touch(page, [{ id: 2, points: [corner, corner] }]);
-  await waitForTrace(page, has("gate.open"), "the gate");
-  const gate = await settled(page, ["GateWord_0", "GateWord_1", "GateWord_2", "GateKey_0", "GateKey_9"]);
-  const words = numberWords(language);
-  const digits = [0, 1, 2].map((i) => words.indexOf(findObject(gate, `GateWord_${i}`).text.replace(/,$/, "")));
-  assert.ok(digits.every((d) => d >= 0), "the gate shows number words: " + JSON.stringify(digits));
-  for (const d of digits) await tap(page, centreOf(page, findObject(gate, `GateKey_${d}`), "uiRect"));
-  const records = await waitForTrace(page, has("gate.unlock"), "the gate unlocked");
-  assert.equal(events(records, "gate.open").at(-1).question, digits.join(""));
-  return digits;
-}
-
 test("the gate opens with the words it shows, and a language chosen behind it survives a reload", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
   const args = [...traced, "--scene", "game", "--device-language", "en"];
@@ -125,7 +103,7 @@ test("the gate opens with the words it shows, and a language chosen behind it su
       await tap(page, centreOf(page, findObject(panel, "Language_1"), "uiRect"));
       await waitForTrace(page, has("language.changed", { cause: "change", language: 1 }), "Spanish");
       // Written, and copied into the browser's storage.
-      await page.waitForFunction((n) => window.tbPersisted > n, kept, { timeout: 10_000 });
+      await pageState(page, (n) => window.tbPersisted > n, kept, "the settings never reached the browser's storage");
     });
     // The same browser profile again: the stored choice wins over the device language.
     await withToy({ args, context }, async (page) => {
@@ -144,8 +122,8 @@ test("after one visit the toy starts with no network at all, and opens every min
     await withToy({ args, context }, async (page) => {
       // The offline copy is complete once the page's service worker controls it and every
       // pack the page uses is in (each is kept as it comes).
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null && window.tbPacks.done, null,
-                                 { timeout: 120_000 });
+      await pageState(page, () => navigator.serviceWorker.controller !== null && window.tbPacks.done, null,
+                      "no service worker took the page, or a pack did not come");
     });
     await context.setOffline(true);
     await withToy({ args, context }, async (page) => {
@@ -163,7 +141,7 @@ test("the canvas follows the page: a turned screen re-fits the scene, and its st
     await settled(page, ["string_0", "string_5"]);
     await page.setViewportSize({ width: 600, height: 900 });
     page.size = { width: 600, height: 900 };
-    await page.waitForFunction(() => document.getElementById("canvas").height === 900);
+    await pageState(page, () => document.getElementById("canvas").height === 900, null, "the canvas did not follow the page");
     const dump = await settled(page, ["string_0", "string_5"]);
     assert.deepEqual(dump.screen, [600, 900]);
     const at = centreOf(page, findObject(dump, "string_3"));
