@@ -519,15 +519,15 @@ void expand(SceneDocument& doc, const SceneRules& rules) {
         std::lock_guard lock(expandersMutex());
         list = expanders();
     }
-    // (Not a structured binding: the browser build's compiler cannot capture one in a lambda.)
-    for (const auto& expander : list) {
-        const std::string& type = expander.first;
+    for (const auto& [type, run] : list) {
         // The first holder only: what an expansion puts in is never expanded again (a part
         // that holds the type too would otherwise put itself in without end).
         for (std::size_t i = 0; i < doc.objects.size(); ++i) {
             const auto& components = doc.objects[i].components;
-            if (std::any_of(components.begin(), components.end(), [&](const FileComponent& c) { return c.type == type; })) {
-                expander.second(doc, i, rules);
+            // `type` by name: the browser build's compiler captures no structured binding.
+            if (std::any_of(components.begin(), components.end(),
+                            [&type = type](const FileComponent& c) { return c.type == type; })) {
+                run(doc, i, rules);
                 break;
             }
         }
