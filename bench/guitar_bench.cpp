@@ -88,7 +88,7 @@ void touchToSound(const fs::path& dir) {
     options.frameHook = [&](engine::World& world, std::uint64_t frame, bool before) {
         if (before) return;
         if (frame == 1) {
-            audio = world.system<engine::AudioSystem>();
+            audio = world.findService<engine::AudioSystem>();
             if (audio) audio->setKeepSamples(true);
         }
         if (!source)
@@ -219,10 +219,10 @@ public:
         const engine::Camera* camera = engine::Camera::main();
         if (!camera) return;
         const float pixelsPerUnit = static_cast<float>(screenH) / (2.0f * camera->orthographicSize);
-        engine::UiSystem* ui = world.system<engine::UiSystem>();
+        engine::UiSystem* ui = world.findService<engine::UiSystem>();
         if (ui) ui->layoutIfNeeded();
         if (withDraws) keys_ = targets_ = nlohmann::json::array();
-        if (auto* audio = world.system<engine::AudioSystem>()) {
+        if (auto* audio = world.findService<engine::AudioSystem>()) {
             sampleRate_ = audio->sampleRate();
             periodFrames_ = audio->periodSamples();
         }

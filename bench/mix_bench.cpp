@@ -38,7 +38,7 @@
 #include "engine/core/world.h"
 #include "engine/data/resources.h"
 #include "src/game/game.h"
-#include "src/game/game_controller_guitar.h"
+#include "src/minigames/guitar/game_controller_guitar.h"
 #include "src/register.h"
 #include "tests/support/hf_energy.h"
 #include "tests/support/loudest_plays.h"
@@ -147,7 +147,7 @@ void monkeyPlay(const fs::path& dir, const fs::path& keep) {
     unsigned long long limited = 0;
     o.frameHook = [&](engine::World& world, std::uint64_t frame, bool before) {
         if (before) return;
-        auto* audio = world.system<engine::AudioSystem>();
+        auto* audio = world.findService<engine::AudioSystem>();
         if (frame == 1 && audio) audio->setKeepSamples(true);
         GameControllerGuitar* guitar = nullptr;
         if (auto* g = engine::GameObject::find("Guitar")) guitar = g->getComponent<GameControllerGuitar>();
@@ -283,7 +283,7 @@ void loudestPlays(const fs::path& dir, const fs::path& keep) {
         float reduction = 0;
         o.frameHook = [&](engine::World& world, std::uint64_t f, bool before) {
             if (before) return;
-            auto* audio = world.system<engine::AudioSystem>();
+            auto* audio = world.findService<engine::AudioSystem>();
             if (!audio) return;
             if (int(f) == songFrame) {
                 audio->setKeepSamples(true);

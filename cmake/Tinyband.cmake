@@ -57,11 +57,16 @@ endfunction()
 # checks the include guard); a header that uses something it does not include, or reaches
 # into a module its library does not depend on, breaks the build of <library>_headers.
 option(TB_HEADER_CHECK "Compile every engine and src header on its own" ON)
+# A folder given after the library is checked in place of the calling one.
 function(tb_header_check library)
     if(NOT TB_HEADER_CHECK)
         return()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARGC GREATER 1)
+        set(folder ${ARGV1})
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${folder}/*.h)
     if(NOT headers)
         return()
     endif()
@@ -162,4 +167,34 @@ function(tb_test)
     gtest_discover_tests(${T_NAME}
         PROPERTIES LABELS ${T_LABEL}
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tb_minigame_packages(<out>): the names of the minigame packages, one for every
+# src/minigames/<name>/minigame.json (docs/minigames.md), sorted. The glob is checked again
+# by every build (CONFIGURE_DEPENDS), so a new package is found without editing any list.
+function(tb_minigame_packages out)
+    file(GLOB manifests CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src/minigames
+         ${CMAKE_SOURCE_DIR}/src/minigames/*/minigame.json)
+    set(names)
+    foreach(manifest IN LISTS manifests)
+        get_filename_component(name ${manifest} DIRECTORY)
+        if(NOT name MATCHES "^[a-z][a-z0-9_]*$")
+            message(FATAL_ERROR "src/minigames/${name}: a package's name is lower case letters, digits and _")
+        endif()
+        if(NOT EXISTS ${CMAKE_SOURCE_DIR}/assets/minigames/${name}/template.json)
+            message(FATAL_ERROR "src/minigames/${name}: its template assets/minigames/${name}/template.json does not exist")
+        endif()
+        list(APPEND names ${name})
+    endforeach()
+    list(SORT names)
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# tb_minigame_function(<name> <out>): the name of the package's registration function,
+# register<Name>Minigame (the first letter upper case).
+function(tb_minigame_function name out)
+    string(SUBSTRING ${name} 0 1 first)
+    string(SUBSTRING ${name} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    set(${out} register${first}${rest}Minigame PARENT_SCOPE)
 endfunction()

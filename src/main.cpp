@@ -24,7 +24,7 @@ bool takeMinigameOption(std::vector<std::string>& args, std::string& error) {
         std::string value;
         if (args[i] == "--minigame") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--minigame needs a value (home, puzzle, runner, guitar, xylophone)";
+                error = "--minigame needs a value (the name of a minigame, e.g. home or guitar)";
                 return false;
             }
             value = args[i + 1];
@@ -32,7 +32,7 @@ bool takeMinigameOption(std::vector<std::string>& args, std::string& error) {
         } else if (args[i].starts_with("--minigame=")) {
             value = args[i].substr(11);
             if (value.empty()) {
-                error = "--minigame needs a value (home, puzzle, runner, guitar, xylophone)";
+                error = "--minigame needs a value (the name of a minigame, e.g. home or guitar)";
                 return false;
             }
             args.erase(args.begin() + static_cast<long>(i));
@@ -47,8 +47,9 @@ bool takeMinigameOption(std::vector<std::string>& args, std::string& error) {
 
 constexpr const char* kToyHelp = R"(
 Toy options:
-  --minigame NAME             Open the game screen on this minigame: home (default),
-                              puzzle, runner, guitar or xylophone (without case).
+  --minigame NAME             Open the game screen on this minigame, by the name of its
+                              object (without case): home (default), guitar, ... (one for
+                              every minigame package, see docs/minigames.md).
 )";
 
 // Where the resources are: next to an installed binary (<prefix>/bin/tinyband finds

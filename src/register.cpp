@@ -8,6 +8,7 @@
 #include "src/game/register.h"
 #include "src/input/register.h"
 #include "src/localisation/register.h"
+#include "src/minigames/register.h"
 #include "src/parental/register.h"
 #include "src/scenes/register.h"
 
@@ -23,4 +24,6 @@ void registerSystemTypes() {
     registerCameraTypes();
     registerAnimationTypes();
     registerParentalTypes();
+    // The minigame packages (src/minigames/), on top of every folder.
+    registerMinigameTypes();
 }

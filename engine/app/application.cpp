@@ -200,7 +200,7 @@ int Application::runAndReport() {
         Log::error("stopped by signal {}", stopSignal.load());
         if (status == exitOk) status = exitRunFailed;
     }
-    if (auto* audio = world_->system<AudioSystem>(); audio && audio->recordingFailed()) outputFailed_ = true;
+    if (auto* audio = world_->findService<AudioSystem>(); audio && audio->recordingFailed()) outputFailed_ = true;
     reportMix();
     world_.reset();
     StartupClock::mark("world torn down");
@@ -335,8 +335,8 @@ int Application::startUp() {
     // Headless frames that nobody reads are not rasterised (beforeFrame asks for the ones
     // that are), unless --draw-every-frame.
     if (options_.headless && !options_.drawEveryFrame)
-        world_->system<RenderSystem>()->setDrawOnlyWhenAsked(true);
-    if (options_.decodeAllPictures) world_->system<RenderSystem>()->setDecodeEveryPicture(true);
+        world_->service<RenderSystem>().setDrawOnlyWhenAsked(true);
+    if (options_.decodeAllPictures) world_->service<RenderSystem>().setDecodeEveryPicture(true);
     if (touchScript_) touchScript_->attach(*input);
     if (options_.deviceLanguage) input->setDeviceLanguageOverride(options_.deviceLanguage);
     if (!options_.recordAudio.empty() && !audioSystem->startRecording(options_.recordAudio))
@@ -399,20 +399,20 @@ void Application::beforeFrame(std::uint64_t frame) {
     trace_.setFrame(frame);
     for (const AppOptions::ScreenChange& change : options_.screenChanges) {
         if (change.frame != frame) continue;
-        world_->system<RenderSystem>()->display()->handleResize(change.width, change.height);
+        world_->service<RenderSystem>().display()->handleResize(change.width, change.height);
         // Script points map to the new screen from now on.
-        if (touchScript_) touchScript_->attach(*world_->system<InputSystem>());
+        if (touchScript_) touchScript_->attach(world_->service<InputSystem>());
     }
-    if (touchScript_) touchScript_->feedMouse(*world_->system<InputSystem>(), frame);
+    if (touchScript_) touchScript_->feedMouse(world_->service<InputSystem>(), frame);
     for (auto& [f, file] : options_.screenshots)
-        if (f == frame) world_->system<RenderSystem>()->askToDraw();
+        if (f == frame) world_->service<RenderSystem>().askToDraw();
     if (options_.frameHook) options_.frameHook(*world_, frame, true);
 }
 
 void Application::afterFrame(std::uint64_t frame) {
     for (auto& [f, file] : options_.screenshots) {
         if (f != frame) continue;
-        if (!world_->system<RenderSystem>()->saveScreenshot(file)) outputFailed_ = true;
+        if (!world_->service<RenderSystem>().saveScreenshot(file)) outputFailed_ = true;
     }
     for (auto& [f, file] : options_.sceneDumps) {
         if (f != frame) continue;
@@ -433,7 +433,7 @@ void Application::reportTimings() {
 }
 
 void Application::reportMix() {
-    auto* audio = world_ ? world_->system<AudioSystem>() : nullptr;
+    auto* audio = world_ ? world_->findService<AudioSystem>() : nullptr;
     if (!audio || !audio->hasOutput()) return;
     const MasterLimiter& limiter = audio->limiter();
     const float peak = limiter.outputPeak();
@@ -484,8 +484,8 @@ int Application::runWindow() {
     Clock::duration slept{}, rested{};
     std::uint64_t pacedFrames = 0, frames = 0, restFrames = 0;
     double dt = 1.0 / options_.fps;
-    auto* input = world_->system<InputSystem>();
-    const std::uint64_t audioAtStart = world_->system<AudioSystem>() ? world_->system<AudioSystem>()->mixedFrames() : 0;
+    auto* input = world_->findService<InputSystem>();
+    const std::uint64_t audioAtStart = world_->findService<AudioSystem>() ? world_->service<AudioSystem>().mixedFrames() : 0;
     for (std::uint64_t frame = 1; !quitRequested_ && !stopRequested(); ++frame) {
         if (options_.frames && frame > *options_.frames) break;
         beforeFrame(frame);
@@ -520,7 +520,7 @@ int Application::runWindow() {
     // frames at rest; and the sound mixed meanwhile (the device's own thread mixes on while
     // the loop sleeps).
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    const auto* audio = world_->system<AudioSystem>();
+    const auto* audio = world_->findService<AudioSystem>();
     if (Trace::enabled())
         Trace::emit("loop.pacing", {{"frames", static_cast<long long>(frames)},
                                     {"seconds", seconds},

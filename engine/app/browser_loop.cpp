@@ -50,7 +50,7 @@ void Application::browserFrame() {
     // The page takes its loading picture away once there is a frame to see.
     if (frame == 1) EM_ASM({ if (Module.tbFirstFrame) Module.tbFirstFrame(); });
     if ((options_.frames && frame >= *options_.frames) || quitRequested_ ||
-        world_->system<InputSystem>()->quitRequested())
+        world_->service<InputSystem>().quitRequested())
         emscripten_cancel_main_loop();
 }
 

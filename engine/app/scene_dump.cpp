@@ -73,7 +73,7 @@ ojson dumpScene(const World& world, std::uint64_t frame) {
     auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
     // Pixels per world unit of the screen, which picks the copy of each picture drawn.
     out["screenDensity"] = round2(Texture::screenDensity());
-    UiSystem* ui = world.system<UiSystem>();
+    UiSystem* ui = world.findService<UiSystem>();
     if (ui) ui->layoutIfNeeded();
     ojson objects = ojson::array();
     for (GameObject* o : world.objects()) {

@@ -15,9 +15,9 @@
 namespace engine {
 
 Services addDefaultServices(World& world, ServiceOptions options) {
-    TB_ASSERT(world.service<RenderLists>() == nullptr, "a world's services are assembled once");
+    TB_ASSERT(world.findService<RenderLists>() == nullptr, "a world's services are assembled once");
     Services s;
-    if (world.service<RenderLists>()) return s;
+    if (world.findService<RenderLists>()) return s;
     s.renderLists = world.addService<RenderLists>();
     s.renderLists->setSortingLayers(std::move(options.sortingLayers));
     world.setScreenSize(options.screenWidth, options.screenHeight);

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
 #include "engine/ui/contact_road.h"
 
@@ -12,7 +13,7 @@ void TapTrigger::registerType() {
 }
 
 void TapTrigger::update() {
-    ContactRoad* road = ContactRoad::current();
+    ContactRoad* road = gameObject().world().findService<ContactRoad>();
     if (!road) return;
     for (const Contact& c : road->contacts()) {
         if (c.phase != TouchPhase::Began || (c.mouse && !mouse)) continue;

@@ -45,7 +45,7 @@ void AudioSource::registerType() {
 
 AudioSystem* AudioSource::findSystem() const {
     if (!system_) {
-        system_ = gameObject().world().system<AudioSystem>();
+        system_ = gameObject().world().findService<AudioSystem>();
         if (!system_ && gameObject().world().firstTime("audio: no AudioSystem"))
             Log::info("audio: no AudioSystem in this world; audio sources are silent");
     }

@@ -27,7 +27,7 @@ public:
         requires std::is_base_of_v<Object, R>
     Callback(R* receiver, void (R::*method)(Args...)) {
         if (!receiver) return;
-        life_ = static_cast<const Object*>(receiver)->life();
+        owner_ = Handle<const Object>(receiver);
         bindMember(receiver, method);
     }
 
@@ -54,15 +54,15 @@ public:
     template <class F>
     static Callback owned(const Object* owner, F&& f) {
         Callback c(std::forward<F>(f));
-        if (owner) c.life_ = owner->life();
+        c.owner_ = Handle<const Object>(owner);
         return c;
     }
 
     /// The scene object or component the callback is bound to, while it lives; else nullptr.
-    const Object* receiver() const { return life_ ? life_->object : nullptr; }
+    const Object* receiver() const { return owner_.get(); }
 
     /// Set, and its receiver (if it has one to watch) is still alive.
-    bool valid() const { return isSet() && (!life_ || life_->object); }
+    bool valid() const { return isSet() && (!owner_.wasSet() || owner_.get()); }
     explicit operator bool() const { return isSet(); }
 
     /// Calls the handler unless the callback is unset or its receiver is destroyed.
@@ -102,7 +102,7 @@ private:
 
     std::function<void(Args...)> fn_;
     void (*member_)(const Callback&, Args...) = nullptr;
-    std::shared_ptr<detail::Life> life_;
+    Handle<const Object> owner_; // the receiver to watch, if it is a scene object or component
     const void* receiver_ = nullptr;
     const std::type_info* handlerType_ = nullptr;
     std::array<unsigned char, 2 * sizeof(void*)> handler_{};

@@ -22,7 +22,7 @@ class GameObject;
 class Event {
 public:
     struct Call {
-        Ref<GameObject> target;
+        Handle<GameObject> target;
         std::string component; // registered type name
         std::string method;
         bool hasArgument = false;
@@ -45,7 +45,7 @@ public:
 private:
     /// Where a call goes: its component on the target and the registered method.
     struct Binding {
-        Ref<Component> component;
+        Handle<Component> component;
         std::function<void(Component&, const Value*)> method;
     };
     static Binding bind(const Call& call);

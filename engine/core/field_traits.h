@@ -125,19 +125,19 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 template <>
-struct FieldTraits<Ref<GameObject>> {
+struct FieldTraits<Handle<GameObject>> {
     static constexpr FieldKind kind = FieldKind::ObjectRef;
     static std::string refType() { return "GameObject"; }
-    static Value get(const Ref<GameObject>& r) { return Value(ObjectLink{r.get()}); }
-    static bool set(Ref<GameObject>& r, const Value& v, std::string& error);
+    static Value get(const Handle<GameObject>& r) { return Value(ObjectLink{r.get()}); }
+    static bool set(Handle<GameObject>& r, const Value& v, std::string& error);
 };
 
 template <class T>
-struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+struct FieldTraits<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static constexpr FieldKind kind = FieldKind::ComponentRef;
     static std::string refType() { return describeTypeIndex(typeid(T)); }
-    static Value get(const Ref<T>& r) { return Value(ObjectLink{r.get()}); }
-    static bool set(Ref<T>& r, const Value& v, std::string& error) {
+    static Value get(const Handle<T>& r) { return Value(ObjectLink{r.get()}); }
+    static bool set(Handle<T>& r, const Value& v, std::string& error) {
         auto* link = v.as<ObjectLink>();
         if (!link) {
             if (v.is<std::monostate>()) return r.reset(), true;
@@ -152,7 +152,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             error = fmt::format("\"{}\" has no {}", link->target->name(), refType());
             return false;
         }
-        r = Ref<T>(t);
+        r = Handle<T>(t);
         return true;
     }
 };

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    joinSlots(world.objectSlots());
+}
 
 GameObject::~GameObject() = default;
 

@@ -57,10 +57,10 @@ public:
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Coroutine = std::coroutine_handle<promise_type>;
 
     Routine() = default;
-    explicit Routine(Handle h) : handle_(h) {}
+    explicit Routine(Coroutine h) : handle_(h) {}
     Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
@@ -77,21 +77,21 @@ public:
     }
 
     /// Gives up ownership of the coroutine (the world takes it over).
-    Handle release() {
+    Coroutine release() {
         auto h = handle_;
         handle_ = {};
         return h;
     }
 
 private:
-    Handle handle_;
+    Coroutine handle_;
 };
 
 namespace detail {
 struct WaitAwaiter {
     Wait wait;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Coroutine h) noexcept { h.promise().wait = std::move(wait); }
     void await_resume() const noexcept {}
 };
 } // namespace detail

@@ -167,7 +167,7 @@ std::string describeTypeIndex(std::type_index type) {
 
 std::string describeType(const Component& c) { return describeTypeIndex(typeid(c)); }
 
-bool FieldTraits<Ref<GameObject>>::set(Ref<GameObject>& r, const Value& v, std::string& error) {
+bool FieldTraits<Handle<GameObject>>::set(Handle<GameObject>& r, const Value& v, std::string& error) {
     auto* link = v.as<ObjectLink>();
     if (!link) {
         if (v.is<std::monostate>()) return r.reset(), true;
@@ -175,8 +175,8 @@ bool FieldTraits<Ref<GameObject>>::set(Ref<GameObject>& r, const Value& v, std::
         return false;
     }
     if (!link->target) return r.reset(), true;
-    if (auto* o = dynamic_cast<GameObject*>(link->target)) return r = Ref<GameObject>(o), true;
-    if (auto* c = dynamic_cast<Component*>(link->target)) return r = Ref<GameObject>(&c->gameObject()), true;
+    if (auto* o = dynamic_cast<GameObject*>(link->target)) return r = Handle<GameObject>(o), true;
+    if (auto* c = dynamic_cast<Component*>(link->target)) return r = Handle<GameObject>(&c->gameObject()), true;
     error = "expects a reference to a scene object";
     return false;
 }

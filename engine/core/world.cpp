@@ -3,6 +3,8 @@
 #include "engine/core/startup_clock.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <mutex>
 
@@ -19,14 +21,43 @@ constexpr double timeTolerance = 1e-7; // absorbs rounding of accumulated frame 
 
 struct World::RoutineEntry {
     Behaviour* owner;
-    std::shared_ptr<detail::Life> life;
+    Handle<Behaviour> alive; // empty once the owner is destroyed
     std::string name;
-    Routine::Handle handle;
+    Routine::Coroutine handle;
     bool running = false;
     bool stopped = false;
 };
 
-World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
+// The slot tables of worlds that are gone, kept for the next worlds: a handle may outlive
+// its world (a static of the toy, a test's), and must then find a table that says its
+// target is gone rather than freed memory. The tables hold no world state (generations
+// only); the pool is never freed, so a world destroyed at exit still finds it.
+namespace {
+struct SlotTablePool {
+    std::mutex mutex;
+    std::vector<SlotTable*> idle;
+};
+SlotTablePool& slotTablePool() {
+    static auto* pool = new SlotTablePool;
+    return *pool;
+}
+SlotTable* takeSlotTable() {
+    auto& pool = slotTablePool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.idle.empty()) return new SlotTable;
+    SlotTable* t = pool.idle.back();
+    pool.idle.pop_back();
+    return t;
+}
+void giveBackSlotTable(SlotTable* t) {
+    t->removeAll();
+    auto& pool = slotTablePool();
+    std::lock_guard lock(pool.mutex);
+    pool.idle.push_back(t);
+}
+} // namespace
+
+World::World() : objectSlots_(takeSlotTable()), scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = currentWorld;
     currentWorld = this;
 }
@@ -50,9 +81,12 @@ World::~World() {
         if (o) o->transform_->children_.clear(), o->transform_->parent_ = nullptr;
     objects_.clear();
     components_.clear();
+    // Frame services go first, and are no longer found while they go.
+    std::erase_if(services_, [](const auto& entry) { return entry.second.use_count() == 0; });
     systems_.clear();
     services_.clear();
     scenes_.reset();
+    giveBackSlotTable(objectSlots_);
     currentWorld = previous_;
 }
 
@@ -63,9 +97,12 @@ World& World::current() {
 
 World* World::currentOrNull() { return currentWorld; }
 
-std::string World::missingService(std::string_view serviceName) {
+std::string World::missingService(const std::type_info& type) {
+    // The type as the code spells it ("engine::RenderLists"), not as the compiler mangles it.
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return fmt::format("this world has no {}: assemble it with engine::addDefaultServices (engine/app/services.h)",
-                       serviceName);
+                       status == 0 && name ? name.get() : type.name());
 }
 
 bool World::firstTimeHere(std::string_view what) {
@@ -103,6 +140,7 @@ std::vector<GameObject*> World::objects() const {
 }
 
 void World::registerComponent(Component* c) {
+    c->joinSlots(*objectSlots_);
     c->order_ = nextOrder_++;
     c->registered_ = true;
     components_.push_back(c);
@@ -289,8 +327,8 @@ void World::step(double dt) {
     time_.time += dt * time_.timeScale;
     ++time_.frameCount;
 
-    for (auto& [type, s] : systems_) s->beginFrame();
-    for (auto& [type, s] : systems_) s->fixedUpdate();
+    for (auto& s : systems_) s->beginFrame();
+    for (auto& s : systems_) s->fixedUpdate();
 
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -304,20 +342,20 @@ void World::step(double dt) {
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "update", [c] { c->update(); });
     }
     resumeRoutines();
-    for (auto& [type, s] : systems_) s->afterUpdate();
+    for (auto& s : systems_) s->afterUpdate();
     for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "lateUpdate", [c] { c->lateUpdate(); });
     }
     if (timed) StartupClock::mark("first frame: start, update, routines, late update");
-    for (auto& [type, s] : systems_) s->render();
+    for (auto& s : systems_) s->render();
     if (timed) StartupClock::mark("first frame: drawn (decoding, uploads, draws)");
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "onGUI", [c] { c->onGUI(); });
     }
-    for (auto& [type, s] : systems_) s->renderOverlay();
-    for (auto& [type, s] : systems_) s->endFrame();
+    for (auto& s : systems_) s->renderOverlay();
+    for (auto& s : systems_) s->endFrame();
     flushDestroyed();
     if (timed) StartupClock::mark("first frame: GUI pass, overlay, present");
 
@@ -341,7 +379,7 @@ void World::startRoutine(Behaviour& owner, std::string_view name, Routine routin
     if (!h) return;
     auto entry = std::make_unique<RoutineEntry>();
     entry->owner = &owner;
-    entry->life = owner.life();
+    entry->alive = Handle<Behaviour>(&owner);
     entry->name = std::string(name);
     entry->handle = h;
     routines_.push_back(std::move(entry));
@@ -360,7 +398,7 @@ void World::runRoutine(std::size_t index) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& ex) {
-            Log::error("{}: routine \"{}\": {}", e->life->object ? e->owner->name() : std::string("?"), e->name, ex.what());
+            Log::error("{}: routine \"{}\": {}", e->alive ? e->owner->name() : std::string("?"), e->name, ex.what());
         } catch (...) {
             Log::error("routine \"{}\": unknown error", e->name);
         }
@@ -375,7 +413,7 @@ void World::runRoutine(std::size_t index) {
 void World::resumeRoutines() {
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry* e = routines_[i].get();
-        if (e->stopped || !e->life->object) continue;
+        if (e->stopped || !e->alive) continue;
         auto& p = e->handle.promise();
         if (time_.frameCount <= p.waitFromFrame) continue;
         bool ready = false;
@@ -393,7 +431,7 @@ void World::resumeRoutines() {
         if (ready) runRoutine(i);
     }
     std::erase_if(routines_, [](auto& e) {
-        if (!(e->stopped || !e->life->object) || e->running) return false;
+        if (!(e->stopped || !e->alive) || e->running) return false;
         e->handle.destroy();
         return true;
     });

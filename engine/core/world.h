@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/assert.h"
@@ -105,56 +106,62 @@ public:
 
     SceneManager& scenes() { return *scenes_; }
 
+    /// The slots of this world's scene objects and components (see engine/core/handle.h).
+    /// The table outlives the world: when the world goes, every slot is removed and the table
+    /// is kept for a later world, so a handle kept past its world (a static) reads empty.
+    SlotTable& objectSlots() { return *objectSlots_; }
+
     // Services ----------------------------------------------------------------------------
     //
     // Everything a world's components share lives in the world, never in the process: the
     // frame services (systems: input, physics, tweens, rendering, audio), plain services
-    // (the render module's cameras, renderers and sorting layers ...), the screen size,
-    // the trace sink and the "told once" flags of log messages. engine::addDefaultServices
+    // (the render module's cameras, renderers and sorting layers, the random generator,
+    // the stored settings, the analytics sink, the HTTP rules ...), the screen size, the
+    // trace sink and the "told once" flags of log messages. engine::addDefaultServices
     // (engine/app/services.h) assembles the usual set; the app, the samples, the
-    // benchmarks and the test fixtures all build their worlds with it.
+    // benchmarks and the test fixtures all build their worlds with it. Every service is
+    // found one way: service<T>() (findService<T>() where a world may go without it).
 
-    /// Adds a frame service; services are called in the order they were added. One of each
-    /// type (a second one is a bug: asserted).
+    /// Adds a frame service; frame services are called in the order they were added. One of
+    /// each type (a second one is a bug: asserted).
     template <class T, class... A>
     T* addSystem(A&&... args) {
-        TB_ASSERT(system<T>() == nullptr, "a world has one service of each type");
+        TB_ASSERT(findService<T>() == nullptr, "a world has one service of each type");
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = s.get();
-        systems_.push_back({std::type_index(typeid(T)), std::move(s)});
+        systems_.push_back(std::move(s));
+        // Found like every other service; owned (and destroyed first) by systems_.
+        services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::shared_ptr<void>(), raw)});
         return raw;
-    }
-    /// The frame service of exactly this type, or nullptr.
-    template <class T>
-    T* system() const {
-        for (auto& [type, s] : systems_)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
-        return nullptr;
     }
     /// Adds a plain service (state without a part in the frame). One of each type.
     template <class T, class... A>
     T* addService(A&&... args) {
-        TB_ASSERT(service<T>() == nullptr, "a world has one service of each type");
+        TB_ASSERT(findService<T>() == nullptr, "a world has one service of each type");
         auto s = std::make_shared<T>(std::forward<A>(args)...);
         T* raw = s.get();
         services_.push_back({std::type_index(typeid(T)), std::move(s)});
         return raw;
     }
-    /// The plain service of exactly this type, or nullptr.
+    /// The service of exactly this type (frame service or plain), the one way to reach one.
+    /// A world without it is a std::logic_error that names the type and says how a world
+    /// gets it (a component that needs it then fails its call moment with that message,
+    /// logged).
     template <class T>
-    T* service() const {
+    T& service() const {
+        if (T* s = findService<T>()) return *s;
+        throw std::logic_error(missingService(typeid(T)));
+    }
+    /// The service of exactly this type, or nullptr: for the services a world may go
+    /// without (no display, no sound output) and for code that says once what it skips.
+    template <class T>
+    T* findService() const {
         for (auto& [type, s] : services_)
             if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
         return nullptr;
     }
-    /// The plain service, or a std::logic_error that names it and says how a world gets it
-    /// (a component that needs it then fails its call moment with that message, logged).
-    template <class T>
-    T& require(std::string_view serviceName) const {
-        if (T* s = service<T>()) return *s;
-        throw std::logic_error(missingService(serviceName));
-    }
-    static std::string missingService(std::string_view serviceName);
+    /// "this world has no <type>: assemble it with engine::addDefaultServices ...".
+    static std::string missingService(const std::type_info& type);
 
     /// The screen (window or headless surface) size in pixels; the display sets it.
     struct ScreenSize {
@@ -208,13 +215,14 @@ private:
     void runRoutine(std::size_t index);
     void stopRoutinesOf(const GameObject& object);
 
+    SlotTable* objectSlots_; // pooled: see objectSlots()
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<Component*> pendingAwake_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+    std::vector<std::unique_ptr<System>> systems_; // the frame services, in frame order
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::unique_ptr<SceneManager> scenes_;
     ScreenSize screen_;

@@ -9,7 +9,7 @@ namespace {
 
 const InputSystem* current() {
     World* w = World::currentOrNull();
-    return w ? w->system<InputSystem>() : nullptr;
+    return w ? w->findService<InputSystem>() : nullptr;
 }
 
 const std::vector<Touch> noTouches;

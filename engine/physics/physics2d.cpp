@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 PhysicsSystem* current() {
     World* w = World::currentOrNull();
-    return w ? w->system<PhysicsSystem>() : nullptr;
+    return w ? w->findService<PhysicsSystem>() : nullptr;
 }
 } // namespace
 

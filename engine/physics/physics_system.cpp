@@ -119,7 +119,7 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 PhysicsSystem* PhysicsSystem::of(const Component& component) {
-    auto* s = component.gameObject().world().system<PhysicsSystem>();
+    auto* s = component.gameObject().world().findService<PhysicsSystem>();
     if (!s) {
         if (component.gameObject().world().firstTime("physics: no service"))
             Log::info("physics: this world has no physics service; colliders and rigid bodies do nothing");

@@ -14,9 +14,9 @@ class Rigidbody2D;
 class Transform;
 
 struct RaycastHit2D {
-    Ref<Collider2D> collider;
+    Handle<Collider2D> collider;
     /// The rigid body the collider is attached to (on its object or an ancestor), if any.
-    Ref<Rigidbody2D> rigidbody;
+    Handle<Rigidbody2D> rigidbody;
     /// World point of the hit (the query point for point queries).
     glm::vec2 point{0.0f};
     /// Surface normal at the hit; zero for a point query, minus the direction for a ray

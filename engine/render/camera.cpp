@@ -13,6 +13,13 @@
 #include "engine/render/render_lists.h"
 
 namespace engine {
+namespace {
+RenderLists* currentLists() {
+    World* w = World::currentOrNull();
+    return w ? w->findService<RenderLists>() : nullptr;
+}
+} // namespace
+
 // The world's RenderLists holds its cameras in the order they ran their creation step. A
 // camera is only looked up once it is active, and by then it has woken, so that list is
 // all that main() needs.
@@ -23,7 +30,7 @@ Camera::~Camera() {
 
 void Camera::awake() {
     if (lists_) return;
-    lists_ = &RenderLists::of(gameObject().world()); // no lists: a clear error, logged with the camera
+    lists_ = &gameObject().world().service<RenderLists>(); // no lists: a clear error, logged with the camera
     lists_->addCamera(*this);
 }
 
@@ -90,7 +97,7 @@ glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
 }
 
 Camera* Camera::main() {
-    const RenderLists* lists = RenderLists::current();
+    const RenderLists* lists = currentLists();
     if (!lists) return nullptr;
     for (Camera* c : lists->cameras())
         if (c->alive() && c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return c;
@@ -99,7 +106,7 @@ Camera* Camera::main() {
 
 void Camera::camerasByDepth(const World& world, std::vector<Camera*>& out) {
     out.clear();
-    const RenderLists* lists = world.service<RenderLists>();
+    const RenderLists* lists = world.findService<RenderLists>();
     if (!lists) return;
     for (Camera* c : lists->cameras())
         if (c->alive() && c->isActiveAndEnabled()) out.push_back(c);

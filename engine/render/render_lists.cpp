@@ -8,13 +8,6 @@
 
 namespace engine {
 
-RenderLists* RenderLists::current() {
-    World* w = World::currentOrNull();
-    return w ? w->service<RenderLists>() : nullptr;
-}
-
-RenderLists& RenderLists::of(const World& world) { return world.require<RenderLists>("render lists (RenderLists)"); }
-
 void RenderLists::setSortingLayers(std::vector<std::string> names) {
     layers_.clear();
     for (auto& n : names)

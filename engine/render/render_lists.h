@@ -21,11 +21,6 @@ class World;
 
 class RenderLists {
 public:
-    /// The current world's lists, or nullptr.
-    static RenderLists* current();
-    /// The world's lists, or a std::logic_error saying how a world gets them.
-    static RenderLists& of(const World& world);
-
     // Sorting layers (see SortingLayers) ------------------------------------------------
     void setSortingLayers(std::vector<std::string> names);
     const std::vector<std::string>& sortingLayers() const { return layers_; }

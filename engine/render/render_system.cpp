@@ -133,10 +133,10 @@ void RenderSystem::render() {
         ~ClearAtEnd() { self.clearIfUncleared(); }
     } clearAtEnd{*this};
 
-    RenderLists* lists = world->service<RenderLists>();
+    RenderLists* lists = world->findService<RenderLists>();
     if (!lists) {
         if (world->firstTime("render: no render lists"))
-            Log::error("render: {}; nothing is drawn", World::missingService("render lists (RenderLists)"));
+            Log::error("render: {}; nothing is drawn", World::missingService(typeid(RenderLists)));
         return;
     }
     Camera::camerasByDepth(*world, cameras_);
@@ -265,8 +265,15 @@ bool RenderSystem::saveScreenshot(const std::filesystem::path& file) const {
 
 RenderSystem* currentRenderSystem() {
     World* w = World::currentOrNull();
-    return w ? w->system<RenderSystem>() : nullptr;
+    return w ? w->findService<RenderSystem>() : nullptr;
 }
+
+namespace {
+RenderLists* currentLists() {
+    World* w = World::currentOrNull();
+    return w ? w->findService<RenderLists>() : nullptr;
+}
+} // namespace
 
 bool saveScreenshot(const std::filesystem::path& file) {
     if (RenderSystem* r = currentRenderSystem()) return r->saveScreenshot(file);
@@ -291,18 +298,18 @@ void Gui::drawTexture(const Rect& screenRect, const std::shared_ptr<Texture>& te
 
 // The current colour and depth are the world's (its RenderLists).
 Color Gui::color() {
-    const RenderLists* lists = RenderLists::current();
+    const RenderLists* lists = currentLists();
     return lists ? lists->guiColor : Color::white();
 }
 void Gui::setColor(const Color& color) {
-    if (RenderLists* lists = RenderLists::current()) lists->guiColor = color;
+    if (RenderLists* lists = currentLists()) lists->guiColor = color;
 }
 int Gui::depth() {
-    const RenderLists* lists = RenderLists::current();
+    const RenderLists* lists = currentLists();
     return lists ? lists->guiDepth : 0;
 }
 void Gui::setDepth(int depth) {
-    if (RenderLists* lists = RenderLists::current()) lists->guiDepth = depth;
+    if (RenderLists* lists = currentLists()) lists->guiDepth = depth;
 }
 
 } // namespace engine

@@ -15,11 +15,11 @@ Renderer::~Renderer() {
 
 void Renderer::joinedWorld() {
     World& world = gameObject().world();
-    lists_ = world.service<RenderLists>();
+    lists_ = world.findService<RenderLists>();
     if (lists_)
         lists_->addRenderer(*this);
     else if (world.firstTime("render: no render lists"))
-        Log::error("{}: {}; its renderers are not drawn", name(), World::missingService("render lists (RenderLists)"));
+        Log::error("{}: {}; its renderers are not drawn", name(), World::missingService(typeid(RenderLists)));
 }
 
 int Renderer::sortingLayerIndex() const {

@@ -64,10 +64,21 @@ std::shared_ptr<const json> parsedTree(const std::string& file, std::string_view
     return tree;
 }
 
+// A part's reference to an object of the scene it joins, kept among the part's own positions
+// until the part is put in: -2 - the scene position (-1 is "none"). Its own inverse.
+constexpr int scenePartReference(int position) { return -2 - position; }
+
 class Parser {
 public:
-    Parser(std::string file, bool templateFile, const SceneRules& rules)
-        : file_(std::move(file)), templateFile_(templateFile), rules_(rules) {}
+    Parser(std::string file, bool templateFile, const SceneRules& rules, const SceneDocument* scene = nullptr)
+        : file_(std::move(file)), templateFile_(templateFile), rules_(rules), scene_(scene) {
+        if (!scene_) return;
+        // A part names the scene's objects by name: only names that one object carries.
+        for (std::size_t i = 0; i < scene_->objects.size(); ++i) {
+            auto [it, added] = sceneNames_.try_emplace(scene_->objects[i].name, static_cast<int>(i));
+            if (!added) it->second = -1;
+        }
+    }
 
     std::shared_ptr<SceneDocument> parse(std::string_view text) {
         const std::shared_ptr<const json> tree = parsedTree(file_, text);
@@ -91,6 +102,7 @@ public:
             for (auto& o : doc_->objects) roots += o.parent < 0 ? 1 : 0;
             if (roots != 1) fail(fmt::format("a template holds exactly one root object, this one has {}", roots));
         }
+        if (scene_ && doc_->objects.empty()) fail("holds no object");
         for (std::size_t i = 0; i < doc_->objects.size(); ++i) readComponents(i);
         return doc_;
     }
@@ -369,18 +381,34 @@ private:
         return Value(ResourcePath{path});
     }
 
-    /// Position of the object with that id, or a message naming what is wrong.
+    /// Position of the object with that id, or a message naming what is wrong. In a part, a
+    /// name stands for the scene's object of that name (see scenePartReference()).
     int target(const json& idJson, const Where& where) {
+        if (scene_ && idJson.is_string()) {
+            const std::string& name = idJson.get_ref<const std::string&>();
+            auto it = sceneNames_.find(name);
+            if (it == sceneNames_.end()) fail(fmt::format("{}: the scene has no object called \"{}\"", where, name));
+            if (it->second < 0)
+                fail(fmt::format("{}: the scene has more than one object called \"{}\" (a part names one by a name only it has)",
+                                 where, name));
+            return scenePartReference(it->second);
+        }
         int id = readInt(idJson, where);
         auto it = idToIndex_.find(id);
         if (it == idToIndex_.end()) fail(fmt::format("{}: no object with id {} in the file", where, id));
         return static_cast<int>(it->second);
     }
 
+    /// The object at a position of the document, or of the scene for a part's reference to it.
+    const FileObject& objectAt(int position) const {
+        if (position < -1) return scene_->objects[static_cast<std::size_t>(scenePartReference(position))];
+        return doc_->objects[static_cast<std::size_t>(position)];
+    }
+
     /// Whether the object has a component of the registered type (or of a type derived from it).
     bool hasComponent(int object, const std::string& type) const {
         if (type == "Transform") return true;
-        for (auto& c : doc_->objects[static_cast<std::size_t>(object)].components) {
+        for (auto& c : objectAt(object).components) {
             const TypeInfo* t = TypeRegistry::instance().find(c.type);
             if (t && t->is(type)) return true;
         }
@@ -403,7 +431,7 @@ private:
                              kind == FieldKind::ComponentRef ? " (optionally with \"component\")" : "", jsonTypeName(j)));
         onlyKeys(j, {"object", "component"}, where);
         out.object = target(j["object"], Where(where, ": ", "object"));
-        const std::string& targetName = doc_->objects[static_cast<std::size_t>(out.object)].name;
+        const std::string& targetName = objectAt(out.object).name;
         if (j.contains("component")) {
             if (!j["component"].is_string()) fail(fmt::format("{}: component: expects a type name", where));
             out.component = j["component"].get<std::string>();
@@ -435,7 +463,7 @@ private:
             call.method = cj["method"].get<std::string>();
             const TypeInfo* type = TypeRegistry::instance().find(call.component);
             if (!type) fail(fmt::format("{}: unknown component type \"{}\"", at, call.component));
-            const auto& targetName = doc_->objects[static_cast<std::size_t>(call.target)].name;
+            const auto& targetName = objectAt(call.target).name;
             if (!hasComponent(call.target, call.component))
                 fail(fmt::format("{}: object \"{}\" has no {}", at, targetName, call.component));
             const MethodInfo* method = type->method(call.method);
@@ -460,6 +488,8 @@ private:
     std::string file_;
     bool templateFile_;
     const SceneRules& rules_;
+    const SceneDocument* scene_;                      // the scene a part joins; nullptr otherwise
+    std::unordered_map<std::string, int> sceneNames_; // its objects by name; -1: more than one
     std::shared_ptr<SceneDocument> doc_;
     std::unordered_map<int, std::size_t> idToIndex_;
     std::vector<const json*> sources_;
@@ -478,16 +508,37 @@ void SceneRules::setDefault(SceneRules rules) { defaultRules() = std::move(rules
 const SceneRules& SceneRules::defaults() { return defaultRules(); }
 
 
-std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
-                                                  std::string& error, const SceneRules& rules) {
-    Parser parser(file, templateFile, rules);
-    std::shared_ptr<SceneDocument> doc;
-    if (!json_read::readJsonFile(file, error, [&] { doc = parser.parse(text); })) return nullptr;
-    return doc;
+namespace {
+
+std::mutex& expandersMutex() {
+    static std::mutex m;
+    return m;
 }
 
-std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
-                                                 const SceneRules& rules) {
+std::vector<std::pair<std::string, SceneExpander>>& expanders() {
+    static std::vector<std::pair<std::string, SceneExpander>> list;
+    return list;
+}
+
+void expand(SceneDocument& doc) {
+    std::vector<std::pair<std::string, SceneExpander>> list;
+    {
+        std::lock_guard lock(expandersMutex());
+        list = expanders();
+    }
+    for (const auto& [type, run] : list) {
+        // Positions move as parts go in: find each holder again after every expansion.
+        for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+            bool holds = false;
+            for (const FileComponent& c : doc.objects[i].components) holds = holds || c.type == type;
+            if (holds) run(doc, i);
+        }
+    }
+}
+
+// The text of a resource path ("scenes/demo.json") or an absolute file; nullopt with a
+// message naming the path as given.
+std::optional<std::string> readDocumentText(const std::string& path, std::string& error) {
     std::filesystem::path file;
     if (std::filesystem::path(path).is_absolute()) {
         file = path;
@@ -496,15 +547,130 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
     } else {
         error = Resources::isSafePath(path) ? fmt::format("{}: no such file in the resource folders", path)
                                             : fmt::format("{}: not a resource path (relative, no \"..\")", path);
-        return nullptr;
+        return std::nullopt;
     }
     std::string why;
     auto text = readInputFile(file, InputLimits::maxDocumentBytes, why);
     if (!text) {
         // The message names the file as the caller gave it, not where it was found.
         error = path + why.substr(file.string().size());
-        return nullptr;
+        return std::nullopt;
     }
+    return text;
+}
+
+} // namespace
+
+void addSceneExpander(std::string componentType, SceneExpander expander) {
+    std::lock_guard lock(expandersMutex());
+    for (auto& [type, run] : expanders())
+        if (type == componentType) {
+            run = std::move(expander);
+            return;
+        }
+    expanders().emplace_back(std::move(componentType), std::move(expander));
+}
+
+std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
+                                                  std::string& error, const SceneRules& rules) {
+    Parser parser(file, templateFile, rules);
+    std::shared_ptr<SceneDocument> doc;
+    if (!json_read::readJsonFile(file, error, [&] { doc = parser.parse(text); })) return nullptr;
+    if (!templateFile) expand(*doc);
+    return doc;
+}
+
+std::shared_ptr<SceneDocument> parseScenePart(std::string_view text, std::string file, const SceneDocument& scene,
+                                              std::string& error, const SceneRules& rules) {
+    Parser parser(file, false, rules, &scene);
+    std::shared_ptr<SceneDocument> doc;
+    if (!json_read::readJsonFile(file, error, [&] { doc = parser.parse(text); })) return nullptr;
+    return doc;
+}
+
+std::shared_ptr<SceneDocument> readScenePart(const std::string& path, const SceneDocument& scene, std::string& error,
+                                             const SceneRules& rules) {
+    auto text = readDocumentText(path, error);
+    if (!text) return nullptr;
+    return parseScenePart(*text, path, scene, error, rules);
+}
+
+namespace {
+
+// Moves every reference of a value as the objects it names move.
+template <class Move>
+void moveReferences(FileValue& v, const Move& move) {
+    if (v.kind == FileValue::Kind::Reference && v.object != -1) v.object = move(v.object);
+    for (FileValue& item : v.items) moveReferences(item, move);
+    for (FileCall& call : v.calls) {
+        if (call.target != -1) call.target = move(call.target);
+        for (FileValue& a : call.argument) moveReferences(a, move);
+    }
+}
+
+template <class Move>
+void moveObjectReferences(FileObject& o, const Move& move) {
+    for (FileComponent& c : o.components)
+        for (FileField& f : c.fields) moveReferences(f.value, move);
+}
+
+} // namespace
+
+bool insertScenePart(SceneDocument& scene, std::size_t at, SceneDocument part, int parent, PartRoots roots,
+                     std::string& error) {
+    const int n = static_cast<int>(part.objects.size());
+    const int first = static_cast<int>(at);
+    if (at > scene.objects.size() || parent >= first) {
+        error = fmt::format("{}: cannot go in at {} under object {} of {}", part.file, at, parent, scene.file);
+        return false;
+    }
+    if (scene.objects.size() + part.objects.size() > SceneDocument::maxObjects) {
+        error = fmt::format("{}: {} would then make more than {} objects (the limit)", part.file, scene.file,
+                            SceneDocument::maxObjects);
+        return false;
+    }
+    // Which of the part's objects go under `parent`: the first root's tree, or every root's.
+    std::vector<char> under(part.objects.size(), 0);
+    bool seenRoot = false;
+    for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        const FileObject& o = part.objects[i];
+        if (o.parent < 0) {
+            under[i] = parent >= 0 && (roots == PartRoots::All || !seenRoot);
+            seenRoot = true;
+        } else {
+            under[i] = under[static_cast<std::size_t>(o.parent)];
+        }
+    }
+    const int parentDepth = parent >= 0 ? scene.objects[static_cast<std::size_t>(parent)].depth + 1 : 0;
+    for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        FileObject& o = part.objects[i];
+        if (under[i]) o.depth += parentDepth;
+        if (o.depth > Transform::maxDepth) {
+            error = fmt::format("{}: object \"{}\" would be nested {} levels deep in {} (the limit is {})", part.file,
+                                o.name, o.depth, scene.file, Transform::maxDepth);
+            return false;
+        }
+        o.parent = o.parent >= 0 ? o.parent + first : (under[i] ? parent : -1);
+        moveObjectReferences(o, [&](int p) {
+            if (p >= 0) return p + first; // one of the part's own
+            const int s = scenePartReference(p);
+            return s >= first ? s + n : s;
+        });
+    }
+    const auto shift = [&](int p) { return p >= first ? p + n : p; };
+    for (FileObject& o : scene.objects) {
+        if (o.parent >= first) o.parent += n;
+        moveObjectReferences(o, shift);
+    }
+    scene.objects.insert(scene.objects.begin() + static_cast<std::ptrdiff_t>(at),
+                         std::make_move_iterator(part.objects.begin()), std::make_move_iterator(part.objects.end()));
+    return true;
+}
+
+std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
+                                                 const SceneRules& rules) {
+    auto text = readDocumentText(path, error);
+    if (!text) return nullptr;
     return parseSceneDocument(*text, path, templateFile, error, rules);
 }
 

@@ -5,6 +5,7 @@
 // on the main thread. The file format is described in docs/scene-format.md.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,5 +109,35 @@ std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::st
 /// resource roots) or an absolute file path.
 std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
                                                  const SceneRules& rules = SceneRules::defaults());
+
+/// Extends the documents of scene files as they are read: `expander` runs for every scene
+/// file (not a template) with an object that holds a component of `componentType`, with that
+/// object's position, after the file was read and checked (the game screen puts its minigame
+/// packages in this way, see docs/minigames.md). It reports its own faults (a part it leaves
+/// out); the scene is read either way. One expander per component type: registering again
+/// replaces it. Register at start-up, before the first load; it runs on the loader's thread,
+/// so it only reads files.
+using SceneExpander = std::function<void(SceneDocument& doc, std::size_t object)>;
+void addSceneExpander(std::string componentType, SceneExpander expander);
+
+/// Reads a part of a scene kept in a file of its own: the scene file format with any number of
+/// root objects (at least one), whose references may also name an object of `scene` by its
+/// name in place of an id (`{"object": "Voice"}`, `"target": "Game"`; the name must be that of
+/// exactly one object of the scene). Ids are the part's own. Put it in with insertScenePart().
+std::shared_ptr<SceneDocument> parseScenePart(std::string_view text, std::string file, const SceneDocument& scene,
+                                              std::string& error, const SceneRules& rules = SceneRules::defaults());
+std::shared_ptr<SceneDocument> readScenePart(const std::string& path, const SceneDocument& scene, std::string& error,
+                                             const SceneRules& rules = SceneRules::defaults());
+
+/// Which of a part's roots go under the parent it is put in with.
+enum class PartRoots { First, All };
+
+/// Puts the objects of `part` (read against `scene`) into `scene` at document position `at`
+/// (they are built, and so created, in that place). Its first root (or, with PartRoots::All,
+/// every root) becomes a child of the object at position `parent` (before `at`; -1: the top
+/// of the scene), after the children it has; the other roots stay at the top. References move
+/// along. false with a message when the scene would hold too many objects or nest too deep.
+bool insertScenePart(SceneDocument& scene, std::size_t at, SceneDocument part, int parent, PartRoots roots,
+                     std::string& error);
 
 } // namespace engine

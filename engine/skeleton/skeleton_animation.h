@@ -81,7 +81,7 @@ private:
     float mixTime_ = 0.0f;
     float mixLength_ = 0.0f;
     Color color_ = Color::white();
-    Ref<SkeletonUtility> utility_;
+    Handle<SkeletonUtility> utility_;
     bool woken_ = false;
 };
 

@@ -50,7 +50,7 @@ public:
 
 private:
     SkeletonAnimation* findSkeleton();
-    Ref<SkeletonAnimation> skeleton_;
+    Handle<SkeletonAnimation> skeleton_;
     std::vector<SkeletonUtilityBone*> bones_;
     std::vector<SkeletonUtilityConstraint*> constraints_;
 };
@@ -79,7 +79,7 @@ public:
 
 private:
     friend class SkeletonUtility;
-    Ref<SkeletonUtility> utility_;
+    Handle<SkeletonUtility> utility_;
     int boneIndex_ = -1;
 };
 
@@ -100,8 +100,8 @@ public:
     SkeletonUtility* skeletonUtility() const { return skeletonUtility_.get(); }
 
 protected:
-    Ref<SkeletonUtilityBone> utilBone_;
-    Ref<SkeletonUtility> skeletonUtility_;
+    Handle<SkeletonUtilityBone> utilBone_;
+    Handle<SkeletonUtility> skeletonUtility_;
 };
 
 } // namespace engine

@@ -9,7 +9,7 @@ using detail::TweenBinding;
 
 TweenHandle make(Transform& transform, TweenBinding binding, const glm::vec4& end, float duration,
                  const char* kind, RotateMode mode = RotateMode::Shortest) {
-    TweenSystem* system = TweenSystem::current();
+    TweenSystem* system = detail::currentTweenSystem();
     if (!system) return {};
     detail::TweenSpec spec;
     spec.binding = binding;
@@ -64,7 +64,7 @@ TweenHandle punchScale(Transform& t, const glm::vec3& rest, float scale, float l
 
 int killTweensOf(const Object& target, bool complete) {
     World* world = World::currentOrNull();
-    TweenSystem* system = world ? world->system<TweenSystem>() : nullptr;
+    TweenSystem* system = world ? world->findService<TweenSystem>() : nullptr;
     return system ? system->killTweensOf(target, complete) : 0;
 }
 

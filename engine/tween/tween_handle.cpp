@@ -14,7 +14,7 @@ template <class S>
 S* live(S* s) {
     // A tween whose target was destroyed is gone for its handles at once, even before the
     // next frame removes it.
-    return s && (!s->life || s->life->object) ? s : nullptr;
+    return s && !targetGone(*s) ? s : nullptr;
 }
 } // namespace
 

@@ -43,7 +43,7 @@ struct TweenSystem::Slot {
     RotateMode rotateMode = RotateMode::Shortest;
     detail::TweenBinding binding = detail::TweenBinding::Custom;
     std::uint8_t flags = 0;
-    detail::Life* life = nullptr; // the target's token, kept alive by SlotExtra::lifeToken
+    Handle<const Object> target; // empty once the target is destroyed (unset: no target)
     Transform* transform = nullptr;
     detail::TweenSetFn set = nullptr;
     detail::ErasedFn setter;
@@ -52,7 +52,6 @@ struct TweenSystem::Slot {
 struct TweenSystem::SlotExtra {
     glm::vec4 end{0.0f};
     glm::vec4 givenStart{0.0f}; // start value when there is no getter
-    std::shared_ptr<detail::Life> lifeToken;
     const Object* target = nullptr;
     std::uint64_t bornFrame = 0; // frame in which it was made or restarted
     std::string id;
@@ -68,6 +67,9 @@ inline constexpr std::uint32_t kTweenChunkSize = 1u << kTweenChunkShift;
 /// Ids up to this many characters never allocate: every slot's buffer is made this large
 /// when its chunk is, and is kept when the slot is reused.
 inline constexpr std::size_t kTweenIdCapacity = 47;
+
+/// The tween had a target, and it is destroyed.
+inline bool targetGone(const TweenSystem::Slot& s) { return s.target.wasSet() && !s.target; }
 
 struct TweenSystem::Chunk {
     Chunk() {

@@ -57,16 +57,16 @@ const char* whatOf(const std::exception_ptr& error) {
 TweenSystem::TweenSystem() = default;
 TweenSystem::~TweenSystem() = default;
 
-TweenSystem* TweenSystem::current() {
+TweenSystem* detail::currentTweenSystem() {
     World* world = World::currentOrNull();
     if (!world) {
         Log::error("tweens: no engine world exists; the tween is not made");
         return nullptr;
     }
-    if (auto* s = world->system<TweenSystem>()) return s;
+    if (auto* s = world->findService<TweenSystem>()) return s;
     // Never made here: the world's services are assembled in one place.
     if (world->firstTime("tweens: no service"))
-        Log::error("tweens: {}; tweens are not made", World::missingService("tween service (TweenSystem)"));
+        Log::error("tweens: {}; tweens are not made", World::missingService(typeid(TweenSystem)));
     return nullptr;
 }
 
@@ -104,11 +104,10 @@ void TweenSystem::compact() {
             continue;
         }
         // Release what the tween held now; keep the id's buffer for the next tween.
-        s.life = nullptr;
+        s.target.reset();
         s.setter.reset();
         s.transform = nullptr;
         SlotExtra& x = extra(index);
-        x.lifeToken.reset();
         x.target = nullptr;
         x.onComplete = Callback<>();
         x.onStepComplete = Callback<>();
@@ -138,10 +137,7 @@ TweenHandle TweenSystem::create(detail::TweenSpec&& spec) {
     x.end = spec.end;
     x.bornFrame = Time::frameCount();
     x.target = spec.target;
-    if (spec.target) {
-        x.lifeToken = spec.target->life();
-        s.life = x.lifeToken.get();
-    }
+    s.target = Handle<const Object>(spec.target);
     x.get = spec.get;
     x.getter = std::move(spec.getter);
     x.givenStart = spec.start;
@@ -223,7 +219,7 @@ bool TweenSystem::startup(std::uint32_t index) {
 
     if (Trace::enabled()) {
         static const std::string none;
-        const std::string& name = x.target && s.life && s.life->object ? x.target->name() : none;
+        const std::string& name = x.target && s.target ? x.target->name() : none;
         Trace::emit("tween.start", {{"object", std::string_view(name)}, {"kind", x.kind}, {"id", std::string_view(x.id)}});
     }
     return true;
@@ -344,7 +340,7 @@ void TweenSystem::advance(float deltaTime) {
         const std::uint32_t index = order_[i];
         Slot& s = slot(index);
         if (!(s.flags & kLive)) continue;
-        if (s.life && !s.life->object) { // target destroyed: stop silently
+        if (targetGone(s)) { // target destroyed: stop silently
             markRemoved(s);
             continue;
         }
@@ -413,7 +409,7 @@ void TweenSystem::advance(float deltaTime) {
 void TweenSystem::removeTween(std::uint32_t index, bool complete) {
     Slot& s = slot(index);
     if (!(s.flags & kLive)) return;
-    const bool targetAlive = !s.life || s.life->object;
+    const bool targetAlive = !targetGone(s);
     if (complete && targetAlive && s.loops >= 0 && !(s.flags & kCompleted)) {
         if (!(s.flags & kStarted) && !startup(index)) return;
         s.completedLoops = s.loops;
@@ -428,7 +424,7 @@ void TweenSystem::removeTween(std::uint32_t index, bool complete) {
 
 void TweenSystem::restart(std::uint32_t index) {
     Slot& s = slot(index);
-    if (s.life && !s.life->object) {
+    if (targetGone(s)) {
         markRemoved(s);
         return;
     }

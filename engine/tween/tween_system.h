@@ -19,9 +19,9 @@
 // tweens allocates nothing (callables too large for inline storage excepted, see
 // erased_fn.h).
 //
-// Component code reaches the system through TweenSystem::current() (or the functions of
-// tweens.h, which use it): the current world's TweenSystem, which engine::addDefaultServices
-// adds. A world without one makes no tweens and says so once.
+// Component code reaches the system through the functions of tweens.h: the current world's
+// TweenSystem, which engine::addDefaultServices adds. A world without one makes no tweens
+// and says so once.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,13 @@
 namespace engine {
 
 class Transform;
+class TweenSystem;
 
 namespace detail {
+
+/// The current world's tween system, as the tween functions (tweens.h) find it; nullptr
+/// (logged once per world) when there is no world or the world has none.
+TweenSystem* currentTweenSystem();
 
 /// The property a tween writes. Transform properties are written directly; everything
 /// else goes through a user setter.
@@ -90,10 +95,6 @@ public:
     ~TweenSystem() override;
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;
-
-    /// The current world's tween system; nullptr (logged once per world) when there is no
-    /// world or the world has none.
-    static TweenSystem* current();
 
     /// Advances by the current world's scaled frame time.
     void afterUpdate() override;

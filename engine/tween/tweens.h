@@ -104,7 +104,7 @@ TweenHandle valueTo(Getter&& getter, Setter&& setter, const T& end, float durati
                     const char* kind = "value") {
     static_assert(std::is_invocable_v<std::decay_t<Getter>&>, "the getter takes no arguments");
     static_assert(std::is_invocable_v<std::decay_t<Setter>&, T>, "the setter takes the tweened value");
-    TweenSystem* system = TweenSystem::current();
+    TweenSystem* system = detail::currentTweenSystem();
     if (!system) return {};
     using G = std::decay_t<Getter>;
     using S = std::decay_t<Setter>;

@@ -31,7 +31,7 @@ public:
     bool interactable = true;
     Event onClick;
     /// The graphic that shows the state; empty: the Graphic on the same object.
-    Ref<Graphic> targetGraphic;
+    Handle<Graphic> targetGraphic;
     Color normalColor = Color::white();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

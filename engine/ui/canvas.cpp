@@ -58,12 +58,12 @@ void Canvas::awake() {
 }
 
 void Canvas::onEnable() {
-    if (UiSystem* ui = UiSystem::of(gameObject().world())) ui->addCanvas(*this);
+    if (UiSystem* ui = gameObject().world().findService<UiSystem>()) ui->addCanvas(*this);
     RectTransform::markChanged();
 }
 
 void Canvas::onDisable() {
-    if (UiSystem* ui = UiSystem::of(gameObject().world())) ui->removeCanvas(*this);
+    if (UiSystem* ui = gameObject().world().findService<UiSystem>()) ui->removeCanvas(*this);
 }
 
 void Canvas::registerType() {

@@ -28,13 +28,6 @@ glm::vec3 toWorld(glm::vec2 screen) {
 
 } // namespace
 
-ContactRoad* ContactRoad::of(World& world) { return world.system<ContactRoad>(); }
-
-ContactRoad* ContactRoad::current() {
-    World* w = World::currentOrNull();
-    return w ? w->system<ContactRoad>() : nullptr;
-}
-
 ContactRoad::Finger* ContactRoad::live(int id, bool mouse) {
     for (Finger& f : fingers_)
         if (f.id == id && f.mouse == mouse && f.live()) return &f;
@@ -79,8 +72,8 @@ void ContactRoad::beginFrame() {
     contacts_.clear();
     lastAsked_ = 0;
     World* world = World::currentOrNull();
-    InputSystem* input = world ? world->system<InputSystem>() : nullptr;
-    physics_ = world ? world->system<PhysicsSystem>() : nullptr;
+    InputSystem* input = world ? world->findService<InputSystem>() : nullptr;
+    physics_ = world ? world->findService<PhysicsSystem>() : nullptr;
     if (!input) {
         fingers_.clear();
         held_ = false;

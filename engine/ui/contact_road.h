@@ -66,7 +66,7 @@ struct Contact {
     glm::vec3 world{0.0f};
     /// The topmost UI ray-cast target under the contact; set by the UI service in the input
     /// phase, empty without a UI or where no element is.
-    Ref<GameObject> uiElement;
+    Handle<GameObject> uiElement;
 
 private:
     friend class ContactRoad;
@@ -78,10 +78,6 @@ class ContactRoad : public System {
 public:
     /// Fingers taken at once (ten fingers; the mouse comes on top).
     static constexpr int maxFingers = 10;
-
-    /// The road of a world, or of the current world (nullptr when it has none).
-    static ContactRoad* of(World& world);
-    static ContactRoad* current();
 
     void beginFrame() override;
 

@@ -38,11 +38,11 @@ struct PointerEventData {
     /// Where it came down.
     glm::vec2 pressPosition{0.0f};
     /// The object that got the down event (empty when none took it).
-    Ref<GameObject> pointerPress;
+    Handle<GameObject> pointerPress;
     /// The topmost object under the pointer now (UI element or collider), if any.
-    Ref<GameObject> pointerCurrent;
+    Handle<GameObject> pointerCurrent;
     /// The object being dragged by this pointer, if any.
-    Ref<GameObject> pointerDrag;
+    Handle<GameObject> pointerDrag;
     bool dragging = false;
     /// Still a click when lifted: cleared once the pointer drags something.
     bool eligibleForClick = false;

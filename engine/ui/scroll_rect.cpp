@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -97,7 +98,7 @@ glm::vec2 ScrollRect::boundsOffset() const {
 
 glm::vec2 ScrollRect::pointerInView(glm::vec2 screen) const {
     RectTransform* c = content.get();
-    UiSystem* ui = UiSystem::current();
+    UiSystem* ui = gameObject().world().findService<UiSystem>();
     if (!c || !ui) return screen;
     // In the units of the content's parent, where the content's local position lives.
     const Transform* parent = c->transform().parent();

@@ -37,9 +37,9 @@ public:
     static void registerType();
 
     /// The rectangle that moves (a child of the viewport).
-    Ref<RectTransform> content;
+    Handle<RectTransform> content;
     /// The visible area; empty: this object's own rectangle.
-    Ref<RectTransform> viewport;
+    Handle<RectTransform> viewport;
     bool horizontal = true;
     bool vertical = true;
     ScrollMovementType movementType = ScrollMovementType::Elastic;

@@ -112,13 +112,6 @@ GameObject* findDragTarget(GameObject* object) {
 UiSystem::UiSystem() = default;
 UiSystem::~UiSystem() = default;
 
-UiSystem* UiSystem::of(World& world) { return world.system<UiSystem>(); }
-
-UiSystem* UiSystem::current() {
-    World* w = World::currentOrNull();
-    return w ? w->system<UiSystem>() : nullptr;
-}
-
 void UiSystem::addCanvas(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
     canvasesSorted_ = false;
@@ -348,7 +341,7 @@ void UiSystem::beginFrame() {
 
 void UiSystem::processPointers() {
     World* world = World::currentOrNull();
-    ContactRoad* road = world ? ContactRoad::of(*world) : nullptr;
+    ContactRoad* road = world ? world->findService<ContactRoad>() : nullptr;
     if (!road) return;
     const bool anyActive = std::any_of(pointers_.begin(), pointers_.end(), [](auto& p) { return p.active; });
     if (road->held()) {
@@ -453,13 +446,13 @@ void UiSystem::hover(PointerState& p, GameObject* over) {
     next.clear();
     for (GameObject* o = over; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         next.emplace_back(o);
-    auto contains = [](const std::vector<Ref<GameObject>>& list, GameObject* o) {
-        return std::any_of(list.begin(), list.end(), [o](const Ref<GameObject>& r) { return r.get() == o; });
+    auto contains = [](const std::vector<Handle<GameObject>>& list, GameObject* o) {
+        return std::any_of(list.begin(), list.end(), [o](const Handle<GameObject>& r) { return r.get() == o; });
     };
     // The two lists swap places, so neither is allocated again once they have room.
     std::swap(p.wasHovered, p.hovered);
     p.hovered.assign(next.begin(), next.end());
-    const std::vector<Ref<GameObject>>& old = p.wasHovered;
+    const std::vector<Handle<GameObject>>& old = p.wasHovered;
     for (auto& r : old)
         if (GameObject* o = r.get(); o && !contains(next, o))
             sendTo<PointerExitHandler>(o, "onPointerExit", [&](PointerExitHandler& h) { h.onPointerExit(p.data); });
@@ -542,7 +535,7 @@ void UiSystem::pointerUp(PointerState& p, Contact* c, ContactRoad* road) {
 
 void UiSystem::render() {
     World* world = World::currentOrNull();
-    RenderSystem* rs = world ? world->system<RenderSystem>() : nullptr;
+    RenderSystem* rs = world ? world->findService<RenderSystem>() : nullptr;
     buildElements();
     if (!rs || !rs->display() || !rs->display()->renderer() || !rs->drawingFrame()) return;
     Display& d = *rs->display();

@@ -51,10 +51,6 @@ public:
     UiSystem();
     ~UiSystem() override;
 
-    /// The service of a world (nullptr when it has none), or of the current world.
-    static UiSystem* of(World& world);
-    static UiSystem* current();
-
     /// Pixels a pressed pointer must move before it drags (and stops being a click).
     float dragThreshold = 10.0f;
 
@@ -112,9 +108,9 @@ private:
     };
     struct PointerState {
         PointerEventData data;
-        Ref<GameObject> dragCandidate;
-        std::vector<Ref<GameObject>> hovered; // the element under it and its ancestors
-        std::vector<Ref<GameObject>> wasHovered; // what hovered held before the latest move (kept for its room)
+        Handle<GameObject> dragCandidate;
+        std::vector<Handle<GameObject>> hovered; // the element under it and its ancestors
+        std::vector<Handle<GameObject>> wasHovered; // what hovered held before the latest move (kept for its room)
         bool active = false;
         // Where the last UI ray cast's answer holds (see elementUnder): an open box around
         // the point it was made at, the elements' stamp then, and the element it hit.
@@ -152,7 +148,7 @@ private:
     std::uint64_t elementsHash_ = 0;
     std::vector<Texture*> toDecode_;
     std::vector<PointerState> pointers_;
-    std::vector<Ref<GameObject>> chainScratch_;
+    std::vector<Handle<GameObject>> chainScratch_;
     unsigned long long layouts_ = 0;
     unsigned long long pointerRaycasts_ = 0;
 };

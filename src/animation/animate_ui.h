@@ -95,7 +95,7 @@ private:
     bool started_ = false;
     // An entrance under way on a laid-out element: its resting place in layout terms and
     // the screen its positions were worked out for.
-    engine::Ref<engine::RectTransform> entering_;
+    engine::Handle<engine::RectTransform> entering_;
     glm::vec2 restAnchored_{0.0f};
     glm::ivec2 entranceScreen_{0};
 };

@@ -22,9 +22,9 @@ public:
     /// "targetPosition" and "speed".
     static void registerType();
 
-    std::vector<engine::Ref<engine::GameObject>> eyes;
+    std::vector<engine::Handle<engine::GameObject>> eyes;
     float radius = 0.5f; ///< world units
-    engine::Ref<engine::GameObject> target;
+    engine::Handle<engine::GameObject> target;
     /// The point looked at: follows `target` while it is set; may be set directly otherwise.
     glm::vec3 targetPosition{0.0f};
     float speed = 10.0f; ///< world units per second

@@ -22,7 +22,7 @@ public:
     static void registerType();
 
     /// In walking order.
-    std::vector<engine::Ref<FollowPoints>> walkers;
+    std::vector<engine::Handle<FollowPoints>> walkers;
     /// Seconds between one walker setting off and the next.
     float spacing = 2.5f;
 

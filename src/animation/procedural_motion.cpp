@@ -140,7 +140,7 @@ void FollowPoints::move() {
     }
 }
 
-void FollowPoints::setPoints(std::vector<engine::Ref<engine::GameObject>> newPoints) {
+void FollowPoints::setPoints(std::vector<engine::Handle<engine::GameObject>> newPoints) {
     points = std::move(newPoints);
     if (!isInit_) {
         tmpPosition_ = originalPosition_ = transform().position();

@@ -36,7 +36,7 @@ public:
     float minDistance = 5.0f;
     bool startValueWithDistance = false;
     float startValue = 0.0f;
-    engine::Ref<engine::GameObject> target;
+    engine::Handle<engine::GameObject> target;
     float progress = 0.0f; ///< phase time, seconds
     glm::vec3 position{0.0f}; ///< rest position (world), taken on creation
 
@@ -63,12 +63,12 @@ public:
     float speed = 5.0f; ///< world units per second
     bool followWithAngle = true;
     bool playOnAwake = true;
-    std::vector<engine::Ref<engine::GameObject>> points;
+    std::vector<engine::Handle<engine::GameObject>> points;
     int currentWayPoint = 0;
-    engine::Ref<engine::GameObject> targetWayPoint;
+    engine::Handle<engine::GameObject> targetWayPoint;
 
     void setOnCompleteCallback(engine::Callback<> callback) { onComplete_ = std::move(callback); }
-    void setPoints(std::vector<engine::Ref<engine::GameObject>> newPoints);
+    void setPoints(std::vector<engine::Handle<engine::GameObject>> newPoints);
     void Play() { isPlay_ = true; }
     void Stop() { isPlay_ = false; }
     /// Back to the initial (x, y) at the original z; target and playing are kept.

@@ -6,6 +6,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/ui/contact_road.h"
 
@@ -57,7 +58,7 @@ void TouchFollower::registerType() { engine::registerType<TouchFollower>("TouchF
 
 void TouchFollower::update() {
     if (!engine::Camera::main()) return;
-    engine::ContactRoad* road = engine::ContactRoad::current();
+    engine::ContactRoad* road = gameObject().world().findService<engine::ContactRoad>();
     if (!road) return;
     // The finger that came down last (fingers come in that order), else the held mouse.
     const engine::Contact* latest = nullptr;

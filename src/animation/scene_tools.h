@@ -17,7 +17,7 @@ public:
     /// "MySortingOrderInLayer" and the method "SetLayer".
     static void registerType();
 
-    engine::Ref<engine::Renderer> MyRenderer; ///< none: the renderer on this object
+    engine::Handle<engine::Renderer> MyRenderer; ///< none: the renderer on this object
     std::string MySortingLayer;
     int MySortingOrderInLayer = 0;
 
@@ -37,7 +37,7 @@ public:
     static void Right(engine::GameObject* obj);
 
 private:
-    void right(engine::Ref<engine::GameObject> obj) { Right(obj.get()); }
+    void right(engine::Handle<engine::GameObject> obj) { Right(obj.get()); }
 };
 
 /// Follows the latest touch: every frame with a finger down (or the mouse button held), the

@@ -39,14 +39,14 @@ public:
     /// methods openPrivatePolicy, closePanels.
     static void registerType();
 
-    static inline engine::Ref<MainModel> instance;
+    static inline engine::Handle<MainModel> instance;
 
     /// Shows the fetched policy text.
-    engine::Ref<engine::Label> privatePolicy;
+    engine::Handle<engine::Label> privatePolicy;
     /// Holds privatePolicy; activated once the text is set.
-    engine::Ref<engine::GameObject> privatePolicyModal;
+    engine::Handle<engine::GameObject> privatePolicyModal;
     /// Shown when the device is offline.
-    engine::Ref<engine::GameObject> noNetworkModal;
+    engine::Handle<engine::GameObject> noNetworkModal;
 
     static constexpr const char* POLICY_PATH = "/assets/privacy-policy.txt";
     /// The policy that ships with the toy (a text resource), shown without a host or network.

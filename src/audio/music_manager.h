@@ -31,7 +31,7 @@ public:
     static constexpr const char* kSettingKey = "music_model_config";
 
     /// The process-wide manager; empty until the first one is created.
-    static inline engine::Ref<MusicManager> instance;
+    static inline engine::Handle<MusicManager> instance;
 
     /// The selectable tracks, index 0 to n - 1.
     std::vector<std::shared_ptr<engine::AudioClip>> tracks;
@@ -79,7 +79,7 @@ private:
     void stopSource(float fade);
 
     std::shared_ptr<engine::AudioClip> defaultTrack_;
-    engine::Ref<engine::AudioSource> sound_;
+    engine::Handle<engine::AudioSource> sound_;
     float volume_ = 1.0f;
 };
 

@@ -42,7 +42,7 @@ protected:
     void update() override;
 
 private:
-    engine::Ref<engine::AudioSource> audioSource_;
+    engine::Handle<engine::AudioSource> audioSource_;
     bool isPlay_ = false;
 };
 
@@ -67,8 +67,8 @@ protected:
 private:
     AutoDestroyAudioObject* makeSoundObject();
 
-    engine::Ref<engine::GameObject> gameObjectAudio_;
-    engine::Ref<AutoDestroyAudioObject> autoDestroyAudioObject_;
+    engine::Handle<engine::GameObject> gameObjectAudio_;
+    engine::Handle<AutoDestroyAudioObject> autoDestroyAudioObject_;
 };
 
 class SoundTransition : public engine::Behaviour {
@@ -92,7 +92,7 @@ protected:
     void update() override;
 
 private:
-    engine::Ref<engine::AudioSource> soundSource_;
+    engine::Handle<engine::AudioSource> soundSource_;
     bool isInit_ = false;
 };
 
@@ -110,7 +110,7 @@ protected:
     void start() override;
     void update() override;
 
-    engine::Ref<engine::ParticleSystem> _particleSystem;
+    engine::Handle<engine::ParticleSystem> _particleSystem;
 };
 
 } // namespace Helpers

@@ -14,8 +14,8 @@
 
 float CameraRatio::wantedAspectRatio = 1.7777778f;
 bool CameraRatio::turnOnPortrait = false;
-engine::Ref<engine::Camera> CameraRatio::cam;
-engine::Ref<engine::Camera> CameraRatio::backgroundCam;
+engine::Handle<engine::Camera> CameraRatio::cam;
+engine::Handle<engine::Camera> CameraRatio::backgroundCam;
 
 namespace {
 

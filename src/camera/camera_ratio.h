@@ -35,9 +35,9 @@ public:
     /// Copy of _turnOnPortrait, taken with it.
     static bool turnOnPortrait;
     /// The fitted camera.
-    static engine::Ref<engine::Camera> cam;
+    static engine::Handle<engine::Camera> cam;
     /// The bar-painting camera; empty until a fit needs bars (and after its scene unloads).
-    static engine::Ref<engine::Camera> backgroundCam;
+    static engine::Handle<engine::Camera> backgroundCam;
 
     /// Fits cam's viewport to wantedAspectRatio for the current screen and makes or
     /// removes "BackgroundCam". The ratios are compared cut to two decimals: a screen that

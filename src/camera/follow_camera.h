@@ -20,7 +20,7 @@ public:
     /// Registered as "FollowCamera": the editor-set fields below and "follow"; method "reset".
     static void registerType();
 
-    engine::Ref<engine::Transform> target;
+    engine::Handle<engine::Transform> target;
     /// Smoothing time of the motion, seconds.
     float damping = 1.0f;
     /// How far the camera leads the target horizontally (world units).
@@ -78,7 +78,7 @@ public:
     void update() override;
 
 private:
-    engine::Ref<engine::Transform> camTransform_;
+    engine::Handle<engine::Transform> camTransform_;
     glm::vec3 originalPos_{0.0f};
     bool shakeIsActive_ = false;
 };

@@ -60,7 +60,7 @@ public:
     float width() const { return width_; }
     float height() const { return height_; }
     /// The copies (type complete), in index order.
-    const std::vector<engine::Ref<engine::GameObject>>& tiles() const { return tiles_; }
+    const std::vector<engine::Handle<engine::GameObject>>& tiles() const { return tiles_; }
 
     void awake() override;
     void start() override;
@@ -82,7 +82,7 @@ private:
     float originPosition_ = 0.0f, limitPosition_ = 0.0f;
     int direction_ = -1;
     glm::vec3 tmpPosition_{0.0f};
-    std::vector<engine::Ref<engine::GameObject>> tiles_;
+    std::vector<engine::Handle<engine::GameObject>> tiles_;
 };
 
 } // namespace Helpers

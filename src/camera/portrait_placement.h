@@ -36,7 +36,7 @@ private:
     };
     /// Puts the element in the placement for the current turn, when that changed.
     void follow();
-    engine::Ref<engine::RectTransform> rect_;
+    engine::Handle<engine::RectTransform> rect_;
     Placement own_{};
     bool turned_ = false;
 };

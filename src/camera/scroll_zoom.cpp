@@ -41,7 +41,7 @@ void ScrollZoom::start() {
     // The first centring waits for the layout: while a scene is being built its canvases are
     // not yet enabled, so the items are not where they will be shown.
     if (!content_) return;
-    if (auto* ui = engine::UiSystem::of(gameObject().world())) ui->layoutIfNeeded();
+    if (auto* ui = gameObject().world().findService<engine::UiSystem>()) ui->layoutIfNeeded();
     defaultPosition();
 }
 

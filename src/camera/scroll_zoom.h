@@ -52,7 +52,7 @@ public:
     void awake() override;
     void start() override;
     /// forceToCenterOnItem for editor-wired events (their argument is an object reference).
-    void forceToCenterOnItemOf(engine::Ref<engine::GameObject> target) { forceToCenterOnItem(target.get()); }
+    void forceToCenterOnItemOf(engine::Handle<engine::GameObject> target) { forceToCenterOnItem(target.get()); }
 
 private:
     void touchMoved(int touchFingerId, glm::vec2 touchPosition);
@@ -62,9 +62,9 @@ private:
     void zoomOnItem(const engine::RectTransform* target, float scale);
     void defaultPosition();
 
-    engine::Ref<engine::ScrollRect> scrollRect_;
-    engine::Ref<engine::RectTransform> maskTransform_;
-    engine::Ref<engine::RectTransform> content_;
-    engine::Ref<TouchHandler> touchHandler_;
+    engine::Handle<engine::ScrollRect> scrollRect_;
+    engine::Handle<engine::RectTransform> maskTransform_;
+    engine::Handle<engine::RectTransform> content_;
+    engine::Handle<TouchHandler> touchHandler_;
     std::vector<glm::vec3> panelSizes_;
 };

@@ -219,7 +219,7 @@ void CameraResolution::paintBars(engine::Camera& camera) {
     engine::Camera* main = engine::Camera::main();
     const engine::Rect kept = main ? main->rect() : engine::Rect{};
     if (main) main->setRect({0.0f, 0.0f, 1.0f, 1.0f});
-    if (auto* render = camera.gameObject().world().system<engine::RenderSystem>())
+    if (auto* render = camera.gameObject().world().findService<engine::RenderSystem>())
         render->clearTarget(engine::Color{0.0f, 0.0f, 0.0f, 1.0f});
     if (main) main->setRect(kept);
 }

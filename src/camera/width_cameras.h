@@ -53,7 +53,7 @@ public:
 private:
     // Editor-wired calls carry one argument: (newTargetWidth, time).
     void setTargetWidthFromEvent(glm::vec2 widthAndTime);
-    engine::Ref<engine::Camera> camera_;
+    engine::Handle<engine::Camera> camera_;
     float traced_ = -1.0f;
     bool tracedTurn_ = false;
 };
@@ -69,7 +69,7 @@ public:
     void update() override;
 
 private:
-    engine::Ref<engine::Camera> camera_;
+    engine::Handle<engine::Camera> camera_;
     float traced_ = -1.0f;
 };
 
@@ -96,7 +96,7 @@ private:
     void setTargetWidthFromEvent(glm::vec2 widthAndTime);
     void fit(int w, int h);
     float pixelsToUnits_ = 100.0f;
-    engine::Ref<engine::Camera> camera_;
+    engine::Handle<engine::Camera> camera_;
 };
 
 class CameraResolution : public engine::Behaviour {
@@ -116,5 +116,5 @@ public:
 private:
     void fitIfResized();
     void paintBars(engine::Camera&);
-    engine::Ref<engine::Camera> camera_;
+    engine::Handle<engine::Camera> camera_;
 };

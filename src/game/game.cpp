@@ -117,7 +117,7 @@ void Game::curtainOpened() {
 
 void Game::holdInput(bool hold) {
     if (hold == holdingInput_) return;
-    engine::InputSystem* input = gameObject().world().system<engine::InputSystem>();
+    engine::InputSystem* input = gameObject().world().findService<engine::InputSystem>();
     if (!input) return;
     holdingInput_ = hold;
     if (hold)

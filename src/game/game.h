@@ -29,7 +29,7 @@ public:
     static void registerType();
 
     /// The curtain a switch closes and opens (may be empty: switches at once).
-    engine::Ref<FadeLocalTransition> curtain;
+    engine::Handle<FadeLocalTransition> curtain;
 
     static constexpr int MINIGAME_MAIN = 0;
     static constexpr int MINIGAME_PUZZLE = 1;
@@ -72,8 +72,8 @@ private:
     void curtainOpened();
     void holdInput(bool hold);
 
-    std::vector<engine::Ref<MinigameBaseController>> gameControllers_;
-    engine::Ref<MinigameBaseController> actualGameController_;
+    std::vector<engine::Handle<MinigameBaseController>> gameControllers_;
+    engine::Handle<MinigameBaseController> actualGameController_;
     int pending_ = -1;         // the minigame a switch behind the curtain is going to
     bool holdingInput_ = false;
 };

@@ -46,9 +46,9 @@ public:
     /// Scale of the pushed image relative to the key's local scale.
     float scaleImagePush = 0.975f;
     /// The dispatcher whose began, moved and ended events the key follows (required).
-    engine::Ref<TouchHandler> touchHandler;
+    engine::Handle<TouchHandler> touchHandler;
     /// Burst played at the key on every press (optional).
-    engine::Ref<engine::ParticleSystem> particles;
+    engine::Handle<engine::ParticleSystem> particles;
     /// Tint of the pushed image.
     engine::Color colorOnTouch = engine::Color::white();
     /// Fired on every press.
@@ -87,11 +87,11 @@ private:
     bool letGo(int finger);
 
     engine::RaycastHit2D touchOn_;
-    engine::Ref<TouchHandler> followed_; // the dispatcher subscribed to at set-up
-    engine::Ref<engine::AudioSource> audioSource_;
-    engine::Ref<engine::GameObject> pushImage_;
-    engine::Ref<engine::SpriteRenderer> originalImageSprite_;
-    engine::Ref<engine::SpriteRenderer> pushImageSprite_;
+    engine::Handle<TouchHandler> followed_; // the dispatcher subscribed to at set-up
+    engine::Handle<engine::AudioSource> audioSource_;
+    engine::Handle<engine::GameObject> pushImage_;
+    engine::Handle<engine::SpriteRenderer> originalImageSprite_;
+    engine::Handle<engine::SpriteRenderer> pushImageSprite_;
     bool isTouch_ = false;
     // The fingers on the key, in arrival order; a fixed array, so tracking allocates nothing.
     std::array<int, kMaxFingers> fingers_{};

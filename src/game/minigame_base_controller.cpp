@@ -36,7 +36,7 @@ void MinigameBaseController::setShown(bool shown) {
     if (engine::GameObject* panel = minigamePanel.get()) panel->setActive(shown);
 }
 
-engine::Routine MinigameBaseController::stagedPopIn(const std::vector<engine::Ref<engine::Transform>>& buttons,
+engine::Routine MinigameBaseController::stagedPopIn(const std::vector<engine::Handle<engine::Transform>>& buttons,
                                                    glm::vec3 restingScale, std::shared_ptr<engine::AudioClip> sound,
                                                    PopInStyle style, engine::Callback<> then) {
     co_await engine::waitForSeconds(0.4);

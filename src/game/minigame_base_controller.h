@@ -26,7 +26,7 @@ public:
     static void registerType();
 
     /// The minigame's own panel (its controls), shown while it runs.
-    engine::Ref<engine::GameObject> minigamePanel;
+    engine::Handle<engine::GameObject> minigamePanel;
 
     /// Makes the minigame visible and starts it.
     virtual void Init() = 0;
@@ -61,7 +61,7 @@ protected:
     /// routine: after 0.4 s each button in turn swells (popInScale) with the pop-in sound,
     /// 0.1 s apart; `then` runs after the last one's turn. `buttons` must outlive the routine
     /// (a field of the controller that runs it).
-    engine::Routine stagedPopIn(const std::vector<engine::Ref<engine::Transform>>& buttons, glm::vec3 restingScale,
+    engine::Routine stagedPopIn(const std::vector<engine::Handle<engine::Transform>>& buttons, glm::vec3 restingScale,
                                 std::shared_ptr<engine::AudioClip> sound, PopInStyle style,
                                 engine::Callback<> then = {});
     /// A button's pop-in swell: its local scale grows to the resting scale + 0.2 over 0.1 s,
@@ -71,5 +71,5 @@ protected:
     /// so a button cannot be touched before it has popped in.
     static void setButtonCollider(engine::Transform& button, bool enabled);
 
-    engine::Ref<engine::AudioSource> audioSource;
+    engine::Handle<engine::AudioSource> audioSource;
 };

@@ -53,7 +53,7 @@ public:
     void onTouchPressed(int touchFingerId, glm::vec2 touchPosition) override;
 
 protected:
-    engine::Ref<engine::Rigidbody2D> rigidbody2D;
+    engine::Handle<engine::Rigidbody2D> rigidbody2D;
 
 private:
     glm::vec3 target(glm::vec2 finger) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/contact_road.h"
 
@@ -90,7 +91,7 @@ void TouchDispatcher::HandleTouch(int fingerId, glm::vec2 position, TouchPhase p
 void TouchDispatcher::pollTouches() {
     // The contact road hands on nothing while the input is held (a curtain covers the
     // screen), and a finger's end that came meanwhile after it.
-    engine::ContactRoad* road = engine::ContactRoad::current();
+    engine::ContactRoad* road = gameObject().world().findService<engine::ContactRoad>();
     if (!road) return;
     const bool mouse = engine::Input::isDesktopDevelopmentRun();
     for (const engine::Contact& contact : road->contacts()) {

@@ -37,6 +37,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/input/touch.h"
 #include "src/input/touch_callback.h"
@@ -106,7 +107,7 @@ private:
 
     struct Held {
         int fingerId;
-        engine::Ref<const engine::Object> receiver;
+        engine::Handle<const engine::Object> receiver;
     };
     std::vector<std::unique_ptr<TouchRoute>> routes_; // each stands in one list for a run of subscribeOn handlers
     std::vector<Held> held_;

@@ -22,7 +22,7 @@ public:
 
     /// The shared dispatcher made by Init() (or a scene-placed one marked `shared`); reads
     /// empty once its scene is unloaded. Other scene-placed TouchHandlers never become it.
-    static inline engine::Ref<TouchHandler> instance;
+    static inline engine::Handle<TouchHandler> instance;
     /// Makes sure `instance` refers to a live dispatcher: otherwise creates the scene object
     /// "[TouchHandler]" in the current scene (it is destroyed with that scene).
     static void Init();
@@ -47,6 +47,6 @@ protected:
     void targetEnded(int fingerId, glm::vec2 position) override;
 
 private:
-    engine::Ref<TouchHandlerInterface> touchHandlerInterface_;
+    engine::Handle<TouchHandlerInterface> touchHandlerInterface_;
     bool active_ = true;
 };

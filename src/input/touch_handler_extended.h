@@ -17,7 +17,7 @@ public:
     bool active = true;
 
     /// The one process-wide dispatcher (empty before the first is created).
-    static inline engine::Ref<TouchHandlerExtended> instance;
+    static inline engine::Handle<TouchHandlerExtended> instance;
     /// Creates "[TouchHandler]" with the dispatcher unless `instance` exists.
     static void Init();
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 #include "src/input/touch_handler_extended.h"
@@ -38,6 +39,6 @@ void TouchHandlerInterface::removeFingerId(int id) {
 }
 
 bool TouchHandlerInterface::isPointerOverUIObject() const {
-    engine::UiSystem* ui = engine::UiSystem::current();
+    engine::UiSystem* ui = gameObject().world().findService<engine::UiSystem>();
     return ui && ui->isPointerOverUi(glm::vec2(engine::Input::mousePosition()));
 }

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/raycast_hit2d.h"
 #include "engine/ui/contact_road.h"
@@ -17,7 +18,9 @@ namespace touch {
 /// unlimited): the contact road's one query for this frame's contact at that point, which
 /// every receiver of that contact shares; elsewhere a query of its own. Allocates nothing.
 inline engine::RaycastHit2D pointQuery(glm::vec2 worldPosition) {
-    if (engine::ContactRoad* road = engine::ContactRoad::current()) return road->hitAt(worldPosition);
+    engine::World* world = engine::World::currentOrNull();
+    if (engine::ContactRoad* road = world ? world->findService<engine::ContactRoad>() : nullptr)
+        return road->hitAt(worldPosition);
     return engine::Physics2D::raycast(worldPosition, glm::vec2(0.0f));
 }
 

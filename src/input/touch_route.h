@@ -24,6 +24,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "src/input/touch_callback.h"
 
@@ -54,7 +55,7 @@ public:
 private:
     struct Entry {
         TouchEventCallback handler; // empty once removed
-        engine::Ref<const engine::GameObject> on;
+        engine::Handle<const engine::GameObject> on;
         std::string name; // the name it is indexed under
     };
     void index(std::uint32_t i);

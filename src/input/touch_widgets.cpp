@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/tween/tweens.h"
@@ -113,7 +114,7 @@ void ButtonWorld::onDisable() {
 }
 
 bool ButtonWorld::IsPointerOverUIObject() const {
-    engine::UiSystem* ui = engine::UiSystem::current();
+    engine::UiSystem* ui = gameObject().world().findService<engine::UiSystem>();
     return ui && ui->isPointerOverUi(glm::vec2(engine::Input::mousePosition()));
 }
 

@@ -66,9 +66,9 @@ public:
     static void registerType();
 
     float scale = 1.2f;
-    engine::Ref<engine::AudioSource> audioSource;
+    engine::Handle<engine::AudioSource> audioSource;
     glm::vec3 originalScale{1.0f};
-    engine::Ref<TouchGameObject> touchGameObject;
+    engine::Handle<TouchGameObject> touchGameObject;
 
     void start() override;
 
@@ -94,9 +94,9 @@ public:
     std::shared_ptr<engine::Sprite> pressedSprite;
     engine::Event onTouched;
     glm::vec3 originalScale{1.0f};
-    engine::Ref<engine::SpriteRenderer> spriteRenderer;
+    engine::Handle<engine::SpriteRenderer> spriteRenderer;
     std::shared_ptr<engine::Sprite> normalSprite;
-    engine::Ref<engine::AudioSource> Audio;
+    engine::Handle<engine::AudioSource> Audio;
 
     /// The press lock shared by every world button: presses count only while it is true.
     static inline bool corrutineFinished = true;

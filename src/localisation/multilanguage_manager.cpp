@@ -170,9 +170,9 @@ void MultilanguageManager::addMultilanguageText(MultilanguageText* mt) {
 
 void MultilanguageManager::removeMultilanguageText(MultilanguageText* mt) {
     // A label that is being destroyed already reads as gone in its handle.
-    std::erase_if(multilanguageTexts, [](const engine::Ref<MultilanguageText>& r) { return !r; });
+    std::erase_if(multilanguageTexts, [](const engine::Handle<MultilanguageText>& r) { return !r; });
     auto it = std::find_if(multilanguageTexts.begin(), multilanguageTexts.end(),
-                           [mt](const engine::Ref<MultilanguageText>& r) { return r.get() == mt; });
+                           [mt](const engine::Handle<MultilanguageText>& r) { return r.get() == mt; });
     if (it != multilanguageTexts.end()) multilanguageTexts.erase(it);
 }
 
@@ -183,9 +183,9 @@ void MultilanguageManager::changeLanguage(int lang) {
     engine::Settings::instance().setInt(LANG_KEY, lang);
     LANG = lang;
     // Labels destroyed since they registered read as empty; drop them on the way.
-    std::erase_if(multilanguageTexts, [](const engine::Ref<MultilanguageText>& r) { return !r; });
+    std::erase_if(multilanguageTexts, [](const engine::Handle<MultilanguageText>& r) { return !r; });
     int updated = 0;
-    for (const auto& ref : std::vector<engine::Ref<MultilanguageText>>(multilanguageTexts)) {
+    for (const auto& ref : std::vector<engine::Handle<MultilanguageText>>(multilanguageTexts)) {
         MultilanguageText* mt = ref.get();
         if (!mt) continue;
         try {

@@ -54,7 +54,7 @@ public:
     std::vector<int> langs;
 
     /// The one manager (empty until Init, and again once its world is gone).
-    static inline engine::Ref<MultilanguageManager> instance;
+    static inline engine::Handle<MultilanguageManager> instance;
     /// Set by the first Init of the world's lifetime.
     static inline bool initFlag = false;
 
@@ -98,7 +98,7 @@ private:
     int dataIndex() const;
 
     int LANG = 0;
-    std::vector<engine::Ref<MultilanguageText>> multilanguageTexts;
+    std::vector<engine::Handle<MultilanguageText>> multilanguageTexts;
     std::vector<std::unordered_map<std::string, std::string>> data;
     std::string source_;
 };

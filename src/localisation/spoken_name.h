@@ -26,7 +26,7 @@ public:
     std::string group = "instruments";
     int index = 0;
     /// The source that speaks (shared by every name of a screen, so words never overlap).
-    engine::Ref<engine::AudioSource> voice;
+    engine::Handle<engine::AudioSource> voice;
 
     /// Speaks the name unless it was already spoken since the object became active.
     void say();

@@ -42,14 +42,14 @@ public:
     /// "setLanguage" (int).
     static void registerType();
 
-    engine::Ref<Model::ParentalControl> gate;
-    engine::Ref<engine::GameObject> panel;
+    engine::Handle<Model::ParentalControl> gate;
+    engine::Handle<engine::GameObject> panel;
     /// Longest time between the two taps that open the gate, in seconds.
     float tapWindow = 0.7f;
     engine::Event onGateOpen;
     engine::Event onGateClosed;
     /// The pictures of the language buttons, by language index (missing ones are skipped).
-    std::vector<engine::Ref<engine::Image>> languageButtons;
+    std::vector<engine::Handle<engine::Image>> languageButtons;
     /// The colour of the current language's button picture (the gate's yellow, #FFD83A).
     engine::Color markColor{1.0f, 216.0f / 255.0f, 58.0f / 255.0f, 1.0f};
 

@@ -56,7 +56,7 @@ public:
     static constexpr int kAttempts = 3;
 
     /// The labels of the question: the first three show the digits; all are re-coloured together.
-    std::vector<engine::Ref<engine::Label>> modalLockPassTexts;
+    std::vector<engine::Handle<engine::Label>> modalLockPassTexts;
 
     void openUnlockPanel();
     void pressKeyUnlockPanel(int key);
@@ -92,7 +92,7 @@ private:
     std::vector<int> passBlockPanel;
     short indexNumberPass = 0;
     short blockPanelAttemps = 0;
-    engine::Ref<engine::AudioSource> audioSource;
+    engine::Handle<engine::AudioSource> audioSource;
     bool modalIsOpen = false;
     bool waitToSecretKey = false;
 };

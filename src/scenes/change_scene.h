@@ -35,7 +35,7 @@ public:
     bool runOnClick = true;
     bool hasFadeTransition = false;
     /// The curtain template; replaced before the first frame by this component's own copy.
-    engine::Ref<FadeTransition> fade;
+    engine::Handle<FadeTransition> fade;
     /// Fired immediately before the scene is changed.
     engine::Event beforeChange;
     /// Played when the change starts; none means silence.
@@ -60,6 +60,6 @@ private:
     void clicked();
     void playSound();
 
-    engine::Ref<engine::AudioSource> audio_;
-    engine::Ref<engine::Button> button_;
+    engine::Handle<engine::AudioSource> audio_;
+    engine::Handle<engine::Button> button_;
 };

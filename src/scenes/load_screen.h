@@ -28,7 +28,7 @@ public:
 
     void fade(float alpha);
 
-    const std::vector<engine::Ref<engine::Image>>& imageChilds() const { return imageChilds_; }
+    const std::vector<engine::Handle<engine::Image>>& imageChilds() const { return imageChilds_; }
 
 protected:
     void start() override;
@@ -37,8 +37,8 @@ private:
     engine::Routine hide();
 
     engine::Color logoColor_ = engine::Color::white();
-    engine::Ref<engine::Image> image_;
-    std::vector<engine::Ref<engine::Image>> imageChilds_;
+    engine::Handle<engine::Image> image_;
+    std::vector<engine::Handle<engine::Image>> imageChilds_;
     engine::Color childColor_ = engine::Color::white();
-    engine::Ref<ChangeScene> changeScene_;
+    engine::Handle<ChangeScene> changeScene_;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-engine::Ref<engine::AudioSource> silentSource(engine::GameObject& object, const std::shared_ptr<engine::AudioClip>& clip) {
+engine::Handle<engine::AudioSource> silentSource(engine::GameObject& object, const std::shared_ptr<engine::AudioClip>& clip) {
     if (!clip) return {};
     auto* source = object.addComponent<engine::AudioSource>();
     source->playOnAwake = false;

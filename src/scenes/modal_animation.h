@@ -84,12 +84,12 @@ private:
     glm::vec2 restingWorld();
     void slide(engine::TweenHandle tween, bool entrance);
 
-    engine::Ref<engine::AudioSource> enterAudio_;
-    engine::Ref<engine::AudioSource> exitAudio_;
+    engine::Handle<engine::AudioSource> enterAudio_;
+    engine::Handle<engine::AudioSource> exitAudio_;
     engine::TweenHandle tweener_;
     bool runAgain_ = false;
     glm::vec2 transformPositionOrigin_{0.0f};
-    engine::Ref<engine::RectTransform> rect_;
+    engine::Handle<engine::RectTransform> rect_;
     glm::vec2 restAnchored_{0.0f};
     glm::ivec2 slideScreen_{0}; // the screen size the running slide was made for
     bool entering_ = false;     // the running slide is the entrance

@@ -19,7 +19,7 @@ public:
     /// Registered as "OpenPanel": fields "panel", "sound"; method "ShowPanel".
     static void registerType();
 
-    engine::Ref<engine::GameObject> panel;
+    engine::Handle<engine::GameObject> panel;
     std::shared_ptr<engine::AudioClip> sound;
 
     /// Activates the panel and plays the sound.
@@ -32,6 +32,6 @@ protected:
     void start() override;
 
 private:
-    engine::Ref<engine::AudioSource> audio_;
-    engine::Ref<engine::Button> button_;
+    engine::Handle<engine::AudioSource> audio_;
+    engine::Handle<engine::Button> button_;
 };

@@ -30,7 +30,7 @@ public:
     static constexpr float ANIM_DURATION = 5.9f;
 
     /// A loading picture that showLoading() shows.
-    engine::Ref<engine::GameObject> loadingSprite;
+    engine::Handle<engine::GameObject> loadingSprite;
 
     void showLoading();
 
@@ -47,7 +47,7 @@ public:
 
     /// Position in the scene list of the scene to load.
     int scene = 0;
-    engine::Ref<engine::Label> LoadingText;
+    engine::Handle<engine::Label> LoadingText;
 
     /// The loading text's cycle; runs until the scene is replaced.
     engine::Routine LoadingAnimation();
@@ -70,7 +70,7 @@ public:
     static void registerType();
 
     int scene = 0;
-    engine::Ref<engine::SpriteRenderer> loadingText;
+    engine::Handle<engine::SpriteRenderer> loadingText;
 
     bool loading() const { return loadScene_; }
 

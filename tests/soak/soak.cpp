@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
     options.frameHook = [&](engine::World& world, std::uint64_t frame, bool before) {
         if (!before) return;
         frames = frame;
-        auto* input = world.system<engine::InputSystem>();
+        auto* input = world.findService<engine::InputSystem>();
         if (frame == 1)
             input->setTouchProvider([&](std::uint64_t, std::vector<engine::Touch>& out) { crowd.touches(out); });
         crowd.mouse(*input);

@@ -58,12 +58,12 @@ TEST(AssertTest, WrongCallsIntoTheWorldStopDebugBuilds) {
     EXPECT_DEATH(
         {
             World world;
-            Ref<GameObject> gone(world.createObject("o"));
+            Handle<GameObject> gone(world.createObject("o"));
             world.destroy(gone.get());
             world.step(0.01);
             (void)gone->name();
         },
-        "an empty Ref is read through");
+        "an empty Handle is read through");
     EXPECT_DEATH(
         {
             World world;

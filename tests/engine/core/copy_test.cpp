@@ -10,9 +10,9 @@ namespace {
 
 struct Holder : Behaviour {
     int number = 0;
-    Ref<GameObject> other;
-    Ref<Holder> peer;
-    std::vector<Ref<Transform>> list;
+    Handle<GameObject> other;
+    Handle<Holder> peer;
+    std::vector<Handle<Transform>> list;
     Event onPoke;
     int poked = 0;
     void poke() { ++poked; }

@@ -26,13 +26,53 @@ TEST(HandlesTest, WeakHandlesReadEmptyFromTheMomentOfDestruction) {
     World world;
     GameObject* o = world.createObject("o");
     auto* l = o->addComponent<Listener>();
-    Ref<GameObject> objectRef(o);
-    Ref<Listener> componentRef(l);
+    Handle<GameObject> objectRef(o);
+    Handle<Listener> componentRef(l);
     world.destroy(o);
     EXPECT_FALSE(objectRef) << "empty at once, before the end of the frame";
     EXPECT_FALSE(componentRef);
     world.step(1.0 / 60);
     EXPECT_EQ(objectRef.get(), nullptr) << "and still empty once the memory is gone";
+}
+
+// A freed slot is reused by the next object; the handles to the old one must not wake up
+// pointing at the new one, whether the new object lands at the old address or not.
+TEST(HandlesTest, AReusedSlotDoesNotReviveOldHandles) {
+    World world;
+    GameObject* first = world.createObject("first");
+    Handle<GameObject> old(first);
+    Handle<Transform> oldTransform(&first->transform());
+    world.destroy(first);
+    world.step(1.0 / 60);
+    GameObject* second = world.createObject("second");
+    Handle<GameObject> fresh(second);
+    const auto reused = second->handleId().index;
+    EXPECT_TRUE(reused == old.id().index || reused == oldTransform.id().index) << "a slot is reused";
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(oldTransform);
+    EXPECT_FALSE(old == fresh);
+    EXPECT_EQ(fresh.get(), second);
+}
+
+// Handles kept past their world (the toy's statics, a test's) read empty, also once a new
+// world takes over the old world's table, and callbacks bound there are skipped.
+TEST(HandlesTest, HandlesKeptPastTheirWorldReadEmpty) {
+    Handle<Listener> kept;
+    Callback<int> call;
+    {
+        World world;
+        auto* l = world.createObject("o")->addComponent<Listener>();
+        kept = l;
+        call = Callback<int>(l, &Listener::onValue);
+        ASSERT_TRUE(kept);
+    }
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(call.valid());
+    call(1); // skipped: nothing to call
+    World next;
+    for (int i = 0; i < 4; ++i) next.createObject("new")->addComponent<Listener>();
+    EXPECT_FALSE(kept) << "a new world in the same table does not bring it back";
+    EXPECT_FALSE(call.valid());
 }
 
 TEST(HandlesTest, BoundCallbacksCompareByReceiverAndHandler) {

@@ -177,7 +177,7 @@ public:
     }
     void paint(engine::Camera&) {
         ++calls;
-        gameObject().world().system<engine::RenderSystem>()->clearTarget({0, 1, 0, 1});
+        gameObject().world().service<engine::RenderSystem>().clearTarget({0, 1, 0, 1});
     }
 };
 

@@ -57,7 +57,7 @@ TEST(WorldServices, EachWorldHasItsOwn) {
     EXPECT_EQ(engine::Screen::height(), 100);
     EXPECT_EQ(engine::SortingLayers::indexOf("Default"), 1);
     EXPECT_EQ(engine::Camera::main(), cameraA);
-    EXPECT_EQ(a.service<engine::RenderLists>()->cameras().size(), 1u);
+    EXPECT_EQ(a.service<engine::RenderLists>().cameras().size(), 1u);
     EXPECT_EQ(engine::Gui::color(), (engine::Color{1, 0, 0, 1}));
     engine::Trace::emit("seen", {});
     EXPECT_EQ(traced, 1);
@@ -69,11 +69,11 @@ TEST(WorldServices, AWorldThatWasNotAssembledSaysWhatItLacks) {
     mainCamera(bare);
     bare.createObject("Camera 2")->addComponent<engine::Camera>();
     EXPECT_EQ(engine::Camera::main(), nullptr);
-    EXPECT_EQ(log.errors("Main Camera: Camera.awake: this world has no render lists (RenderLists): assemble it with "
+    EXPECT_EQ(log.errors("Main Camera: Camera.awake: this world has no engine::RenderLists: assemble it with "
                          "engine::addDefaultServices (engine/app/services.h)"),
               1u);
     EXPECT_EQ(log.errors(), 2u) << "each camera says so";
-    EXPECT_THROW(engine::RenderLists::of(bare), std::logic_error);
+    EXPECT_THROW(bare.service<engine::RenderLists>(), std::logic_error);
 }
 
 TEST(WorldServices, AssemblingAWorldTwiceIsABugOfOurs) {

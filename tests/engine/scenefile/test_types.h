@@ -47,15 +47,15 @@ struct Probe : engine::Behaviour {
     glm::vec3 target{0.0f};
     std::shared_ptr<TestClip> clip;
     std::shared_ptr<engine::Template> prefab;
-    engine::Ref<engine::GameObject> other;
-    engine::Ref<Probe> peer;
-    engine::Ref<engine::Transform> anchor;
+    engine::Handle<engine::GameObject> other;
+    engine::Handle<Probe> peer;
+    engine::Handle<engine::Transform> anchor;
     engine::Event onFire;
     std::vector<int> numbers;
     std::vector<std::string> words;
     std::vector<engine::Color> palette;
     std::vector<glm::vec2> points;
-    std::vector<engine::Ref<engine::GameObject>> objects;
+    std::vector<engine::Handle<engine::GameObject>> objects;
     std::vector<std::shared_ptr<TestClip>> clips;
     int untouched = 7;
 
@@ -71,7 +71,7 @@ struct Probe : engine::Behaviour {
     void setFlag(bool b) { flag = b; }
     void setSpeed(float s) { speed = s; }
     void say(const std::string& s) { heard.push_back(s); }
-    void pointAt(engine::Ref<engine::GameObject> o) { pointedAt = o.get(); }
+    void pointAt(engine::Handle<engine::GameObject> o) { pointedAt = o.get(); }
 
     static void registerType() {
         engine::registerType<Probe>("Probe")

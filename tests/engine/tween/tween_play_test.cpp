@@ -327,11 +327,11 @@ TEST(TweenSystemLookup, AWorldWithoutATweenSystemMakesNoTweenAndSaysHowToGetOne)
     float v = 0.0f;
     TweenHandle h = tween::floatTo([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.5f);
     tween::floatTo([&] { return v; }, [&](float x) { v = x; }, 2.0f, 0.5f);
-    EXPECT_EQ(world.system<TweenSystem>(), nullptr);
+    EXPECT_EQ(world.findService<TweenSystem>(), nullptr);
     EXPECT_FALSE(h.isActive());
     world.stepFrames(60);
     EXPECT_FLOAT_EQ(v, 0.0f);
-    EXPECT_EQ(log.errors("this world has no tween service (TweenSystem): assemble it with engine::addDefaultServices"), 1u)
+    EXPECT_EQ(log.errors("this world has no engine::TweenSystem: assemble it with engine::addDefaultServices"), 1u)
         << "told once per world";
 }
 

@@ -47,7 +47,7 @@ struct Traced {
 
 TEST(ContactRoad, TakesTenFingersAndTheMouseAndRefusesWhatItCannotTell) {
     UiWorld w;
-    ContactRoad& road = *ContactRoad::of(w.world);
+    ContactRoad& road = w.world.service<ContactRoad>();
     Traced trace;
     std::vector<engine::Touch> eleven;
     for (int id = 0; id < 11; ++id) eleven.push_back(touch(id == 10 ? 20 : id, {10.0f * id, 10}, TouchPhase::Began));
@@ -112,7 +112,7 @@ TEST(ContactRoad, TakesTenFingersAndTheMouseAndRefusesWhatItCannotTell) {
 // road takes ten, the UI gets a pointer for each of those only, and one line tells the rest.
 TEST(ContactRoad, AHundredThousandTouchesInOneFrameGiveTenContacts) {
     UiWorld w;
-    ContactRoad& road = *ContactRoad::of(w.world);
+    ContactRoad& road = w.world.service<ContactRoad>();
     w.button("button", *w.canvas(), {100, 50}, {100, 100});
     Traced trace;
     std::vector<engine::Touch> flood;
@@ -132,7 +132,7 @@ TEST(ContactRoad, AHundredThousandTouchesInOneFrameGiveTenContacts) {
 
 TEST(ContactRoad, AHoldHoldsEveryFingerAndGivesBackTheEndsThatCameMeanwhile) {
     UiWorld w;
-    ContactRoad& road = *ContactRoad::of(w.world);
+    ContactRoad& road = w.world.service<ContactRoad>();
     Traced trace;
     // Fingers 0 and 1 are down when the hold begins; 0 lifts during it, 1 stays; 2 comes and
     // goes during it, 3 comes during it and stays; the mouse is pressed before and lifted
@@ -165,7 +165,7 @@ TEST(ContactRoad, AHoldHoldsEveryFingerAndGivesBackTheEndsThatCameMeanwhile) {
 
 TEST(ContactRoad, OnePointQueryPerContactForEveryReaderUntilThePhysicsWorldChanges) {
     UiWorld w;
-    ContactRoad& road = *ContactRoad::of(w.world);
+    ContactRoad& road = w.world.service<ContactRoad>();
     engine::GameObject* box = w.box("box", {100, 100});
     w.frame();
     const auto queries = [&] { return w.physics->pointQueriesRun(); };

@@ -105,7 +105,7 @@ struct Route {
     int laps = 0;
 
     Route(int count, FollowPoints::TypeTravel travel, bool angle = false) {
-        std::vector<engine::Ref<engine::GameObject>> pts;
+        std::vector<engine::Handle<engine::GameObject>> pts;
         const glm::vec3 at[] = {{0, 0, 4}, {1, 0, 0}, {1, 1, 0}};
         for (int i = 0; i < count; ++i) pts.push_back(rig.point(at[i]));
         walker = rig.point({-5, -5, 2}, "walker");

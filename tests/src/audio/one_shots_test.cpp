@@ -18,7 +18,7 @@ TEST_F(OneShotTest, AutoDestroyAudioOutlivesItsOwnerAndEndsWithItsSound) {
     auto* one = owner->addComponent<AutoDestroyAudio>();
     one->audioClip = tone("boing", 0.5f);
     step();
-    engine::Ref<AutoDestroyAudioObject> sound = one->soundObject();
+    engine::Handle<AutoDestroyAudioObject> sound = one->soundObject();
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->gameObject().name(), "boing");
     EXPECT_EQ(sound->transform().parent(), nullptr) << "at the top of the scene";
@@ -86,7 +86,7 @@ TEST_F(OneShotTest, AutoDestroyAudioWithoutAClipIsNoneAndGoesOnceAskedToPlay) {
 }
 
 TEST_F(OneShotTest, SoundTransitionIsHeardInTheNextSceneUntilItEnds) {
-    engine::Ref<SoundTransition> st;
+    engine::Handle<SoundTransition> st;
     sceneList({{"menu",
                 [&](engine::World& w) {
                     engine::GameObject* canvas = w.createObject("Canvas");
@@ -113,7 +113,7 @@ TEST_F(OneShotTest, SoundTransitionIsHeardInTheNextSceneUntilItEnds) {
 }
 
 TEST_F(OneShotTest, SoundTransitionWithoutAClipDoesNothingAndIsNotKept) {
-    engine::Ref<SoundTransition> st;
+    engine::Handle<SoundTransition> st;
     sceneList({{"menu", [&](engine::World& w) { st = w.createObject("Quiet")->addComponent<SoundTransition>(); }},
                {"game", [](engine::World&) {}}});
     world->scenes().loadScene("menu");
@@ -145,8 +145,8 @@ TEST_F(OneShotTest, AutoDestroyParticleSystemTakesItsParentOnlyWhenAskedAndThere
         bool withParent, destroyParent, parentGone;
     };
     for (Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
-        engine::Ref<engine::GameObject> parent = c.withParent ? world->createObject("Parent") : nullptr;
-        engine::Ref<engine::GameObject> o = world->createObject("Burst", parent ? &parent->transform() : nullptr);
+        engine::Handle<engine::GameObject> parent = c.withParent ? world->createObject("Parent") : nullptr;
+        engine::Handle<engine::GameObject> o = world->createObject("Burst", parent ? &parent->transform() : nullptr);
         auto* ps = o->addComponent<engine::ParticleSystem>();
         ps->burstCount = 5;
         ps->lifetime = 0.3f;
@@ -164,7 +164,7 @@ TEST_F(OneShotTest, AutoDestroyParticleSystemTakesItsParentOnlyWhenAskedAndThere
         step();
     }
     // Not playing in its first frame: gone at once.
-    engine::Ref<engine::GameObject> idle = world->createObject("Idle");
+    engine::Handle<engine::GameObject> idle = world->createObject("Idle");
     idle->addComponent<engine::ParticleSystem>();
     idle->addComponent<Helpers::AutoDestroyParticleSystem>();
     step();

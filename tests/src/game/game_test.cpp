@@ -11,7 +11,8 @@
 #include "engine/input/input_system.h"
 #include "engine/render/texture.h"
 #include "src/game/game.h"
-#include "src/game/simple_controllers.h"
+#include "src/minigames/home/game_controller_main.h"
+#include "src/minigames/puzzle/game_controller_puzzle.h"
 #include "src/scenes/fade_transition.h"
 #include "support/key_rig.h"
 

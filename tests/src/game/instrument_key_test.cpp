@@ -247,7 +247,7 @@ TEST_F(InstrumentKeyTest, KeysAreMatchedByName) {
 
 TEST_F(InstrumentKeyTest, DispatcherOutlivesItsKeys) {
     w.frame({touchAt(0, onA, TouchPhase::Began)});
-    engine::Ref<engine::GameObject> push = a->pushImage();
+    engine::Handle<engine::GameObject> push = a->pushImage();
     w.world.destroy(&a->gameObject());
     w.frame({touchAt(0, onA, TouchPhase::Moved)});
     EXPECT_FALSE(push); // the pushed image goes with its key

@@ -14,9 +14,9 @@
 #include "engine/core/trace.h"
 #include "engine/physics/collider2d.h"
 #include "src/game/game.h"
-#include "src/game/game_controller_runner.h"
-#include "src/game/game_controller_xylo.h"
-#include "src/game/simple_controllers.h"
+#include "src/minigames/runner/game_controller_runner.h"
+#include "src/minigames/xylophone/game_controller_xylo.h"
+#include "src/minigames/home/game_controller_main.h"
 #include "support/key_rig.h"
 
 using testing_support::KeyRig;
@@ -97,7 +97,7 @@ protected:
         float scaleWhenActive = -1, peak = 0;
         bool colliderOnWhenActive = true;
     };
-    std::vector<Seen> watchPopIn(const std::vector<engine::Ref<engine::Transform>>& buttons, double t0) {
+    std::vector<Seen> watchPopIn(const std::vector<engine::Handle<engine::Transform>>& buttons, double t0) {
         std::vector<Seen> seen(buttons.size());
         while (engine::Time::time() < t0 + 1.0) {
             w.frame();

@@ -9,7 +9,7 @@
 #include "engine/app/register_engine.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "src/game/game_controller_guitar.h"
+#include "src/minigames/guitar/game_controller_guitar.h"
 #include "src/register.h"
 #include "support/key_rig.h"
 #include "tests/support/allocation_counter.h"

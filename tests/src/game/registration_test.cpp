@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "src/game/game.h"
-#include "src/game/game_controller_guitar.h"
+#include "src/minigames/guitar/game_controller_guitar.h"
 #include "src/register.h"
 #include "support/key_rig.h"
 

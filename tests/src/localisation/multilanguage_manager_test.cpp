@@ -67,7 +67,7 @@ TEST(MultilanguageManagerTest, OnlyTheFirstInitCountsAndTheManagerSurvivesSceneL
     EXPECT_EQ(first->langs, MultilanguageManager::DEFAULT_LANGS);
     EXPECT_EQ(first->gameObject().name(), "[MultilanguageText]");
     // A second manager placed by hand destroys its own object.
-    engine::Ref<engine::GameObject> extra = w.world.createObject("extra");
+    engine::Handle<engine::GameObject> extra = w.world.createObject("extra");
     extra->addComponent<MultilanguageManager>();
     w.world.step(1.0 / 60);
     EXPECT_FALSE(extra);

@@ -44,7 +44,7 @@ TEST_F(TransitionTest, ACurtainClosesChangesTheSceneOpensThereAndGoes) {
                {"game", [](engine::World& w) { w.createObject("Guitar"); }}});
     world->scenes().loadScene("logo");
     step();
-    engine::Ref<FadeTransition> curtain = change->fade;
+    engine::Handle<FadeTransition> curtain = change->fade;
     ASSERT_TRUE(curtain);
     EXPECT_NE(&curtain->gameObject(), engine::GameObject::find("Curtain")) << "its own copy";
     EXPECT_EQ(curtain->transform().parent(), nullptr);
@@ -106,7 +106,7 @@ TEST_F(TransitionTest, ASceneNameThatNamesNoSceneIsToldOnceAndTheCurtainOpensAga
                {"game", [](engine::World&) {}}});
     world->scenes().loadScene("logo");
     step();
-    engine::Ref<FadeTransition> curtain = change->fade;
+    engine::Handle<FadeTransition> curtain = change->fade;
     testing_support::TraceRecorder trace;
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);

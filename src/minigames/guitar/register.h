@@ -1,0 +1,4 @@
+#pragma once
+// The guitar package's component types (docs/minigames.md).
+
+void registerGuitarMinigame();

@@ -1,0 +1,4 @@
+#pragma once
+// The home package's component types (docs/minigames.md).
+
+void registerHomeMinigame();

@@ -1,0 +1,4 @@
+#pragma once
+// The puzzle package's component types (docs/minigames.md).
+
+void registerPuzzleMinigame();

@@ -1,0 +1,4 @@
+#pragma once
+// The runner package's component types (docs/minigames.md).
+
+void registerRunnerMinigame();

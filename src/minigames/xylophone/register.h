@@ -1,0 +1,4 @@
+#pragma once
+// The xylophone package's component types (docs/minigames.md).
+
+void registerXylophoneMinigame();
