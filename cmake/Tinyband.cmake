@@ -11,6 +11,26 @@ if(EMSCRIPTEN)
     add_link_options(-pthread -fexceptions)
     set(TB_ASSETS_SOURCE_DIR /assets/source)
     set(TB_ASSETS_BUILD_DIR /assets/build)
+    # The libraries web/libraries.sh built for wasm, in the prefix of the same cache folder:
+    # $TB_WEB_CACHE, or ~/.cache/tinyband-web. Every package and pkg-config file is looked up
+    # there only (never the machine's own, which are not wasm).
+    if(NOT "$ENV{TB_WEB_CACHE}" STREQUAL "")
+        set(web_prefix $ENV{TB_WEB_CACHE}/prefix)
+    else()
+        set(web_prefix $ENV{HOME}/.cache/tinyband-web/prefix)
+    endif()
+    if(NOT EXISTS ${web_prefix}/done)
+        message(FATAL_ERROR "no wasm libraries in ${web_prefix} (web/libraries.sh builds them; scripts/web runs it first)")
+    endif()
+    # The libraries found are kept in CMake's cache: a build folder stays with its prefix.
+    if(DEFINED CACHE{TB_WEB_PREFIX} AND NOT TB_WEB_PREFIX STREQUAL web_prefix)
+        message(FATAL_ERROR "this build folder uses the wasm libraries in ${TB_WEB_PREFIX}, not ${web_prefix} "
+                            "(TB_WEB_CACHE changed): remove ${CMAKE_BINARY_DIR} to build with the new ones")
+    endif()
+    set(TB_WEB_PREFIX ${web_prefix} CACHE INTERNAL "The wasm libraries this build folder uses")
+    list(APPEND CMAKE_FIND_ROOT_PATH ${web_prefix})
+    set(ENV{PKG_CONFIG_LIBDIR} ${web_prefix}/lib/pkgconfig)
+    set(ENV{PKG_CONFIG_PATH} "")
 endif()
 
 function(tb_warnings target)

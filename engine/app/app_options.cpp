@@ -60,10 +60,11 @@ Options:
   --fps N                     Frame rate (default 60): headless, the fixed frame time is
                               1 / N; in a window, the rate the loop sleeps to wherever
                               vertical sync does not pace it.
-  --rest-fps N                In a window, the frame rate at rest (default 15): with no
-                              finger down and no input for 3 s only the screen's ambient
-                              motion runs, drawn at this rate; a touch brings the full rate
-                              back at once. 0: never rest.
+  --rest-fps auto|N           In a window, the frame rate at rest: with no finger down
+                              and no input for 3 s only the screen's ambient motion runs,
+                              drawn at the slowest rate at which it looks smooth (auto, the
+                              default) or at N frames a second; a touch brings the full
+                              rate back at once. 0: never rest.
   --frames N                  Stop after N frames (headless default: 600).
   --seed N                    Seed of the shared random generator (headless default: 0).
   --scene NAME|POSITION|FILE.json
@@ -166,7 +167,10 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!parseNumber(value, o.fps, 1, 1000)) return bad("a frame rate 1..1000");
         } else if (name == "--rest-fps") {
             if (!takeValue()) return false;
-            if (!parseNumber(value, o.restFps, 0, 1000)) return bad("a frame rate 0..1000");
+            if (value == "auto")
+                o.restFps = AppOptions::restFpsFollowsMotion;
+            else if (!parseNumber(value, o.restFps, 0, 1000))
+                return bad("auto or a frame rate 0..1000");
         } else if (name == "--frames") {
             if (!takeValue()) return false;
             std::uint64_t n = 0;

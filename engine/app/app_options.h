@@ -33,10 +33,12 @@ struct AppOptions {
     /// sleeps to this rate wherever vertical sync does not pace it.
     int fps = 60;
     /// A window's rate at rest (no finger or button down and no input for restAfterSeconds,
-    /// so only the screen's ambient motion runs): frames are due 1 / restFps apart and any
-    /// input wakes the loop at once. 0, or a rate not below fps: never rests. Headless runs
-    /// never rest.
-    int restFps = 15;
+    /// so only the screen's ambient motion runs): restFpsFollowsMotion (the default), the
+    /// slowest at which that motion looks smooth (RestRate); else frames are due 1 / restFps
+    /// apart. Any input wakes the loop at once. 0, or a rate not below fps: never rests.
+    /// Headless runs never rest.
+    int restFps = restFpsFollowsMotion;
+    static constexpr int restFpsFollowsMotion = -1;
     static constexpr double restAfterSeconds = 3.0;
     /// Stop after this many frames; headless runs default to defaultHeadlessFrames.
     std::optional<std::uint64_t> frames;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "engine/app/frame_schedule.h"
+#include "engine/app/rest_rate.h"
 #include "engine/app/scene_dump.h"
 #include "engine/app/services.h"
 #include "engine/audio/audio_clip.h"
@@ -469,22 +470,31 @@ int Application::runWindow() {
     // At rest (no finger or button down, no input for a few seconds: only the screen's
     // ambient motion runs, a breathing owl, swaying buttons) frames are due one rest period
     // apart, and the wait ends at the first input event: the frame that sees a touch runs at
-    // once and at the full rate from then on, so the touch still sounds in its own frame.
+    // once and at the full rate from then on, so the touch still sounds in its own frame. The
+    // rest period follows the motion on the screen (RestRate, fed by what every frame's
+    // picture changed), unless --rest-fps fixes it; a frame whose picture would not change is
+    // not drawn at all (RenderSystem).
     auto periodOf = [](int fps) {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     };
     const auto period = periodOf(options_.fps);
-    const bool canRest = options_.restFps > 0 && options_.restFps < options_.fps;
-    const auto restPeriod = canRest ? periodOf(options_.restFps) : period;
+    const bool followMotion = options_.restFps == AppOptions::restFpsFollowsMotion;
+    const bool canRest = followMotion || (options_.restFps > 0 && options_.restFps < options_.fps);
+    const auto fixedRestPeriod = canRest && !followMotion ? periodOf(options_.restFps) : period;
+    RestRate restRate(RestRate::Limits{.fullFps = options_.fps});
     const auto restAfter = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(AppOptions::restAfterSeconds));
     const auto margin = std::min<Clock::duration>(std::chrono::milliseconds(2), period / 4);
     const auto began = Clock::now();
     auto last = began, lastActive = began;
+    double lastShownTime = 0.0; // game time of the frame last shown
     FrameSchedule schedule(began);
     Clock::duration slept{}, rested{};
     std::uint64_t pacedFrames = 0, frames = 0, restFrames = 0;
     double dt = 1.0 / options_.fps;
+    bool wasResting = false;
     auto* input = world_->findService<InputSystem>();
+    auto* render = world_->findService<RenderSystem>();
+    unsigned long long shownBefore = render ? render->framesRasterised() : 0;
     const std::uint64_t audioAtStart = world_->findService<AudioSystem>() ? world_->service<AudioSystem>().mixedFrames() : 0;
     for (std::uint64_t frame = 1; !quitRequested_ && !stopRequested(); ++frame) {
         if (options_.frames && frame > *options_.frames) break;
@@ -496,7 +506,23 @@ int Application::runWindow() {
         if (input->quitRequested()) break;
         auto now = Clock::now();
         if (input->activeThisFrame() || touchScript_) lastActive = now;
+        // What the frame's picture changed since the one shown before, for the rest rate.
+        const double wallTime = std::chrono::duration<double>(now - began).count();
+        const double gameTime = world_->timeState().unscaledTime;
+        bool rateChanged = false;
+        if (render && render->framesRasterised() != shownBefore) {
+            shownBefore = render->framesRasterised();
+            rateChanged = restRate.frame(wallTime, render->lastChange(), gameTime - lastShownTime);
+            lastShownTime = gameTime;
+        } else {
+            rateChanged = restRate.frame(wallTime, DrawList::Change{}, 0.0);
+        }
         const bool resting = canRest && now - lastActive >= restAfter;
+        const auto restPeriod = followMotion ? period * restRate.periods() : fixedRestPeriod;
+        if (resting != wasResting || (resting && followMotion && rateChanged))
+            reportRest(resting, !resting ? options_.fps : followMotion ? restRate.fps() : options_.restFps,
+                       followMotion ? &restRate : nullptr);
+        wasResting = resting;
         const auto framePeriod = resting ? restPeriod : period;
         if (resting) ++restFrames;
         const auto due = schedule.next(now, framePeriod);
@@ -517,7 +543,8 @@ int Application::runWindow() {
         last = now;
     }
     // How the loop was paced: frames that slept to the frame rate, and for how long in all;
-    // frames at rest; and the sound mixed meanwhile (the device's own thread mixes on while
+    // frames at rest; frames drawn and frames not drawn since their picture was on the
+    // screen already; and the sound mixed meanwhile (the device's own thread mixes on while
     // the loop sleeps).
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     const auto* audio = world_->findService<AudioSystem>();
@@ -529,8 +556,36 @@ int Application::runWindow() {
                                     {"sleptSeconds", std::chrono::duration<double>(slept).count()},
                                     {"restFrames", static_cast<long long>(restFrames)},
                                     {"restSeconds", std::chrono::duration<double>(rested).count()},
+                                    {"drawnFrames", static_cast<long long>(render ? render->framesRasterised() : 0)},
+                                    {"skippedFrames", static_cast<long long>(render ? render->framesSkipped() : 0)},
                                     {"audioFrames", static_cast<long long>(audio ? audio->mixedFrames() - audioAtStart : 0)}});
     return exitOk;
+}
+
+void Application::reportRest(bool resting, double fps, const RestRate* rate) {
+    using SetBy = RestRate::SetBy;
+    const SetBy by = rate ? rate->setBy() : SetBy::Nothing;
+    const float speed = rate && by == SetBy::Motion ? rate->pixelsPerSecond() : 0.0f;
+    if (!resting) {
+        Log::info("window: played again; {} frames a second", options_.fps);
+    } else if (!rate) {
+        Log::info("window: resting at {:.0f} frames a second", fps);
+    } else {
+        const std::string why = by == SetBy::Motion       ? fmt::format("the fastest motion on the screen: {:.0f} px/s", speed)
+                                : by == SetBy::Fade       ? std::string("a colour fading")
+                                : by == SetBy::Appearance ? std::string("something appearing or changing its picture")
+                                                          : std::string("nothing on the screen moves");
+        Log::info("window: resting at {:.3g} frames a second ({})", fps, why);
+    }
+    if (Trace::enabled()) {
+        const char* byName = !resting                ? "input"
+                             : !rate                   ? "fixed"
+                             : by == SetBy::Motion     ? "motion"
+                             : by == SetBy::Fade       ? "fade"
+                             : by == SetBy::Appearance ? "appearance"
+                                                       : "nothing";
+        Trace::emit("loop.rest", {{"resting", resting}, {"fps", fps}, {"by", byName}, {"pixelsPerSecond", speed}});
+    }
 }
 
 } // namespace engine

@@ -30,6 +30,7 @@
 
 namespace engine {
 
+class RestRate;
 class World;
 
 class Application {
@@ -84,6 +85,9 @@ private:
     void reportTimings();
     int runHeadless();
     int runWindow();
+    /// A window starts or stops resting, or its rest rate changes: a log line and the trace
+    /// event "loop.rest". `rate`: what sets a rest rate following the motion (nullptr: fixed).
+    void reportRest(bool resting, double fps, const RestRate* rate);
     /// In the browser: one frame per animation frame of the page, from the browser's own
     /// loop; never returns (the page goes on running after main()). engine/app/browser_loop.cpp.
     int runBrowser();

@@ -175,6 +175,12 @@ void AudioSystem::deviceCallback(void* self, unsigned char* stream, int bytes) {
 }
 
 void AudioSystem::measureDevice() {
+#if defined(__EMSCRIPTEN__)
+    // In the browser the calls come on the page's thread, several back to back after each
+    // frame, so their spacing says nothing of the output: the page measures that from Web
+    // Audio itself (web/index.html, "audio: running at ...").
+    return;
+#endif
     if (timing_ || timedCalls_.load(std::memory_order_acquire) < kTimedCalls) return;
     // The first calls fill the driver's buffer back to back; the steady pace comes after.
     constexpr int skip = 8;

@@ -42,9 +42,28 @@ public:
     /// Removing a slot that is already gone does nothing.
     void remove(Id id) {
         if (!holds(id)) return;
-        if (++generations_[id.index] == 0) generations_[id.index] = 1;
-        free_.push_back(id.index);
+        expire(id);
+        recycle(id.index);
     }
+    /// For an owner that reuses a slot later than it ends (a pool that is still walking its
+    /// records): expire() makes the handles read empty now, recycle() frees the slot later.
+    /// Every expired slot is recycled once.
+    void expire(Id id) {
+        if (!holds(id)) return;
+        if (++generations_[id.index] == 0) generations_[id.index] = 1;
+    }
+    void recycle(std::uint32_t index) { free_.push_back(index); }
+    /// The slot's current id (whatever it holds).
+    Id at(std::uint32_t index) const { return {index, generations_[index]}; }
+    /// Room for `count` slots, so that adding and removing up to that many allocates nothing.
+    void reserve(std::size_t count) {
+        generations_.reserve(count);
+        free_.reserve(count);
+    }
+    /// Slots ever made (in use or free).
+    std::size_t capacityUsed() const { return generations_.size(); }
+    /// Slots free for reuse.
+    std::size_t freeCount() const { return free_.size(); }
     /// Removes every slot (the owner is going away).
     void removeAll() {
         free_.clear();
@@ -102,6 +121,10 @@ public:
     bool wasSet() const { return slots_ != nullptr; }
     bool operator==(const Handle& other) const { return get() == other.get(); }
     bool operator==(const T* other) const { return get() == other; }
+    /// Made from the same slot at the same generation (stale handles included).
+    bool sameSlot(const Handle& other) const {
+        return slots_ == other.slots_ && id_.index == other.id_.index && id_.generation == other.id_.generation;
+    }
     void reset() { *this = Handle(); }
 
     /// The slot (for the owner that made the handle).

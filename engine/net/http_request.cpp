@@ -30,6 +30,10 @@ std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, const HttpSetting
 
 HttpRequest::HttpRequest(std::string url, const HttpSettings& settings) : url_(std::move(url)), settings_(settings) {
     if (settings_.timeoutSeconds <= 0) settings_.timeoutSeconds = HttpSettings{}.timeoutSeconds;
+#if defined(__EMSCRIPTEN__)
+    // The browser's fetch answers on the page's thread, the one that would wait here.
+    settings_.finishBeforeAnswering = false;
+#endif
 }
 
 HttpRequest::~HttpRequest() {

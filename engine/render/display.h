@@ -39,6 +39,13 @@ public:
     /// Shows the drawn frame. A frame drawn for reading back stays readable with
     /// readPixels() until the next beginDraw().
     virtual void present() = 0;
+    /// Whether the picture last presented stays on the screen while no other is: then a
+    /// frame that would draw the same picture need not be drawn (a window). False where
+    /// every frame must be drawn to be seen (headless, where a frame is drawn to be read).
+    virtual bool keepsShownPicture() const { return false; }
+    /// Whether the picture on the screen may have been lost since the last call (the window
+    /// was uncovered, shown again or resized): the next frame is drawn whatever it shows.
+    virtual bool takePictureLost() { return true; }
     /// The last drawn frame; false (with `out` emptied) when it cannot be read.
     virtual bool readPixels(Screenshot& out) = 0;
 

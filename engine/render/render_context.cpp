@@ -1,7 +1,5 @@
 #include "engine/render/render_context.h"
 
-#include "engine/render/raster_clock.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -29,8 +28,11 @@ Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f
 SDL_Color toSdl(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 } // namespace
 
-RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight)
-    : renderer_(renderer), rendererId_(rendererId), width_(targetWidth), height_(targetHeight) {}
+RenderContext::RenderContext(DrawList& list, SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth,
+                             int targetHeight)
+    : list_(list), renderer_(renderer), rendererId_(rendererId), width_(targetWidth), height_(targetHeight) {}
+
+bool RenderContext::rasterising() const { return list_.recording(); }
 
 void RenderContext::setCamera(const Camera* camera) {
     camera_ = camera;
@@ -106,12 +108,7 @@ void RenderContext::fillScreenRect(const Rect& r, const Color& color) {
     const float top = std::max(static_cast<float>(height_) - r.yMax(), 0.0f);
     const float bottom = std::min(static_cast<float>(height_) - r.y, static_cast<float>(height_));
     if (!(x1 > x0) || !(bottom > top)) return;
-    SDL_FRect rect{x0, top, x1 - x0, bottom - top};
-    if (!rasterising_) return;
-    RasterClock::Scope raster;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer_, &rect);
+    list_.fill(SDL_FRect{x0, top, x1 - x0, bottom - top}, c);
 }
 
 void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::vec2 corners[4], const Color& color,
@@ -188,15 +185,17 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     }
     if (indices.empty()) return;
     SDL_Texture* gpu = texture.gpuTexture(renderer_, rendererId_);
-    if (!gpu || !rasterising_) return;
+    if (!gpu || !list_.recording()) return;
     // An opaque picture drawn without a see-through tint replaces what is under it.
-    texture.setBlended(!(texture.opaque() && c.a == 255));
+    const bool blended = !(texture.opaque() && c.a == 255);
     // A tinted rectangle copied with smooth scaling goes through a temporary picture per
     // draw in the software renderer; from the nearest texel it is one pass (sparkles).
-    texture.setSmooth(!(rectangle && (c.r != 255 || c.g != 255 || c.b != 255)));
-    RasterClock::Scope raster;
-    SDL_RenderGeometry(renderer_, gpu, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    const bool smooth = !(rectangle && (c.r != 255 || c.g != 255 || c.b != 255));
+    // The texture's own settings follow its last shape; the list sets them for each.
+    texture.setBlended(blended);
+    texture.setSmooth(smooth);
+    list_.geometry(gpu, texture.gpuSerial(), blended, smooth, vertices.data(), static_cast<int>(vertices.size()),
+                   indices.data(), static_cast<int>(indices.size()));
 }
 
 float maxTrianglePixels(int textureSize) {

@@ -1,7 +1,8 @@
 #pragma once
-// What a renderer draws with: the SDL renderer of the display, the camera being drawn
-// and helpers that turn world-space quads into textured triangles. A context lives for one
-// camera of one frame (or for the GUI pass, without a camera); never keep it.
+// What a renderer draws with: the frame's draw list (what it records is drawn when the frame
+// is shown, see DrawList), the SDL renderer that pictures are uploaded to, the camera being
+// drawn and helpers that turn world-space quads into textured triangles. A context lives for
+// one camera of one frame (or for the GUI pass, without a camera); never keep it.
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ struct SDL_Renderer;
 namespace engine {
 
 class Camera;
+class DrawList;
 class Sprite;
 class Texture;
 
@@ -47,8 +49,9 @@ float maxTrianglePixels(int textureSize);
 
 class RenderContext {
 public:
-    /// `targetWidth`/`targetHeight`: size of the render target in pixels.
-    RenderContext(SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight);
+    /// Draws into `list` (which outlives the context); `targetWidth`/`targetHeight`: size of
+    /// the render target in pixels.
+    RenderContext(DrawList& list, SDL_Renderer* renderer, std::uint64_t rendererId, int targetWidth, int targetHeight);
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     std::uint64_t rendererId() const { return rendererId_; }
@@ -59,10 +62,9 @@ public:
     const Camera* camera() const { return camera_; }
     /// Switches to a camera: world-space draws go through its view and viewport.
     void setCamera(const Camera* camera);
-    /// False: the frame is not rasterised (nobody reads it); every draw still does its
-    /// work (placing, clipping, uploading) but leaves the pixels alone.
-    bool rasterising() const { return rasterising_; }
-    void setRasterising(bool on) { rasterising_ = on; }
+    /// False: the frame is not going to be shown (nobody reads it); every draw still does
+    /// its work (placing, clipping, uploading) but records nothing.
+    bool rasterising() const;
 
     /// A world point in the target's pixel coordinates (origin top-left, as SDL draws).
     glm::vec2 worldToTarget(const glm::vec3& world) const;
@@ -87,11 +89,11 @@ private:
     void drawQuad(Texture& texture, const Rect& source, const glm::vec2 corners[4], const Color& color, bool flipX,
                   bool flipY);
 
+    DrawList& list_;
     SDL_Renderer* renderer_;
     std::uint64_t rendererId_;
     int width_, height_;
     const Camera* camera_ = nullptr;
-    bool rasterising_ = true;
     glm::mat4 worldToTarget_{1.0f};
 };
 

@@ -74,31 +74,19 @@ void RenderSystem::beginFrame() {
 void RenderSystem::clearIfUncleared() {
     if (!uncleared_) return;
     uncleared_ = false;
-    if (!rasterising_ || !display_ || !display_->renderer()) return;
-    SDL_Renderer* sdl = display_->renderer();
-    RasterClock::Scope raster;
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(sdl, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(sdl);
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-    if (clipped) SDL_RenderSetClipRect(sdl, &clip);
+    if (!display_ || !display_->renderer()) return;
+    list_.clearTarget(SDL_Color{0, 0, 0, 255});
 }
 
 void RenderSystem::clearTarget(const Color& color) {
     if (!display_ || !display_->renderer()) return;
     uncleared_ = false; // filled whole: this is the frame's clear
-    SDL_Renderer* r = display_->renderer();
     SDL_Rect clip;
-    SDL_RenderGetClipRect(r, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(r);
-    SDL_RenderSetClipRect(r, nullptr);
-    RenderContext context(r, display_->rendererId(), display_->width(), display_->height());
-    context.setRasterising(rasterising_);
+    const bool clipped = list_.clip(clip);
+    list_.setClip(nullptr);
+    RenderContext context(list_, display_->renderer(), display_->rendererId(), display_->width(), display_->height());
     context.fillScreenRect({0, 0, static_cast<float>(display_->width()), static_cast<float>(display_->height())}, color);
-    if (clipped) SDL_RenderSetClipRect(r, &clip);
+    if (clipped) list_.setClip(&clip);
 }
 
 void RenderSystem::render() {
@@ -122,7 +110,7 @@ void RenderSystem::render() {
     rasterising_ = !drawOnlyWhenAsked_ || asked_;
     readBack_ = asked_;
     asked_ = false;
-    display_->beginDraw(readBack_);
+    list_.begin(rasterising_);
     drawing_ = true;
     // The target is cleared to black once, by the first thing that fills it whole (a hook's
     // clearTarget, the first camera's background over the whole target) or else just before
@@ -164,8 +152,7 @@ void RenderSystem::render() {
 
     decodeAhead();
 
-    RenderContext context(sdl, display_->rendererId(), w, h);
-    context.setRasterising(rasterising_);
+    RenderContext context(list_, sdl, display_->rendererId(), w, h);
     for (Camera* camera : cameras_) {
         if (!camera->alive() || !camera->isActiveAndEnabled()) continue;
         camera->beforeRender.invoke(*camera);
@@ -176,7 +163,7 @@ void RenderSystem::render() {
         const bool fillsWhole = camera->clearFlags == CameraClearFlags::SolidColor && SDL_RectEquals(&visible, &whole);
         if (fillsWhole) uncleared_ = false;
         clearIfUncleared();
-        SDL_RenderSetClipRect(sdl, &visible);
+        list_.setClip(&visible);
         if (camera->clearFlags == CameraClearFlags::SolidColor)
             context.fillScreenRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, camera->backgroundColor);
         context.setCamera(camera);
@@ -186,7 +173,7 @@ void RenderSystem::render() {
             world->guarded(r, "draw", [r, &context] { r->draw(context); });
         }
     }
-    SDL_RenderSetClipRect(sdl, nullptr);
+    list_.setClip(nullptr);
 }
 
 void RenderSystem::decodeAhead() {
@@ -218,22 +205,35 @@ void RenderSystem::renderOverlay() {
     std::sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
     });
-    RenderContext context(display_->renderer(), display_->rendererId(), display_->width(), display_->height());
-    context.setRasterising(rasterising_);
-    SDL_RenderSetClipRect(display_->renderer(), nullptr);
+    RenderContext context(list_, display_->renderer(), display_->rendererId(), display_->width(), display_->height());
+    list_.setClip(nullptr);
     for (const GuiDraw& d : gui_) context.drawScreenTexture(*d.texture, d.rect, d.color);
     gui_.clear();
 }
 
 void RenderSystem::endFrame() {
     if (!display_ || !drawing_) return;
-    if (rasterising_) {
-        RasterClock::Scope raster;
-        display_->present();
-        ++framesRasterised_;
-    }
     drawing_ = false;
     ++framesDrawn_;
+    if (!rasterising_) return;
+    // A screen that keeps its picture is not drawn again to show the same one.
+    if (display_->keepsShownPicture()) {
+        const bool lost = display_->takePictureLost();
+        change_ = shownOnce_ ? list_.changeSince(shown_) : DrawList::Change{true, false, 0.0f, 0.0f};
+        if (!change_.changed && !lost && !readBack_) {
+            ++framesSkipped_;
+            return;
+        }
+    }
+    {
+        RasterClock::Scope raster;
+        display_->beginDraw(readBack_);
+        list_.replay(display_->renderer());
+        display_->present();
+    }
+    ++framesRasterised_;
+    shown_.swap(list_);
+    shownOnce_ = true;
 }
 
 Screenshot RenderSystem::readPixels() const {
@@ -245,12 +245,17 @@ Screenshot RenderSystem::readPixels() const {
         warnedNotRasterised_ = true;
         return s;
     }
-    if (!display_->readPixels(s) && !display_->headless() && !readBack_ && !warnedNotKept_) {
-        Log::error("render: frame {} was drawn straight to the window and cannot be read (ask for it before it is "
-                   "drawn: askToDraw)",
-                   framesDrawn_);
+    // A window frame not asked for is not read, even where the window's last read-back
+    // picture still holds the same pixels (a frame not drawn since).
+    if (!display_->headless() && !readBack_) {
+        if (!warnedNotKept_)
+            Log::error("render: frame {} was drawn straight to the window and cannot be read (ask for it before it "
+                       "is drawn: askToDraw)",
+                       framesDrawn_);
         warnedNotKept_ = true;
+        return s;
     }
+    display_->readPixels(s);
     return s;
 }
 

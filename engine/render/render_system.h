@@ -7,9 +7,14 @@
 // renderers in sorting order); renderOverlay draws the GUI pass; endFrame presents. The
 // drawn frame stays readable (readPixels, saveScreenshot) until the next frame is drawn.
 //
-// A frame nobody reads need not be rasterised: with drawOnlyWhenAsked (headless runs) a
+// A frame's passes record what they draw (DrawList); endFrame draws the record and presents
+// it. A frame nobody reads need not be rasterised: with drawOnlyWhenAsked (headless runs) a
 // frame is rasterised only after askToDraw(); the others go through the same steps (sorting,
-// every renderer's draw, uploads, the GUI pass) without touching a pixel.
+// every renderer's draw, uploads, the GUI pass) without recording or touching a pixel. On a
+// display that keeps its picture (a window), a frame whose record equals that of the picture
+// on the screen is not drawn (framesSkipped), unless it is to be read back or the window
+// lost its picture; how the record differs from the one shown tells how far the picture
+// moved (lastChange), which a resting window's rate follows.
 //
 // Pictures are decoded by need: before drawing a frame, the render system sets the screen's
 // density (the main camera's pixels per world unit, which picks the copy of each picture
@@ -26,6 +31,7 @@
 #include "engine/core/color.h"
 #include "engine/core/system.h"
 #include "engine/render/display.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/rect.h"
 #include "engine/render/screenshot.h"
 
@@ -83,6 +89,14 @@ public:
     void setDecodeEveryPicture(bool on) { decodeEveryPicture_ = on; }
     /// Frames whose pixels were rasterised so far.
     unsigned long long framesRasterised() const { return framesRasterised_; }
+    /// Frames not drawn because the screen showed their picture already (see the top).
+    unsigned long long framesSkipped() const { return framesSkipped_; }
+    /// How the last frame's picture differs from the one shown before it (on a display that
+    /// keeps its picture; unchanged elsewhere).
+    const DrawList::Change& lastChange() const { return change_; }
+    /// What the frame being drawn records into (between render() and endFrame()); passes
+    /// that draw after the cameras draw into it.
+    DrawList& drawList() { return list_; }
 
 private:
     /// Clears the target to black unless something filled it whole this frame.
@@ -108,8 +122,13 @@ private:
     std::vector<GuiDraw> gui_;
     std::vector<Camera*> cameras_;
     std::vector<Item> items_, itemsScratch_;
+    DrawList list_;  // the frame being drawn
+    DrawList shown_; // the frame on the screen
+    bool shownOnce_ = false;
+    DrawList::Change change_;
     unsigned long long framesDrawn_ = 0;
     unsigned long long framesRasterised_ = 0;
+    unsigned long long framesSkipped_ = 0;
     bool drawing_ = false;
     bool drawOnlyWhenAsked_ = false, asked_ = false, rasterising_ = true;
     bool uncleared_ = false;

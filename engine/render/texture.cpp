@@ -44,6 +44,21 @@ Renderers& renderers() {
     return r;
 }
 
+// An upload that is replaced (another copy, a renderer gone) is freed at the next frame with
+// the garbage, not at once: the frame being drawn may still name it (DrawList).
+void retireUpload(std::uint64_t renderer, SDL_Texture* upload) {
+    auto& r = renderers();
+    std::lock_guard lock(r.mutex);
+    // An upload to a renderer that is gone was freed with it.
+    if (r.live.count(renderer)) r.garbage.emplace_back(renderer, upload);
+}
+
+// Each upload's own number (Texture::gpuSerial). Main thread.
+std::uint64_t nextUploadSerial() {
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
 SDL_Surface* toRgba(SDL_Surface* s) {
     if (!s) return nullptr;
     if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
@@ -340,8 +355,9 @@ void Texture::finishInPlace() {
         inPlace_ = {};
         return;
     }
-    if (gpu_ && RendererIds::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+    if (gpu_) retireUpload(gpuRenderer_, gpu_);
     gpu_ = inPlace_.texture;
+    gpuSerial_ = nextUploadSerial();
     gpuRenderer_ = inPlace_.renderer;
     gpuCopy_ = inPlace_.copy;
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
@@ -482,12 +498,7 @@ void Texture::setBlended(bool blended) {
 }
 
 Texture::~Texture() {
-    if (gpu_) {
-        auto& r = renderers();
-        std::lock_guard lock(r.mutex);
-        // An upload to a renderer that is gone was freed with it.
-        if (r.live.count(gpuRenderer_)) r.garbage.emplace_back(gpuRenderer_, gpu_);
-    }
+    if (gpu_) retireUpload(gpuRenderer_, gpu_);
     SDL_FreeSurface(surface_);
 }
 
@@ -578,8 +589,8 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
     const int want = file_.empty() ? 0 : chosenCopy();
     if (gpu_ && gpuRenderer_ == rendererId && gpuCopy_ == want) return gpu_;
     if (gpu_) {
-        // Uploaded to an earlier renderer, or another copy: free it if its renderer still exists.
-        if (RendererIds::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+        // Uploaded to an earlier renderer, or another copy.
+        retireUpload(gpuRenderer_, gpu_);
         gpu_ = nullptr;
     }
     if (unreadable_) return nullptr;
@@ -617,6 +628,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererI
     }
     gpuRenderer_ = rendererId;
     gpuCopy_ = want;
+    gpuSerial_ = nextUploadSerial();
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     blended_ = true;
     SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);

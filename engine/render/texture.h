@@ -136,6 +136,9 @@ public:
     /// The uploaded copy for a renderer, created on first use (main thread only).
     /// `rendererId` identifies the renderer's lifetime (see RendererIds). nullptr on failure.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer, std::uint64_t rendererId);
+    /// The number of the current upload, unique in the process (0 before the first): an
+    /// upload that replaces another gets a new one, whatever address the renderer gives it.
+    std::uint64_t gpuSerial() const { return gpuSerial_; }
 
 private:
     struct Copy {
@@ -184,6 +187,7 @@ private:
     int gpuCopy_ = 0;
     SDL_Texture* gpu_ = nullptr;
     std::uint64_t gpuRenderer_ = 0;
+    std::uint64_t gpuSerial_ = 0;
     bool uploadFailed_ = false;
     bool opaque_ = false;
     bool blended_ = true;

@@ -117,10 +117,41 @@ std::unique_ptr<WindowDisplay> WindowDisplay::create(const Options& options) {
                   (realW != w || realH != h) ? fmt::format(" ({}x{} asked for)", w, h) : std::string(), info.name,
                   (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
     d->syncSize();
+    SDL_AddEventWatch(&WindowDisplay::watchEvents, d.get());
+    d->watching_ = true;
     return d;
 }
 
+int WindowDisplay::watchEvents(void* self, SDL_Event* event) {
+    auto* d = static_cast<WindowDisplay*>(self);
+    if (event->type != SDL_WINDOWEVENT || !d->window_ || event->window.windowID != SDL_GetWindowID(d->window_)) return 0;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        d->pictureLost_.store(true);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool WindowDisplay::keepsShownPicture() const {
+#if defined(__EMSCRIPTEN__)
+    return false; // the page's canvas: drawn in every animation frame, as before
+#else
+    return true;
+#endif
+}
+
+bool WindowDisplay::takePictureLost() { return pictureLost_.exchange(false); }
+
 WindowDisplay::~WindowDisplay() {
+    if (watching_) SDL_DelEventWatch(&WindowDisplay::watchEvents, this);
     if (renderer_) {
         RendererIds::remove(rendererId_);
         SDL_DestroyRenderer(renderer_); // frees the canvas with it
@@ -148,6 +179,7 @@ void WindowDisplay::syncSize() {
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
     drawnToCanvas_ = false;
+    pictureLost_.store(true);
     Screen::setSize(width_, height_);
 }
 

@@ -5,12 +5,16 @@
 // renderer draws the same frames for less than half the CPU). Frames are drawn straight
 // into the window, except a frame that is to be read back (a screenshot): that one is drawn
 // into an offscreen canvas of the window's size and copied to the window when presented, so
-// it can still be read after it has been shown.
+// it can still be read after it has been shown. The window keeps the picture last presented:
+// a frame that would draw the same one is not drawn (RenderSystem), except after the window
+// was uncovered, shown again or resized (seen through an event watch, which reads the events
+// as they are queued and takes none away).
 //
 // The window display initialises SDL's video subsystem itself and releases it when
 // destroyed. It never reads events: the input system pumps them; a resize is picked up
 // from the renderer's output size at the start of each frame (or told via handleResize).
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +22,7 @@
 #include "engine/render/display.h"
 
 struct SDL_Texture;
+union SDL_Event;
 
 namespace engine {
 
@@ -44,6 +49,8 @@ public:
     void beginDraw(bool readBack) override;
     void present() override;
     bool readPixels(Screenshot& out) override;
+    bool keepsShownPicture() const override;
+    bool takePictureLost() override;
 
     /// Switches between fullscreen (the desktop's resolution) and a window.
     void setFullscreen(bool fullscreen);
@@ -60,6 +67,7 @@ private:
     WindowDisplay() = default;
     void syncSize();
     bool makeCanvas();
+    static int watchEvents(void* self, SDL_Event* event);
 
     SDL_Window* window_ = nullptr;
     SDL_Texture* canvas_ = nullptr; // made when a frame is first drawn for reading back
@@ -67,6 +75,8 @@ private:
     bool fullscreen_ = false;
     bool accelerated_ = false;
     bool videoInitialised_ = false;
+    bool watching_ = false;
+    std::atomic<bool> pictureLost_{true};
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scenefile/scene_document.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -527,11 +528,14 @@ void expand(SceneDocument& doc) {
         list = expanders();
     }
     for (const auto& [type, run] : list) {
-        // Positions move as parts go in: find each holder again after every expansion.
+        // The first holder only: what an expansion puts in is never expanded again (a part
+        // that holds the type too would otherwise put itself in without end).
         for (std::size_t i = 0; i < doc.objects.size(); ++i) {
-            bool holds = false;
-            for (const FileComponent& c : doc.objects[i].components) holds = holds || c.type == type;
-            if (holds) run(doc, i);
+            const auto& components = doc.objects[i].components;
+            if (std::any_of(components.begin(), components.end(), [&](const FileComponent& c) { return c.type == type; })) {
+                run(doc, i);
+                break;
+            }
         }
     }
 }

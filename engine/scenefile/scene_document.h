@@ -111,8 +111,8 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
                                                  const SceneRules& rules = SceneRules::defaults());
 
 /// Extends the documents of scene files as they are read: `expander` runs for every scene
-/// file (not a template) with an object that holds a component of `componentType`, with that
-/// object's position, after the file was read and checked (the game screen puts its minigame
+/// file (not a template) with an object that holds a component of `componentType`, with the
+/// position of the first such object, once, after the file was read and checked (the game screen puts its minigame
 /// packages in this way, see docs/minigames.md). It reports its own faults (a part it leaves
 /// out); the scene is read either way. One expander per component type: registering again
 /// replaces it. Register at start-up, before the first load; it runs on the loader's thread,

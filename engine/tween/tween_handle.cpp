@@ -19,8 +19,9 @@ S* live(S* s) {
 } // namespace
 
 TweenHandle TweenHandle::setEase(Ease ease, float overshoot, float period) const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) {
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id())) {
         s->ease = ease;
         s->overshoot = overshoot;
         s->period = period;
@@ -29,8 +30,9 @@ TweenHandle TweenHandle::setEase(Ease ease, float overshoot, float period) const
 }
 
 TweenHandle TweenHandle::setLoops(int count, LoopKind kind) const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) {
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id())) {
         s->loops = count < 0 ? -1 : std::max(1, count);
         s->loopKind = kind;
     }
@@ -38,85 +40,89 @@ TweenHandle TweenHandle::setLoops(int count, LoopKind kind) const {
 }
 
 TweenHandle TweenHandle::setDelay(float seconds) const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_))
-        s->delay = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id())) s->delay = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
     return *this;
 }
 
 TweenHandle TweenHandle::setId(std::string_view id) const {
-    if (!system_) return *this;
-    if (system_->find(index_, generation_)) system_->extra(index_).id.assign(id);
+    TweenSystem* system = tween_.get();
+    if (system && system->find(tween_.id())) system->extra(tween_.id().index).id.assign(id);
     return *this;
 }
 
 TweenHandle TweenHandle::onComplete(Callback<> callback) const {
-    if (!system_) return *this;
-    if (system_->find(index_, generation_)) system_->extra(index_).onComplete = std::move(callback);
+    TweenSystem* system = tween_.get();
+    if (system && system->find(tween_.id())) system->extra(tween_.id().index).onComplete = std::move(callback);
     return *this;
 }
 
 TweenHandle TweenHandle::onStepComplete(Callback<> callback) const {
-    if (!system_) return *this;
-    if (system_->find(index_, generation_)) system_->extra(index_).onStepComplete = std::move(callback);
+    TweenSystem* system = tween_.get();
+    if (system && system->find(tween_.id())) system->extra(tween_.id().index).onStepComplete = std::move(callback);
     return *this;
 }
 
 TweenHandle TweenHandle::setAutoKill(bool autoKill) const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) put(s->flags, kAutoKill, autoKill);
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id())) put(s->flags, kAutoKill, autoKill);
     return *this;
 }
 
 TweenHandle TweenHandle::setSnapping(bool snap) const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) put(s->flags, kSnap, snap);
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id())) put(s->flags, kSnap, snap);
     return *this;
 }
 
 TweenHandle TweenHandle::pause() const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_)) clear(s->flags, kPlaying);
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id())) clear(s->flags, kPlaying);
     return *this;
 }
 
 TweenHandle TweenHandle::play() const {
-    if (!system_) return *this;
-    if (auto* s = system_->find(index_, generation_); s && !(s->flags & kCompleted)) s->flags |= kPlaying;
+    TweenSystem* system = tween_.get();
+    if (!system) return *this;
+    if (auto* s = system->find(tween_.id()); s && !(s->flags & kCompleted)) s->flags |= kPlaying;
     return *this;
 }
 
 TweenHandle TweenHandle::restart() const {
-    if (!system_) return *this;
-    if (system_->find(index_, generation_)) system_->restart(index_);
+    TweenSystem* system = tween_.get();
+    if (system && system->find(tween_.id())) system->restart(tween_.id().index);
     return *this;
 }
 
 void TweenHandle::kill(bool complete) const {
-    if (!system_) return;
-    if (system_->find(index_, generation_)) system_->removeTween(index_, complete);
+    TweenSystem* system = tween_.get();
+    if (system && system->find(tween_.id())) system->removeTween(tween_.id().index, complete);
 }
 
-bool TweenHandle::isActive() const { return system_ && live(system_->find(index_, generation_)); }
+bool TweenHandle::isActive() const { return tween_ && live(tween_->find(tween_.id())); }
 
 bool TweenHandle::isPlaying() const {
-    auto* s = system_ ? live(system_->find(index_, generation_)) : nullptr;
+    auto* s = tween_ ? live(tween_->find(tween_.id())) : nullptr;
     return s && (s->flags & kPlaying);
 }
 
 bool TweenHandle::isComplete() const {
-    auto* s = system_ ? live(system_->find(index_, generation_)) : nullptr;
+    auto* s = tween_ ? live(tween_->find(tween_.id())) : nullptr;
     return s && (s->flags & kCompleted);
 }
 
 int TweenHandle::completedLoops() const {
-    auto* s = system_ ? live(system_->find(index_, generation_)) : nullptr;
+    auto* s = tween_ ? live(tween_->find(tween_.id())) : nullptr;
     return s ? s->completedLoops : 0;
 }
 
 std::string_view TweenHandle::id() const {
-    if (!system_ || !live(system_->find(index_, generation_))) return {};
-    return system_->extra(index_).id;
+    if (!isActive()) return {};
+    return tween_->extra(tween_.id().index).id;
 }
 
 } // namespace engine

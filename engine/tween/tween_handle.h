@@ -1,13 +1,16 @@
 #pragma once
-// A small handle to one tween in a TweenSystem's pool. Handles are plain values: copy them
-// freely and keep them after the tween has ended — every operation on a handle whose tween
-// has been removed (completed, killed, target destroyed) does nothing and the queries read
-// false. A handle must not be used after the world that owns its tween system is destroyed.
+// A handle to one tween in a TweenSystem's pool: the engine's one handle (engine::Handle,
+// engine/core/handle.h) to the tween's slot in the system's slot table, with the tween's
+// operations. Handles are plain values: copy them freely and keep them after the tween has
+// ended — every operation on a handle whose tween has been removed (completed, killed,
+// target destroyed) does nothing and the queries read false. A handle must not be used after
+// the world that owns its tween system is destroyed.
 
 #include <cstdint>
 #include <string_view>
 
 #include "engine/core/callback.h"
+#include "engine/core/handle.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween_types.h"
 
@@ -65,16 +68,14 @@ public:
     std::string_view id() const;
 
     explicit operator bool() const { return isActive(); }
-    bool operator==(const TweenHandle&) const = default;
+    /// The same tween (handles to tweens removed since included).
+    bool operator==(const TweenHandle& other) const { return tween_.sameSlot(other.tween_); }
 
 private:
     friend class TweenSystem;
-    TweenHandle(TweenSystem* system, std::uint32_t index, std::uint32_t generation)
-        : system_(system), index_(index), generation_(generation) {}
-
-    TweenSystem* system_ = nullptr;
-    std::uint32_t index_ = 0;
-    std::uint32_t generation_ = 0;
+    explicit TweenHandle(Handle<TweenSystem> tween) : tween_(tween) {}
+    // The system while the tween's slot holds; the slot (tween_.id()) is the tween.
+    Handle<TweenSystem> tween_;
 };
 
 } // namespace engine

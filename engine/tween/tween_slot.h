@@ -36,7 +36,6 @@ struct TweenSystem::Slot {
     float delay = 0.0f, elapsedDelay = 0.0f;
     float overshoot = kDefaultOvershoot, period = kDefaultPeriod;
     int loops = 1, completedLoops = 0;
-    std::uint32_t generation = 0; // bumped on removal: handles to the old tween go stale
     std::uint32_t epoch = 0;      // bumped on restart: stops the callbacks of the old run
     Ease ease = Ease::Unset;
     LoopKind loopKind = LoopKind::Restart;

@@ -77,21 +77,17 @@ void TweenSystem::reserve(std::size_t count) {
 }
 
 void TweenSystem::addChunk() {
-    const auto first = static_cast<std::uint32_t>(chunks_.size() * kTweenChunkSize);
     chunks_.push_back(std::make_unique<Chunk>());
     // Every slot can be listed at once, so neither list grows while the pool does not.
-    free_.reserve(chunks_.size() * kTweenChunkSize);
+    slots_.reserve(chunks_.size() * kTweenChunkSize);
     order_.reserve(chunks_.size() * kTweenChunkSize);
-    // Lowest index on top: tweens made one after another sit next to each other.
-    for (std::uint32_t i = kTweenChunkSize; i-- > 0;) free_.push_back(first + i);
 }
 
-std::uint32_t TweenSystem::allocate() {
-    if (free_.empty() && dirty_ && iterating_ == 0) compact();
-    if (free_.empty()) addChunk();
-    const std::uint32_t index = free_.back();
-    free_.pop_back();
-    return index;
+SlotTable::Id TweenSystem::allocate() {
+    if (slots_.freeCount() == 0 && dirty_ && iterating_ == 0) compact();
+    // New slots are taken in index order: tweens made one after another sit next to each other.
+    if (slots_.freeCount() == 0 && slots_.capacityUsed() == chunks_.size() * kTweenChunkSize) addChunk();
+    return slots_.add();
 }
 
 void TweenSystem::compact() {
@@ -113,18 +109,17 @@ void TweenSystem::compact() {
         x.onStepComplete = Callback<>();
         x.getter.reset();
         x.id.clear();
-        free_.push_back(index);
+        slots_.recycle(index);
     }
     order_.resize(kept);
     dirty_ = false;
 }
 
 TweenHandle TweenSystem::create(detail::TweenSpec&& spec) {
-    const std::uint32_t index = allocate();
+    const SlotTable::Id id = allocate();
+    const std::uint32_t index = id.index;
     Slot& s = slot(index);
-    const std::uint32_t generation = s.generation;
     s = Slot{};
-    s.generation = generation;
     s.duration = std::isfinite(spec.duration) ? std::max(0.0f, spec.duration) : 0.0f;
     s.rotateMode = spec.rotateMode;
     s.binding = spec.binding;
@@ -145,21 +140,21 @@ TweenHandle TweenSystem::create(detail::TweenSpec&& spec) {
 
     order_.push_back(index);
     ++liveCount_;
-    return TweenHandle(this, index, generation);
+    return TweenHandle(Handle<TweenSystem>(this, slots_, id));
 }
 
-TweenSystem::Slot* TweenSystem::find(std::uint32_t index, std::uint32_t generation) const {
-    TB_ASSERT(index < chunks_.size() * kTweenChunkSize, "a tween handle's index lies inside its system's pool");
-    if (index >= chunks_.size() * kTweenChunkSize) return nullptr;
+TweenSystem::Slot* TweenSystem::find(SlotTable::Id id) const {
+    TB_ASSERT(id.index < chunks_.size() * kTweenChunkSize, "a tween handle's index lies inside its system's pool");
+    if (id.index >= chunks_.size() * kTweenChunkSize || !slots_.holds(id)) return nullptr;
+    Slot& s = slot(id.index);
+    return (s.flags & kLive) ? &s : nullptr;
+}
+
+void TweenSystem::markRemoved(std::uint32_t index) {
     Slot& s = slot(index);
-    if (s.generation != generation || !(s.flags & kLive)) return nullptr;
-    return &s;
-}
-
-void TweenSystem::markRemoved(Slot& s) {
     if (!(s.flags & kLive)) return;
     s.flags = 0;
-    ++s.generation;
+    slots_.expire(slots_.at(index));
     --liveCount_;
     dirty_ = true;
 }
@@ -177,7 +172,7 @@ bool TweenSystem::startup(std::uint32_t index) {
             } catch (...) {
                 Log::error("tween \"{}\" ({}): reading the start value failed: {}", x.id, x.kind,
                            whatOf(std::current_exception()));
-                markRemoved(s);
+                markRemoved(index);
                 return false;
             }
             if (!(s.flags & kLive)) return false;
@@ -300,7 +295,7 @@ inline bool TweenSystem::apply(std::uint32_t index, int cycle, float position) {
     } catch (...) {
         Log::error("tween \"{}\" ({}): the setter failed, the tween is removed: {}", extra(index).id,
                    extra(index).kind, whatOf(std::current_exception()));
-        markRemoved(s);
+        markRemoved(index);
         return false;
     }
     return (s.flags & kLive) != 0;
@@ -341,7 +336,7 @@ void TweenSystem::advance(float deltaTime) {
         Slot& s = slot(index);
         if (!(s.flags & kLive)) continue;
         if (targetGone(s)) { // target destroyed: stop silently
-            markRemoved(s);
+            markRemoved(index);
             continue;
         }
         if (!(s.flags & kPlaying)) continue;
@@ -396,12 +391,13 @@ void TweenSystem::advance(float deltaTime) {
             s.flags |= kCompleted;
             clear(s.flags, kPlaying);
         }
-        const std::uint32_t generation = s.generation, epoch = s.epoch;
-        auto same = [&] { return s.generation == generation && s.epoch == epoch; };
+        const SlotTable::Id id = slots_.at(index);
+        const std::uint32_t epoch = s.epoch;
+        auto same = [&] { return slots_.holds(id) && s.epoch == epoch; };
         for (int c = 0; c < ended && same(); ++c) invoke(index, true);
         if (done && same()) {
             invoke(index, false);
-            if (same() && (s.flags & kAutoKill)) markRemoved(s);
+            if (same() && (s.flags & kAutoKill)) markRemoved(index);
         }
     }
 }
@@ -415,17 +411,17 @@ void TweenSystem::removeTween(std::uint32_t index, bool complete) {
         s.completedLoops = s.loops;
         s.position = s.duration;
         if (!apply(index, s.loops - 1, s.duration)) return;
-        markRemoved(s);
+        markRemoved(index);
         invoke(index, false);
         return;
     }
-    markRemoved(s);
+    markRemoved(index);
 }
 
 void TweenSystem::restart(std::uint32_t index) {
     Slot& s = slot(index);
     if (targetGone(s)) {
-        markRemoved(s);
+        markRemoved(index);
         return;
     }
     if (!(s.flags & kStarted) && !startup(index)) return;

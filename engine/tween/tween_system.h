@@ -33,6 +33,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/callback.h"
+#include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/system.h"
 #include "engine/tween/erased_fn.h"
@@ -128,15 +129,16 @@ public:
 private:
     friend class TweenHandle;
 
-    Slot* find(std::uint32_t index, std::uint32_t generation) const;
+    /// The record of a tween that is not removed, or nullptr.
+    Slot* find(SlotTable::Id id) const;
     Slot& slot(std::uint32_t index) const;
     SlotExtra& extra(std::uint32_t index) const;
-    std::uint32_t allocate();
+    SlotTable::Id allocate();
     void addChunk();
     void compact();
     bool startup(std::uint32_t index);
     bool apply(std::uint32_t index, int cycle, float position);
-    void markRemoved(Slot& s);
+    void markRemoved(std::uint32_t index);
     void complete(std::uint32_t index);
     void removeTween(std::uint32_t index, bool complete);
     void restart(std::uint32_t index);
@@ -146,7 +148,9 @@ private:
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<std::uint32_t> order_; // live (and just removed) slots in creation order
-    std::vector<std::uint32_t> free_;
+    // One slot per record: a removed tween's handles read empty at once; its slot is reused
+    // once the order list no longer holds it (compact()).
+    SlotTable slots_;
     std::size_t liveCount_ = 0;
     int iterating_ = 0; // > 0 while order_ is being walked: no compaction then
     bool dirty_ = false;

@@ -540,8 +540,8 @@ void UiSystem::render() {
     if (!rs || !rs->display() || !rs->display()->renderer() || !rs->drawingFrame()) return;
     Display& d = *rs->display();
     SDL_Renderer* sdl = d.renderer();
-    RenderContext context(sdl, d.rendererId(), d.width(), d.height());
-    context.setRasterising(rs->rasterisingFrame());
+    DrawList& list = rs->drawList();
+    RenderContext context(list, sdl, d.rendererId(), d.width(), d.height());
     const float targetH = static_cast<float>(d.height());
     glm::mat4 flip(1.0f);
     flip[1][1] = -1.0f;
@@ -576,9 +576,9 @@ void UiSystem::render() {
                 const int x0 = static_cast<int>(std::lround(e.clip.x)), x1 = static_cast<int>(std::lround(e.clip.xMax()));
                 const int y0 = static_cast<int>(std::lround(e.clip.y)), y1 = static_cast<int>(std::lround(e.clip.yMax()));
                 SDL_Rect r{x0, d.height() - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-                SDL_RenderSetClipRect(sdl, &r);
+                list.setClip(&r);
             } else {
-                SDL_RenderSetClipRect(sdl, nullptr);
+                list.setClip(nullptr);
             }
             clipOn = e.clipped;
             clipNow = e.clip;
@@ -588,7 +588,7 @@ void UiSystem::render() {
         if (e.graphic) world->guarded(e.graphic, "draw", [&] { e.graphic->drawUi(context, m); });
         if (e.label) world->guarded(e.label, "draw", [&] { drawLabel(context, e, m); });
     }
-    if (clipOn) SDL_RenderSetClipRect(sdl, nullptr);
+    if (clipOn) list.setClip(nullptr);
 }
 
 void UiSystem::drawLabel(RenderContext& context, const Element& e, const glm::mat4& toTarget) {

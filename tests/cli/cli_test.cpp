@@ -313,16 +313,28 @@ TEST(WindowRun, TheLoopSleepsToTheFrameRateAndTheSoundFlows) {
 }
 
 // A window left alone rests after a few seconds (only ambient motion runs: frames at the
-// rest rate); one that is being played never does.
+// rest rate, by default the slowest its motion needs, the least where nothing moves); one
+// that is being played never does. A frame whose picture is on the screen already is not
+// drawn: the demo left alone shows one picture.
 TEST(WindowRun, AWindowLeftAloneRestsAndOneBeingPlayedDoesNot) {
     WorkDir dir;
     dir.write("tap.json", tapScript);
-    for (bool played : {false, true}) {
-        SCOPED_TRACE(played ? "played" : "left alone");
-        // 240 frames at 60 a second last at least 4 s: past the 3 s after which a window rests.
-        std::vector<std::string> args = {"--frames", "240", "--fps", "60", "--rest-fps", "30", "--scene", "demo",
-                                         "--trace", "trace.jsonl"};
-        if (played) args.insert(args.end(), {"--touch-script", "tap.json"});
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool rests;
+    };
+    // 240 frames at 60 a second last at least 4 s, past the 3 s after which a window rests;
+    // 190 frames, the last ten at the least rest rate (5 a second), as long.
+    const Case cases[] = {
+        {"left alone, resting at 30 a second", {"--frames", "240", "--rest-fps", "30"}, true},
+        {"left alone, resting at what its motion needs", {"--frames", "190"}, true},
+        {"played", {"--frames", "240", "--touch-script", "tap.json"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--fps", "60", "--scene", "demo", "--trace", "trace.jsonl"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult r = runTinyband(args, dir.path());
         if (r.status != 0 && r.output.find("no display could be opened") != std::string::npos)
             GTEST_SKIP() << "no window can be opened here";
@@ -330,12 +342,26 @@ TEST(WindowRun, AWindowLeftAloneRestsAndOneBeingPlayedDoesNot) {
         const auto trace = readTrace(dir, "trace.jsonl");
         const json* pacing = findEvent(trace, "loop.pacing");
         ASSERT_NE(pacing, nullptr);
-        EXPECT_EQ((*pacing)["frames"], 240);
-        if (played) {
+        const int frames = std::stoi(c.args[1]);
+        EXPECT_EQ((*pacing)["frames"], frames);
+        EXPECT_EQ((*pacing)["drawnFrames"].get<int>() + (*pacing)["skippedFrames"].get<int>(), frames)
+            << "every frame drawn or kept";
+        const json* rest = findEvent(trace, "loop.rest");
+        if (!c.rests) {
             EXPECT_EQ((*pacing)["restFrames"], 0);
-        } else {
-            EXPECT_GT((*pacing)["restFrames"].get<int>(), 0);
-            EXPECT_GT((*pacing)["restSeconds"].get<double>(), 0.0);
+            EXPECT_EQ(rest, nullptr);
+            continue;
+        }
+        EXPECT_GT((*pacing)["restFrames"].get<int>(), 0);
+        EXPECT_GT((*pacing)["restSeconds"].get<double>(), 0.0);
+        ASSERT_NE(rest, nullptr);
+        EXPECT_TRUE((*rest)["resting"].get<bool>());
+        EXPECT_GT((*pacing)["skippedFrames"].get<int>(), (*pacing)["restFrames"].get<int>() / 2)
+            << "the demo does not move at rest";
+        if (c.args.size() == 2) {
+            EXPECT_EQ((*rest)["fps"], 5) << "nothing moves: the least rate";
+            EXPECT_EQ((*rest)["by"], "nothing");
+            EXPECT_NE(r.output.find("window: resting at 5 frames a second"), std::string::npos) << r.output;
         }
     }
 }

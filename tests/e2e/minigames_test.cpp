@@ -603,4 +603,36 @@ TEST(MinigamesE2E, AButtonLetsGoOfASecondFingerThatSlidesOffAndLiftsAtOnce) {
     EXPECT_EQ(plays, 10) << "each of the ten later taps";
 }
 
+// A minigame package that cannot be used (here the xylophone's manifest claims the guitar's
+// index) is left out with one message naming its file; the toy still opens, the others keep
+// their index and their button, and the drum kit after the empty place still opens from home.
+TEST(MinigamesE2E, APackageThatCannotBeUsedLeavesItsPlaceEmptyAndTheOthersPlayOn) {
+    const fs::path over = e2e::scratchDir("package-refused-" + std::to_string(::getpid()));
+    fs::create_directories(over / "minigames/xylophone");
+    std::ofstream(over / "minigames/xylophone/minigame.json")
+        << R"({"name": "xylophone", "order": 3, "homeButton": {"picture": "sprites/home/button_xylophone", "size": 3.5}})";
+    const std::vector<std::string> assets = {"--assets", over.string()};
+    auto dumpRun = play("package-refused-layout", "", {}, 31,
+                        false, {"--assets", over.string(), "--dump-scene", "30:{dir}/dump.json"});
+    ASSERT_EQ(dumpRun.run.status, 0) << dumpRun.run.output;
+    const std::string message = "minigames/xylophone/minigame.json: order 3 is already minigames/guitar/minigame.json's";
+    EXPECT_NE(dumpRun.run.output.find(message), std::string::npos) << dumpRun.run.output;
+    EXPECT_EQ(dumpRun.run.output.find(message), dumpRun.run.output.rfind(message)) << "said once";
+    const auto dump = nlohmann::json::parse(std::ifstream(dumpRun.dir / "dump.json"));
+    EXPECT_FALSE(e2e::findObject(dump, "(no minigame 4)").is_null());
+    EXPECT_TRUE(e2e::findObject(dump, "Xylophone").is_null());
+    EXPECT_TRUE(e2e::findObject(dump, "home_xylophone").is_null());
+    const auto drums = e2e::findObject(dump, "home_drums");
+    ASSERT_FALSE(drums.is_null());
+    ASSERT_FALSE(e2e::findObject(dump, "home_guitar").is_null());
+
+    auto r = play("package-refused-play", "", {tap(e2e::centreOf(drums), 40)}, 80, false, assets);
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    const auto selected = e2e::events(r.trace, "minigame.select");
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[1].value("minigame", ""), "Drums");
+    EXPECT_EQ(selected[1].value("index", -1), 5);
+    fs::remove_all(over);
+}
+
 } // namespace

@@ -8,11 +8,13 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import zlib from "node:zlib";
 
-import { dumpScene, findObject, launchBrowser, openToy, startServer } from "./page.mjs";
+import { frames, launchBrowser, openToy, settled, startServer } from "./page.mjs";
+import { difference, pngSize, readPng, writeClearPng } from "./pictures.mjs";
 
 const tinyband = process.env.TB_TINYBAND;
+// The desktop build's generated resources (the pictures the desktop draws from).
+const desktopAssets = process.env.TB_DESKTOP_ASSETS;
 const shots = process.env.TB_WEB_SHOTS ?? fs.mkdtempSync(path.join(os.tmpdir(), "tinyband-web-"));
 let server, browser;
 
@@ -25,87 +27,44 @@ after(async () => {
   server?.close();
 });
 
-/// An 8-bit, non-interlaced PNG (grey, RGB or RGBA) as RGBA rows, top row first.
-export function readPng(file) {
-  const data = fs.readFileSync(file);
-  let width = 0, height = 0, type = 0;
-  const idat = [];
-  for (let at = 8; at < data.length;) {
-    const length = data.readUInt32BE(at), kind = data.toString("latin1", at + 4, at + 8);
-    const body = data.subarray(at + 8, at + 8 + length);
-    if (kind === "IHDR") {
-      width = body.readUInt32BE(0); height = body.readUInt32BE(4); type = body[9];
-      if (body[8] !== 8 || body[12] !== 0) throw new Error(`${file}: only 8-bit, non-interlaced pictures`);
-    } else if (kind === "IDAT") idat.push(body);
-    at += 12 + length;
-  }
-  const channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[type];
-  if (!channels) throw new Error(`${file}: colour type ${type} is not read here`);
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels, rgba = Buffer.alloc(width * height * 4);
-  let previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)], row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= channels ? row[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const add = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      row[i] = (row[i] + add) & 255;
-    }
-    for (let x = 0; x < width; ++x) {
-      const s = x * channels, d = (y * width + x) * 4;
-      const grey = channels < 3;
-      rgba[d] = row[s]; rgba[d + 1] = row[grey ? s : s + 1]; rgba[d + 2] = row[grey ? s : s + 2];
-      rgba[d + 3] = channels === 4 ? row[s + 3] : channels === 2 ? row[s + 1] : 255;
-    }
-    previous = row;
-  }
-  return { width, height, rgba };
-}
-
-/// Mean absolute difference of the colour channels (0..255), and the share of pixels whose
-/// largest channel difference is over 64.
-export function difference(a, b) {
-  assert.equal(a.width, b.width);
-  assert.equal(a.height, b.height);
-  let sum = 0, far = 0;
-  for (let p = 0; p < a.width * a.height; ++p) {
-    let most = 0;
-    for (let c = 0; c < 3; ++c) {
-      const d = Math.abs(a.rgba[p * 4 + c] - b.rgba[p * 4 + c]);
-      sum += d;
-      most = Math.max(most, d);
-    }
-    if (most > 64) ++far;
-  }
-  const pixels = a.width * a.height;
-  return { mean: sum / (pixels * 3), far: far / pixels };
-}
-
 test("the guitar in the browser looks as it does on the desktop", async (t) => {
   assert.ok(tinyband, "TB_TINYBAND names the desktop program");
   const [width, height] = [1280, 720];
+  const shotFrame = 360;
   const args = ["--scene", "game", "--minigame", "guitar", "--seed", "1"];
   const page = await openToy(browser, server.url, { args, width, height });
-  // At rest: the pop-in is over once the last song button has its place.
-  let last;
-  for (let i = 0; i < 120; ++i) {
-    const o = findObject(await dumpScene(page), "button_song_2");
-    const key = JSON.stringify(o?.colliders);
-    if (o?.colliders?.length && key === last) break;
-    last = key;
-    await page.waitForTimeout(250);
-  }
-  await page.waitForTimeout(1500);
+  // At rest, as the desktop's picture at its frame 360: the pop-in is over once the strings
+  // and the last song button have their places.
+  await frames(page, shotFrame, 0);
+  await settled(page, ["string_0", "string_5", "button_song_2"]);
   const web = path.join(shots, "guitar-chromium.png");
   await page.screenshot({ path: web });
   await page.close();
 
-  const desktop = path.join(shots, "guitar-desktop.png");
-  const settings = path.join(shots, "settings.json");
-  execFileSync(tinyband, ["--headless", ...args, "--screen", `${width}x${height}`, "--frames", "360",
-                          "--settings", settings, "--screenshot", `360:${desktop}`], { stdio: "pipe" });
-  const d = difference(readPng(web), readPng(desktop));
-  t.diagnostic(`mean difference ${d.mean.toFixed(2)} of 255, ${(100 * d.far).toFixed(2)} % of pixels far apart (${web})`);
-  assert.ok(d.mean < 3 && d.far < 0.02, `the pictures differ: ${JSON.stringify(d)}`);
+  // The desktop's picture of the same frame; `more` are further arguments of the program.
+  const desktopPicture = (name, more = []) => {
+    const file = path.join(shots, name);
+    execFileSync(tinyband, ["--headless", ...args, "--screen", `${width}x${height}`, "--frames", String(shotFrame),
+                            "--settings", path.join(shots, "settings.json"), "--screenshot", `${shotFrame}:${file}`,
+                            ...more], { stdio: "pipe" });
+    return readPng(file);
+  };
+  const alike = (d) => d.mean < 3 && d.far < 0.02;
+  const shown = (d) => `mean difference ${d.mean.toFixed(2)} of 255, ${(100 * d.far).toFixed(2)} % of pixels far apart`;
+  const browserPicture = readPng(web);
+  const d = difference(browserPicture, desktopPicture("guitar-desktop.png"));
+  t.diagnostic(`${shown(d)} (${web})`);
+  assert.ok(alike(d), `the pictures differ: ${shown(d)}`);
+
+  // The bound fails a picture with a layer missing: the desktop's, drawn without the six
+  // strings (their pictures replaced by clear ones of the same sizes, looked up first).
+  const bare = path.join(shots, "no-strings");
+  const sprites = path.join(desktopAssets, "sprites/guitar");
+  const strings = fs.readdirSync(sprites).filter((f) => /^string_[0-5](@\d+)?\.png$/.test(f));
+  assert.ok(strings.length >= 6, `the strings' pictures in ${sprites}: ${strings.join(", ")}`);
+  fs.mkdirSync(path.join(bare, "sprites/guitar"), { recursive: true });
+  for (const f of strings) writeClearPng(path.join(bare, "sprites/guitar", f), pngSize(path.join(sprites, f)));
+  const missing = difference(browserPicture, desktopPicture("guitar-desktop-no-strings.png", ["--assets", bare]));
+  t.diagnostic(`without the strings: ${shown(missing)}`);
+  assert.ok(!alike(missing), `a picture without its strings passes for the same: ${shown(missing)}`);
 });

@@ -3,13 +3,10 @@
 // (its own program) on the served build/web.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import fs from "node:fs";
-import path from "node:path";
 
-import { centreOf, dumpScene, events, findObject, has, launchBrowser, line, openToy, startServer, tap, touch, trace,
-         waitForTrace } from "./page.mjs";
+import { centreOf, events, findObject, frames, has, launchBrowser, line, openCorner, openToy, pageState, settled,
+         startServer, tap, touch, trace, waitForTrace } from "./page.mjs";
 
-const source = process.env.TB_SOURCE_DIR ?? path.resolve(import.meta.dirname, "../..");
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
 let server, browser;
 
@@ -32,36 +29,13 @@ async function withToy(options, play) {
   }
 }
 
-// Waits until the named objects are active, on the screen and at rest (moved less than a few
-// pixels in a quarter of a second: the home screen's buttons bob gently for ever); resolves
-// to that scene's dump.
-async function settled(page, names, timeoutMs = 30_000) {
-  const until = Date.now() + timeoutMs;
-  const box = (o) => o.uiRect ?? o.colliders?.[0];
-  const onScreen = (r) => r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= page.size.width && r[1] + r[3] <= page.size.height;
-  let last;
-  for (;;) {
-    const dump = await dumpScene(page);
-    const found = names.map((n) => findObject(dump, n));
-    const boxes = found.map((o) => (o && o.active !== false ? box(o) : undefined));
-    if (boxes.every((r) => r && onScreen(r))) {
-      if (last && boxes.every((r, i) => r.every((v, k) => Math.abs(v - last[i][k]) < 4))) return dump;
-      last = boxes;
-    } else {
-      last = undefined;
-    }
-    if (Date.now() > until) throw new Error(`${names.join(", ")} did not come to rest: ${JSON.stringify(boxes)}`);
-    await page.waitForTimeout(250);
-  }
-}
-
 test("the first touch starts the sound, and the toy plays its scene list to the game screen", () =>
   withToy({ args: traced }, async (page) => {
     // (Chromium under the driver counts the page as touched already, so the output may run
     // before the tap; on a tablet it starts with this tap's end.)
     await tap(page, { x: 640, y: 360 });
-    await page.waitForFunction(() => Module.SDL2?.audioContext?.state === "running", null, { timeout: 10_000 });
-    const records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "game screen", 90_000);
+    await pageState(page, () => Module.SDL2?.audioContext?.state === "running", null, "the sound output never ran");
+    const records = await waitForTrace(page, has("scene.loaded", { name: "game" }), "game screen", 5400);
     assert.deepEqual(events(records, "scene.loaded").map((r) => r.name), ["intro", "loading", "logo", "loader", "game"]);
     assert.ok(page.lines.some((l) => /^audio: running at \d+ Hz/.test(l)), page.lines.join("\n"));
     assert.deepEqual(page.lines.filter((l) => l.startsWith("[error]")), []);
@@ -83,15 +57,21 @@ test("a strum with one finger sounds all six strings in order, two fingers sound
     // Two fingers at once, each on its own string, with ids of their own.
     const before = events(records, "audio.play").length;
     await touch(page, [{ id: 3, points: [at[1], at[1], at[1]] }, { id: 9, points: [at[4], at[4], at[4]] }]);
-    records = await waitForTrace(page, (list) => stringsPlayed(list, before).length >= 2, "two strings played");
-    await page.waitForTimeout(300);
+    await waitForTrace(page, (list) => stringsPlayed(list, before).length >= 2, "two strings played");
+    // Time for a third string, should the touches sound one: a tap answers in its frame.
+    await frames(page, 30);
     assert.deepEqual(stringsPlayed(await trace(page), before).sort(), ["string_1", "string_4"]);
   }));
 
 test("a tap on the home screen opens each minigame, and its home button comes back", () =>
   withToy({ args: [...traced, "--scene", "game"] }, async (page) => {
-    const cases = [["home_guitar", "Guitar", "button_home_guitar"], ["home_xylophone", "Xylophone", "button_home_xylophone"],
-                   ["home_runner", "Runner", "button_home_runner"], ["home_puzzle", "Puzzle", "button_home_puzzle"]];
+    // Every minigame the home screen offers: its button home_<name>, the minigame <Name>, and
+    // that minigame's own button home, button_home_<name>.
+    const home = await settled(page, ["home_guitar"]);
+    const cases = home.objects.filter((o) => /^home_[a-z]+$/.test(o.name) && o.active !== false).map((o) => {
+      const name = o.name.slice("home_".length);
+      return [o.name, name[0].toUpperCase() + name.slice(1), `button_home_${name}`];
+    });
     // A switch happens under the curtain, and nothing answers a touch until it has opened.
     const switchTo = async (at, minigame) => {
       const seen = (await trace(page)).length;
@@ -108,30 +88,6 @@ test("a tap on the home screen opens each minigame, and its home button comes ba
     }
   }));
 
-// The number words of a language, as the string table spells them.
-function numberWords(language) {
-  const table = JSON.parse(fs.readFileSync(path.join(source, "assets/Game/multilanguage-strings.json"), "utf8"));
-  return table.laguages[language].stringsGroups.find((g) => g.nameID === "numbers").strings;
-}
-
-// Opens the grown-ups' corner as a grown-up does: two quick taps on its button, then the keys
-// of the words the gate shows. Resolves to the question's digits.
-async function openCorner(page, language) {
-  const layout = await settled(page, ["GrownUpsCorner"]);
-  const corner = centreOf(page, findObject(layout, "GrownUpsCorner"), "uiRect");
-  await touch(page, [{ id: 1, points: [corner, corner] }]);
-  await touch(page, [{ id: 2, points: [corner, corner] }]);
-  await waitForTrace(page, has("gate.open"), "the gate");
-  const gate = await settled(page, ["GateWord_0", "GateWord_1", "GateWord_2", "GateKey_0", "GateKey_9"]);
-  const words = numberWords(language);
-  const digits = [0, 1, 2].map((i) => words.indexOf(findObject(gate, `GateWord_${i}`).text.replace(/,$/, "")));
-  assert.ok(digits.every((d) => d >= 0), "the gate shows number words: " + JSON.stringify(digits));
-  for (const d of digits) await tap(page, centreOf(page, findObject(gate, `GateKey_${d}`), "uiRect"));
-  const records = await waitForTrace(page, has("gate.unlock"), "the gate unlocked");
-  assert.equal(events(records, "gate.open").at(-1).question, digits.join(""));
-  return digits;
-}
-
 test("the gate opens with the words it shows, and a language chosen behind it survives a reload", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
   const args = [...traced, "--scene", "game", "--device-language", "en"];
@@ -143,7 +99,7 @@ test("the gate opens with the words it shows, and a language chosen behind it su
       await tap(page, centreOf(page, findObject(panel, "Language_1"), "uiRect"));
       await waitForTrace(page, has("language.changed", { cause: "change", language: 1 }), "Spanish");
       // Written, and copied into the browser's storage.
-      await page.waitForFunction((n) => window.tbPersisted > n, kept, { timeout: 10_000 });
+      await pageState(page, (n) => window.tbPersisted > n, kept, "the settings never reached the browser's storage");
     });
     // The same browser profile again: the stored choice wins over the device language.
     await withToy({ args, context }, async (page) => {
@@ -161,7 +117,7 @@ test("after one visit the toy starts with no network at all", async () => {
   try {
     await withToy({ args, context }, async (page) => {
       // The offline copy is complete once the page's service worker controls it.
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
+      await pageState(page, () => navigator.serviceWorker.controller !== null, null, "no service worker took the page");
     });
     await context.setOffline(true);
     await withToy({ args, context }, async (page) => {
@@ -178,7 +134,7 @@ test("the canvas follows the page: a turned screen re-fits the scene, and its st
     await settled(page, ["string_0", "string_5"]);
     await page.setViewportSize({ width: 600, height: 900 });
     page.size = { width: 600, height: 900 };
-    await page.waitForFunction(() => document.getElementById("canvas").height === 900);
+    await pageState(page, () => document.getElementById("canvas").height === 900, null, "the canvas did not follow the page");
     const dump = await settled(page, ["string_0", "string_5"]);
     assert.deepEqual(dump.screen, [600, 900]);
     const at = centreOf(page, findObject(dump, "string_3"));

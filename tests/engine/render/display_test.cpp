@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+
+#include <SDL.h>
 
 #include "engine/app/services.h"
 #include "engine/core/log.h"
@@ -11,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window_display.h"
+#include "render_fixture.h"
 
 namespace {
 
@@ -29,16 +33,20 @@ TEST(WindowDisplay, FitsSixteenByNineInEightyPercentOfTheDesktop) {
     }
 }
 
-TEST(WindowDisplay, FramesGoStraightToTheWindowAndAnAskedFrameStaysReadable) {
-    // Under the dummy video driver a window gets SDL's software renderer: enough to run the
-    // window path (straight into the window, or the offscreen canvas copied to the window
-    // and read back after presenting).
-    // Never a real desktop window from a test, whatever the environment says.
+// A 320x180 window. Under the dummy video driver a window gets SDL's software renderer:
+// enough to run the window path (straight into the window, or the offscreen canvas copied
+// to the window and read back after presenting). Never a real desktop window from a test,
+// whatever the environment says.
+std::unique_ptr<engine::WindowDisplay> smallWindow() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     engine::WindowDisplay::Options options;
     options.width = 320;
     options.height = 180;
-    auto display = engine::WindowDisplay::create(options);
+    return engine::WindowDisplay::create(options);
+}
+
+TEST(WindowDisplay, FramesGoStraightToTheWindowAndAnAskedFrameStaysReadable) {
+    auto display = smallWindow();
     if (!display) GTEST_SKIP() << "no window can be opened here";
     EXPECT_FALSE(display->headless());
 
@@ -63,6 +71,77 @@ TEST(WindowDisplay, FramesGoStraightToTheWindowAndAnAskedFrameStaysReadable) {
     EXPECT_EQ(shot.pixel(160, 90), (engine::Rgba8{0, 0, 255, 255}));
     world.stepFrames(1);
     EXPECT_TRUE(render->readPixels().empty()) << "only the frame asked for";
+}
+
+// A window keeps the picture it showed last: a frame that would draw the same one is not
+// drawn, one that moves, recolours or adds anything is, and so is one after the window lost
+// its picture (uncovered) or one that is to be read back.
+TEST(WindowDisplay, AFrameThatWouldShowThePictureOnTheScreenIsNotDrawn) {
+    auto display = smallWindow();
+    if (!display) GTEST_SKIP() << "no window can be opened here";
+    SDL_Window* window = display->window();
+    engine::World world;
+    engine::ServiceOptions services;
+    services.display = std::move(display);
+    auto* render = engine::addDefaultServices(world, std::move(services)).render;
+    auto* camera = world.createObject("Camera");
+    camera->transform().setPosition({0, 0, -10});
+    camera->addComponent<engine::Camera>()->orthographicSize = 0.9f; // 100 px a unit
+    auto* sprite = world.createObject("Sprite")->addComponent<engine::SpriteRenderer>();
+    sprite->setSprite(tbtest::solidSprite(255, 0, 0, 40));
+    auto* other = world.createObject("Other")->addComponent<engine::SpriteRenderer>();
+    other->setSprite(tbtest::solidSprite(0, 255, 0, 20));
+    other->gameObject().setActive(false);
+
+    world.stepFrames(1);
+    ASSERT_EQ(render->framesRasterised(), 1u) << "the first frame is drawn";
+    world.stepFrames(3);
+    EXPECT_EQ(render->framesRasterised(), 1u);
+    EXPECT_EQ(render->framesSkipped(), 3u) << "nothing changed";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool measured;
+        float pixels, levels;
+    };
+    const Step steps[] = {
+        {"moved 3 px right", [&] { sprite->transform().setPosition({0.03f, 0, 0}); }, true, 3.0f, 0.0f},
+        {"faded to half", [&] { sprite->setColor({1, 1, 1, 0.5f}); }, true, 0.0f, 127.0f},
+        {"another sprite shown", [&] { other->gameObject().setActive(true); }, false, 0.0f, 0.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto drawn = render->framesRasterised();
+        step.change();
+        world.stepFrames(1);
+        EXPECT_EQ(render->framesRasterised(), drawn + 1);
+        const engine::DrawList::Change& c = render->lastChange();
+        EXPECT_TRUE(c.changed);
+        EXPECT_EQ(c.measured, step.measured);
+        if (step.measured) {
+            EXPECT_NEAR(c.pixels, step.pixels, 0.01f);
+            EXPECT_NEAR(c.levels, step.levels, 1.0f);
+        }
+        world.stepFrames(1);
+        EXPECT_EQ(render->framesRasterised(), drawn + 1) << "and then kept";
+    }
+
+    // Uncovered: the picture on the screen may be gone, so the same picture is drawn again.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&exposed);
+    auto drawn = render->framesRasterised();
+    world.stepFrames(1);
+    EXPECT_EQ(render->framesRasterised(), drawn + 1) << "uncovered";
+    EXPECT_FALSE(render->lastChange().changed);
+    // A frame to be read back is drawn, and reads as the screen shows it.
+    render->askToDraw();
+    world.stepFrames(1);
+    EXPECT_EQ(render->framesRasterised(), drawn + 2) << "read back";
+    EXPECT_EQ(render->readPixels().pixel(160, 90), (engine::Rgba8{0, 255, 0, 255}));
 }
 
 TEST(WindowDisplay, SoftwareRasterisersAreToldFromGraphicsCards) {

@@ -84,6 +84,28 @@ TEST_F(GameTest, ASecondGameScreenInTheSameProcessStillStartsItsMinigame) {
     EXPECT_EQ(log, (Log{"Main.Init@0", "Main2.Init@0"}));
 }
 
+TEST_F(GameTest, TheScreenOpensOnTheMinigameNamedWithoutCase) {
+    struct Case {
+        const char* name;
+        int expected;
+    };
+    for (const Case c : {Case{"XYLOPHONE", 2}, Case{"runner", 1}, Case{"", 0}, Case{"kazoo", 0}}) {
+        SCOPED_TRACE(c.name);
+        Game::game = -1;
+        Game::startMinigame = c.name;
+        engine::GameObject* screen = world.createObject(std::string("Screen_") + c.name);
+        for (const char* child : {"Home", "Runner", "Xylophone"})
+            world.createObject(child, &screen->transform())->addComponent<GameControllerMain>();
+        Game* g = screen->addComponent<Game>();
+        world.stepFrames(1);
+        EXPECT_EQ(Game::game, c.expected);
+        EXPECT_EQ(g->actualGameController()->name(), g->transform().getChild(c.expected)->gameObject().name());
+        world.destroy(screen);
+        world.stepFrames(1);
+    }
+    Game::startMinigame.clear();
+}
+
 TEST_F(GameTest, SimpleControllersShowAndHideTheirObjectAndPanel) {
     engine::GameObject* root = world.createObject("Game");
     engine::GameObject* mainObj = world.createObject("Main", &root->transform());

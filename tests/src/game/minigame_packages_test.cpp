@@ -236,6 +236,18 @@ TEST_F(MinigamePackagesTest, AHomeButtonThatCannotBeMadeCostsOnlyItsOwnMinigameI
     EXPECT_EQ(children(*doc, "Home"), (std::vector<std::string>{"home_parade"}));
 }
 
+// Only the screen's own Game object takes the packages in: a minigame that holds a Game of
+// its own does not take them in again (and again).
+TEST_F(MinigamePackagesTest, APackagesOwnGameObjectTakesNoPackagesIn) {
+    write("minigames/shapes/template.json", R"({"format": 1, "objects": [
+        {"id": 1, "name": "Shapes", "components": [{"type": "GameControllerMain"}, {"type": "Game"}]}]})");
+    auto doc = screen();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(log.errors(), 0u);
+    EXPECT_EQ(children(*doc, "Game"), (std::vector<std::string>{"Home", "Shapes", "Parade"}));
+    EXPECT_TRUE(children(*doc, "Shapes").empty());
+}
+
 TEST_F(MinigamePackagesTest, WithoutTheListTheScreenIsReadAsItsFileHasIt) {
     std::filesystem::remove(engine::Resources::roots()[0] / kMinigamePackagesList);
     auto doc = screen();
