@@ -47,14 +47,14 @@ int main() {
     engine::Resources::setRoots({TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR});
     std::string pattern = (std::filesystem::temp_directory_path() / "tb-bench-XXXXXX").string();
     const std::filesystem::path dir = ::mkdtemp(pattern.data());
-    const std::filesystem::path settings = dir / "settings.json";
-    engine::Settings::useFile(settings); // never the user's own settings
+    const std::filesystem::path settings = dir / "settings.json"; // never the user's own settings
 
     std::vector<double> catalogue, strings, sounds, startUp;
     int words = 0; // clips in the sound table, every language
     for (int i = 0; i < kRuns; ++i) {
         {
             engine::World world;
+            world.addService<engine::Settings>(settings);
             Model::MultilanguageManager::Init();
             Model::MultilanguageManager& m = *Model::MultilanguageManager::instance;
             catalogue.push_back(msOf([&] { m.loadData(); }));
@@ -70,9 +70,9 @@ int main() {
         {
             // A first start: no stored language, nothing loaded yet.
             std::filesystem::remove(settings);
-            engine::Settings::useFile(settings);
             engine::AudioClip::clearCache();
             engine::World world;
+            world.addService<engine::Settings>(settings);
             startUp.push_back(msOf([&] { world.createObject("MainModel")->addComponent<MainModel>(); }));
             Model::MultilanguageSounds::reset();
             Model::MultilanguageStrings::reset();

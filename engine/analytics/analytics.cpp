@@ -14,16 +14,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/core/world.h"
 #include "engine/data/settings.h"
 
 namespace engine {
 
 namespace {
-
-std::unique_ptr<AnalyticsSink>& current() {
-    static std::unique_ptr<AnalyticsSink> sink;
-    return sink;
-}
 
 
 // Appends one record to the event file. Only a regular file is written: a FIFO or a device
@@ -67,38 +63,41 @@ bool appendRecord(const std::filesystem::path& path, std::string record, std::st
 } // namespace
 
 void Analytics::customEvent(std::string_view name, const AnalyticsParameters& parameters) {
-    sink().customEvent(name, parameters);
+    World::current().service<Analytics>().send(name, parameters);
 }
 
-void Analytics::setSink(std::unique_ptr<AnalyticsSink> sink) { current() = std::move(sink); }
+Analytics::Analytics(std::unique_ptr<AnalyticsSink> sink) { setSink(std::move(sink)); }
 
-AnalyticsSink& Analytics::sink() {
-    auto& s = current();
-    if (!s) s = std::make_unique<LocalAnalyticsSink>();
-    return *s;
+void Analytics::send(std::string_view name, const AnalyticsParameters& parameters) {
+    sink_->customEvent(name, parameters);
+}
+
+void Analytics::setSink(std::unique_ptr<AnalyticsSink> sink) {
+    sink_ = sink ? std::move(sink) : std::make_unique<LocalAnalyticsSink>();
 }
 
 LocalAnalyticsSink::LocalAnalyticsSink(std::string file) : file_(std::move(file)) {}
 
 std::string LocalAnalyticsSink::file() const {
     if (!file_.empty()) return file_;
-    return (Settings::instance().file().parent_path() / fileName).string();
+    const std::filesystem::path& settings = World::current().service<Settings>().file();
+    return settings.empty() ? std::string() : (settings.parent_path() / fileName).string();
 }
 
 void LocalAnalyticsSink::customEvent(std::string_view name, const AnalyticsParameters& parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [k, v] : parameters) params[k] = v;
     const std::string paramText = params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const bool enabled = Settings::instance().getInt(enabledKey, 1) != 0;
+    const bool enabled = World::current().service<Settings>().getInt(enabledKey, 1) != 0;
+    const std::filesystem::path path = enabled ? file() : std::string();
     bool stored = false;
-    if (enabled) {
+    if (!path.empty()) {
         nlohmann::ordered_json record;
         // Whole seconds of UTC: when, not who. Nothing identifies the device or the child.
         const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
         record["time"] = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", now);
         record["event"] = std::string(name);
         record["parameters"] = std::move(params);
-        const std::filesystem::path path = file();
         std::error_code ec;
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
         std::string why;

@@ -1,7 +1,8 @@
 #pragma once
 // The analytics service: custom events made of a name and a dictionary of text parameters.
-// Events go to one sink; the shipped sink (LocalAnalyticsSink) keeps them on this machine
-// only and sends nothing anywhere. Main thread only.
+// Each world has one (`world.service<Analytics>()`, added by engine::addDefaultServices)
+// with one sink; the shipped sink (LocalAnalyticsSink) keeps them on this machine only and
+// sends nothing anywhere. Main thread only.
 
 #include <map>
 #include <memory>
@@ -20,16 +21,25 @@ public:
 
 class Analytics {
 public:
-    /// Sends a custom event to the current sink. The outcome is not reported: analytics
-    /// never changes what the toy does.
+    /// Sends a custom event to the current world's sink. The outcome is not reported:
+    /// analytics never changes what the toy does.
     static void customEvent(std::string_view name, const AnalyticsParameters& parameters = {});
+
+    /// nullptr: a LocalAnalyticsSink beside the world's stored settings.
+    explicit Analytics(std::unique_ptr<AnalyticsSink> sink = nullptr);
+    /// Sends a custom event to this service's sink.
+    void send(std::string_view name, const AnalyticsParameters& parameters = {});
     /// Replaces the sink (nullptr: back to a LocalAnalyticsSink beside the settings file).
-    static void setSink(std::unique_ptr<AnalyticsSink> sink);
-    static AnalyticsSink& sink();
+    void setSink(std::unique_ptr<AnalyticsSink> sink);
+    AnalyticsSink& sink() { return *sink_; }
+
+private:
+    std::unique_ptr<AnalyticsSink> sink_;
 };
 
 /// Appends every event as one JSON line {"time", "event", "parameters"} to a file in the
-/// user's data folder ("analytics.jsonl" beside the stored settings unless a file is given)
+/// user's data folder ("analytics.jsonl" beside the current world's stored settings unless
+/// a file is given; nowhere when those settings are kept in memory only)
 /// and reports it in the trace as "analytics.event" {"name", "parameters", "stored"}. The
 /// stored setting "analytics_enabled" set to 0 switches recording off: nothing is written
 /// (the trace still shows the event, with "stored": false). A record that cannot be written
@@ -41,10 +51,10 @@ public:
     static constexpr const char* enabledKey = "analytics_enabled";
     static constexpr const char* fileName = "analytics.jsonl";
 
-    /// Empty: beside the current stored-settings file, looked up at every event.
+    /// Empty: beside the current world's stored-settings file, looked up at every event.
     explicit LocalAnalyticsSink(std::string file = {});
     void customEvent(std::string_view name, const AnalyticsParameters& parameters) override;
-    /// The file the next event goes to.
+    /// The file the next event goes to (empty: none, the settings are kept in memory).
     std::string file() const;
 
 private:

@@ -255,9 +255,10 @@ int Application::startUp() {
     }
 
     // Stored settings: a headless run never touches the user's own store.
-    if (!options_.settingsFile.empty()) {
-        Settings::useFile(options_.settingsFile);
-    } else if (options_.headless) {
+    std::filesystem::path settingsFile = options_.settingsFile;
+    if (settingsFile.empty() && !options_.headless) {
+        settingsFile = Settings::userFile();
+    } else if (settingsFile.empty()) {
         // A private folder (mkdtemp: fresh name, owner-only), not a guessable name in /tmp. Its
         // name carries the process id, so that a later run can tell a crashed run's folder.
         removeStaleHeadlessFolders();
@@ -265,7 +266,7 @@ int Application::startUp() {
                                fmt::format("tinyband-headless-{}-XXXXXX", ::getpid())).string();
         if (::mkdtemp(pattern.data())) {
             temporarySettings_ = pattern;
-            Settings::useFile(temporarySettings_ / "settings.json");
+            settingsFile = temporarySettings_ / "settings.json";
         } else {
             return refuse("no temporary folder for the settings of a headless run; give --settings FILE");
         }
@@ -275,18 +276,10 @@ int Application::startUp() {
     auto project = loadProjectSettings(options_.projectFile, error);
     if (!project) return refuse(error);
     project_ = std::move(*project);
-    SceneRules rules;
-    rules.tags = project_.tags;
-    rules.layers = project_.layers;
-    rules.sortingLayers = project_.sortingLayers;
-    SceneRules::setDefault(std::move(rules));
 
     if (options_.policyHost) project_.policyHost = *options_.policyHost;
     if (options_.probeUrl) project_.probeUrl = *options_.probeUrl;
     if (options_.probeMarker) project_.probeMarker = *options_.probeMarker;
-    // Headless frames go as fast as they can: a result is waited for, not raced against them.
-    HttpRequest::defaults() =
-        HttpSettings{project_.httpTimeoutSeconds, project_.httpBodyCapBytes, options_.headless};
 
     screenWidth_ = options_.screenWidth ? options_.screenWidth : project_.designWidth;
     screenHeight_ = options_.screenHeight ? options_.screenHeight : project_.designHeight;
@@ -298,7 +291,6 @@ int Application::startUp() {
 
     std::uint32_t seed = options_.seed.value_or(0);
     if (!options_.seed && !options_.headless) seed = std::random_device{}();
-    Random::seed(seed);
 
     AudioSettings audio;
     if (project_.audioPeriodFrames > 0) audio.periodFrames = project_.audioPeriodFrames;
@@ -323,12 +315,19 @@ int Application::startUp() {
 
     StartupClock::mark("display open");
     world_ = std::make_unique<World>();
+    world_->service<RandomGenerator>().seed(seed);
     ServiceOptions services;
     services.display = std::move(display);
     services.audio = options_.headless ? AudioOutput::Loopback : AudioOutput::Device;
     services.audioSettings = audio;
     services.sortingLayers = project_.sortingLayers;
+    services.settingsFile = settingsFile;
+    // Headless frames go as fast as they can: a result is waited for, not raced against them.
+    services.http.timeoutSeconds = project_.httpTimeoutSeconds;
+    services.http.bodyCap = project_.httpBodyCapBytes;
+    services.http.finishBeforeAnswering = options_.headless;
     Services made = addDefaultServices(*world_, std::move(services));
+    world_->addService<ProjectSettings>(project_);
     auto* input = made.input;
     auto* audioSystem = made.audio;
     StartupClock::mark("services ready (audio output open)");
@@ -344,7 +343,7 @@ int Application::startUp() {
         return refuse("--record-audio " + options_.recordAudio.string() + ": cannot record (see the message above)");
 
     world_->scenes().setSceneList(project_.scenes);
-    world_->scenes().setLoader(std::make_shared<SceneFileLoader>());
+    world_->scenes().setLoader(std::make_shared<SceneFileLoader>(sceneRulesOf(project_)));
     world_->scenes().setWaitForBackgroundLoads(options_.headless);
     // The scene manager logs a refused load itself.
     if (!startScene()) return exitBadStart;
@@ -571,7 +570,8 @@ void Application::reportRest(bool resting, double fps, const RestRate* rate) {
     } else if (!rate) {
         Log::info("window: resting at {:.0f} frames a second", fps);
     } else {
-        const std::string why = by == SetBy::Motion       ? fmt::format("the fastest motion on the screen: {:.0f} px/s", speed)
+        const std::string why = by == SetBy::Motion && speed <= 0.0f ? std::string("a slow motion on the screen, a pixel at a time")
+                                : by == SetBy::Motion       ? fmt::format("the fastest motion on the screen: {:.0f} px/s", speed)
                                 : by == SetBy::Fade       ? std::string("a colour fading")
                                 : by == SetBy::Appearance ? std::string("something appearing or changing its picture")
                                                           : std::string("nothing on the screen moves");

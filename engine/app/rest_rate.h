@@ -56,8 +56,14 @@ public:
                 // that step tells its speed.
                 speed = static_cast<float>(std::max(0.0f, change.pixels - 1.0f) / since);
                 const float levels = static_cast<float>(std::max(0.0f, change.levels - 1.0f) / since);
-                need = std::max(speed / limits_.smoothPixels, levels / limits_.smoothLevels);
-                by = need <= 0.0f ? SetBy::Nothing : need == speed / limits_.smoothPixels ? SetBy::Motion : SetBy::Fade;
+                const float motionNeed = speed / limits_.smoothPixels, fadeNeed = levels / limits_.smoothLevels;
+                need = std::max(motionNeed, fadeNeed);
+                // A change that needs nothing beyond the least rate still says what it is: a
+                // slow motion, a slow fade, or a shape drawn otherwise in place (another part
+                // of its picture).
+                by = motionNeed > fadeNeed || (need <= 0.0f && change.pixels > 0.0f) ? SetBy::Motion
+                     : fadeNeed > 0.0f || change.levels > 0.0f                       ? SetBy::Fade
+                                                                                     : SetBy::Appearance;
             }
         }
         while (!recent_.empty() && recent_.front().at < now - limits_.holdSeconds) recent_.pop_front();

@@ -1,8 +1,10 @@
 #include "engine/app/services.h"
 
+#include "engine/analytics/analytics.h"
 #include "engine/core/assert.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/data/settings.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/camera.h"
@@ -20,6 +22,10 @@ Services addDefaultServices(World& world, ServiceOptions options) {
     if (world.findService<RenderLists>()) return s;
     s.renderLists = world.addService<RenderLists>();
     s.renderLists->setSortingLayers(std::move(options.sortingLayers));
+    s.settings = options.settingsFile.empty() ? world.addService<Settings>()
+                                              : world.addService<Settings>(std::move(options.settingsFile));
+    s.analytics = world.addService<Analytics>(); // events beside the stored settings
+    s.http = world.addService<HttpSettings>(options.http);
     world.setScreenSize(options.screenWidth, options.screenHeight);
     if (options.display) world.setScreenSize(options.display->width(), options.display->height());
 

@@ -1,7 +1,8 @@
 #pragma once
 // One place that assembles a world's engine services, in the frame order they need (input,
 // physics, tweens, rendering, UI, audio) with the state every world carries (the render lists:
-// sorting layers, cameras, renderers). The app, the platform demo, the benchmarks and the
+// sorting layers, cameras, renderers; the stored settings, the analytics sink and the HTTP
+// rules; the random generator comes with every world). The app, the platform demo, the benchmarks and the
 // test fixtures all build their worlds with it, so a world is never missing a piece that a
 // component would otherwise have to make up on the spot.
 //
@@ -11,6 +12,7 @@
 //   options.audio = engine::AudioOutput::Loopback;
 //   engine::Services services = engine::addDefaultServices(world, std::move(options));
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,15 +22,18 @@
 
 #include "engine/audio/audio_settings.h"
 #include "engine/audio/audio_system.h"
+#include "engine/net/http_request.h"
 #include "engine/render/display.h"
 
 namespace engine {
 
+class Analytics;
 class ContactRoad;
 class InputSystem;
 class PhysicsSystem;
 class RenderLists;
 class RenderSystem;
+class Settings;
 class TweenSystem;
 class UiSystem;
 class World;
@@ -54,6 +59,11 @@ struct ServiceOptions {
     int screenWidth = 1920, screenHeight = 1080;
     /// The project's sorting layers, back to front (empty: only "Default").
     std::vector<std::string> sortingLayers;
+    /// The stored settings' file; empty: a store kept in memory for the world's life, which
+    /// touches no file (so a test or a tool never reads or writes the user's settings).
+    std::filesystem::path settingsFile;
+    /// What background HTTP requests made without settings of their own use.
+    HttpSettings http;
 };
 
 /// What addDefaultServices added (nullptr for what the options left out).
@@ -66,6 +76,9 @@ struct Services {
     UiSystem* ui = nullptr;
     AudioSystem* audio = nullptr;
     RenderLists* renderLists = nullptr;
+    Settings* settings = nullptr;
+    Analytics* analytics = nullptr;
+    HttpSettings* http = nullptr;
 };
 
 /// Adds the services to a world that has none of them yet (a second assembly of the same

@@ -10,6 +10,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
 
@@ -60,6 +61,8 @@ void giveBackSlotTable(SlotTable* t) {
 World::World() : objectSlots_(takeSlotTable()), scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = currentWorld;
     currentWorld = this;
+    // What the object model itself offers every world.
+    addService<RandomGenerator>();
 }
 
 World::~World() {

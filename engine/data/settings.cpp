@@ -22,9 +22,8 @@
 #include "engine/data/strict_json.h"
 
 namespace engine {
-namespace {
 
-std::filesystem::path defaultFile() {
+std::filesystem::path Settings::userFile() {
     std::filesystem::path dir = ".";
     if (char* pref = SDL_GetPrefPath("Tinyband", "Tinyband")) {
         dir = pref;
@@ -35,10 +34,7 @@ std::filesystem::path defaultFile() {
     return dir / "settings.json";
 }
 
-std::unique_ptr<Settings>& shared() {
-    static std::unique_ptr<Settings> s;
-    return s;
-}
+namespace {
 
 bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -53,16 +49,8 @@ bool writeAll(int fd, const std::string& data) {
 
 } // namespace
 
-Settings& Settings::instance() {
-    auto& s = shared();
-    if (!s) s = std::make_unique<Settings>(defaultFile());
-    return *s;
-}
-
-void Settings::useFile(std::filesystem::path file) { shared() = std::make_unique<Settings>(std::move(file)); }
-
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
-    removeStrayTemporaries();
+    if (!file_.empty()) removeStrayTemporaries();
     reload();
 }
 
@@ -85,6 +73,7 @@ void Settings::reload() {
     kept_.clear();
     corruptOnDisk_ = false;
     leftAlone_ = false;
+    if (file_.empty()) return; // kept in memory: nothing to read
     struct stat st {};
     if (::stat(file_.c_str(), &st) != 0) return; // no file yet: no settings
     if (!S_ISREG(st.st_mode)) {
@@ -184,6 +173,7 @@ bool Settings::keepCorruptAside() {
 }
 
 bool Settings::save() {
+    if (file_.empty()) return true; // kept in memory, as asked
     if (leftAlone_) return false; // reported when read
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);

@@ -13,6 +13,11 @@
 // start from their defaults and last for the run only. A write that fails (a read-only
 // folder, a full disk) leaves the old file as it was and logs one line until a write
 // succeeds again.
+//
+// The store is a service of a world (`world.service<Settings>()`): the app gives its world
+// the store of the user's file (or of --settings, or of a private folder when headless);
+// engine::addDefaultServices gives any other world a store of its own that lasts as long
+// as the world and touches no file, so a test never reads or writes the user's settings.
 
 #include <filesystem>
 #include <map>
@@ -25,12 +30,13 @@ namespace engine {
 
 class Settings {
 public:
-    /// The store the app uses (see useFile); by default settings.json in SDL's per-user
-    /// preference folder for Tinyband.
-    static Settings& instance();
-    /// Points the shared store at another file (tests, --settings).
-    static void useFile(std::filesystem::path file);
+    /// settings.json in SDL's per-user preference folder for Tinyband (the current folder,
+    /// logged, when there is none).
+    static std::filesystem::path userFile();
 
+    /// A store kept in memory only: it starts empty and no write touches a file.
+    Settings() = default;
+    /// The store of `file`, read now.
     explicit Settings(std::filesystem::path file);
 
     bool hasKey(std::string_view key) const;
@@ -39,6 +45,7 @@ public:
     /// written, in which case the value is still kept for this run.
     bool setInt(std::string_view key, int value);
     bool deleteKey(std::string_view key);
+    /// Empty for a store kept in memory only.
     const std::filesystem::path& file() const { return file_; }
     /// Reads the file again (another process may have written it).
     void reload();

@@ -7,19 +7,17 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/core/world.h"
 
 namespace engine {
-
-HttpSettings& HttpRequest::defaults() {
-    static HttpSettings s;
-    return s;
-}
 
 std::string HttpRequest::displayUrl(std::string_view url) {
     return std::string(url.substr(0, url.find_first_of("?#")));
 }
 
-std::shared_ptr<HttpRequest> HttpRequest::get(std::string url) { return get(std::move(url), defaults()); }
+std::shared_ptr<HttpRequest> HttpRequest::get(std::string url) {
+    return get(std::move(url), World::current().service<HttpSettings>());
+}
 
 std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, const HttpSettings& settings) {
     std::shared_ptr<HttpRequest> r(new HttpRequest(std::move(url), settings));

@@ -25,6 +25,8 @@
 
 namespace engine {
 
+/// How a request is bounded and answered. A world holds the ones its requests use when they
+/// are given none (`world.service<HttpSettings>()`, from the project settings).
 struct HttpSettings {
     /// Whole-request time-out in seconds (connecting included).
     double timeoutSeconds = 10.0;
@@ -40,10 +42,7 @@ struct HttpSettings {
 
 class HttpRequest : public AsyncOperation {
 public:
-    /// The settings get() uses when given none (project settings set them at start-up).
-    static HttpSettings& defaults();
-
-    /// Starts a GET of `url` in the background.
+    /// Starts a GET of `url` in the background, with the current world's HttpSettings.
     static std::shared_ptr<HttpRequest> get(std::string url);
     static std::shared_ptr<HttpRequest> get(std::string url, const HttpSettings& settings);
 

@@ -60,6 +60,15 @@ public:
 
     void swap(DrawList& other) noexcept;
 
+    /// Room that a context builds one shape's triangles in before geometry() takes them. It
+    /// stays with its list (a swap leaves it), so building shapes allocates only while the
+    /// largest one so far grows.
+    struct ShapeScratch {
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    ShapeScratch& shapeScratch() { return shapeScratch_; }
+
 private:
     enum class Kind : std::uint8_t { Clip, Clear, Fill, Geometry };
     struct Op {
@@ -80,6 +89,7 @@ private:
     bool recording_ = false;
     bool clipOn_ = false;
     SDL_Rect clip_{};
+    ShapeScratch shapeScratch_;
 };
 
 } // namespace engine

@@ -15,15 +15,6 @@
 
 namespace engine {
 namespace {
-// Reused by every draw, so drawing allocates only while the largest outline so far grows.
-std::vector<SDL_Vertex>& scratchVertices() {
-    static std::vector<SDL_Vertex> v;
-    return v;
-}
-std::vector<int>& scratchIndices() {
-    static std::vector<int> i;
-    return i;
-}
 Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color toSdl(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 } // namespace
@@ -121,8 +112,9 @@ void RenderContext::drawQuad(Texture& texture, const Rect& source, const glm::ve
     if (flipY) std::swap(v0, v1);
     const glm::vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     const float maxPiece = maxTrianglePixels(std::max(texture.width(), texture.height()));
-    std::vector<SDL_Vertex>& vertices = scratchVertices();
-    std::vector<int>& indices = scratchIndices();
+    // The list's own room, reused by every draw into it.
+    std::vector<SDL_Vertex>& vertices = list_.shapeScratch().vertices;
+    std::vector<int>& indices = list_.shapeScratch().indices;
     vertices.clear();
     indices.clear();
     const SDL_Color c = toSdl(color);

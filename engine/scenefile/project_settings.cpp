@@ -124,6 +124,14 @@ std::optional<ProjectSettings> parseProjectSettings(std::string_view text, const
     return s;
 }
 
+SceneRules sceneRulesOf(const ProjectSettings& project) {
+    SceneRules rules;
+    rules.tags = project.tags;
+    rules.layers = project.layers;
+    rules.sortingLayers = project.sortingLayers;
+    return rules;
+}
+
 std::optional<ProjectSettings> loadProjectSettings(const std::string& path, std::string& error) {
     std::filesystem::path file;
     if (std::filesystem::path(path).is_absolute())

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/scene_manager.h"
+#include "engine/scenefile/scene_document.h"
 
 namespace engine {
 
@@ -35,6 +36,10 @@ struct ProjectSettings {
     /// and marker (empty: the probe's own defaults).
     std::string policyHost, probeUrl, probeMarker;
 };
+
+/// The names the project's scene files are checked against (its tags, layers and sorting
+/// layers).
+SceneRules sceneRulesOf(const ProjectSettings& project);
 
 /// Reads and checks the settings file at a resource path ("project.json") or an absolute
 /// path. Every scene of the list must exist. nullopt with one message in `error` otherwise.

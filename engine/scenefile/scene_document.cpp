@@ -137,7 +137,7 @@ private:
             if (const std::string cycle = Template::copyCycle(path); !cycle.empty())
                 fail(fmt::format("{}: template: a template cannot copy itself ({})", where, cycle));
             std::string error;
-            from = Template::load(path, error);
+            from = Template::load(path, error, rules_);
             if (!from) fail(fmt::format("{}: template: {}", where, error));
             const FileObject& root = from->document().objects.front();
             o = root;
@@ -372,7 +372,7 @@ private:
             fail(fmt::format("{}: \"{}\" is not a resource path (relative, no \"..\")", where, path));
         if (kind == Template::resourceKind) {
             std::string error;
-            if (!Template::load(path, error)) fail(fmt::format("{}: {}", where, error));
+            if (!Template::load(path, error, rules_)) fail(fmt::format("{}: {}", where, error));
         } else if (!ResourceKinds::exists(kind, path)) {
             fail(fmt::format("{}: no {} \"{}\"", where, kind.empty() ? "resource" : kind, path));
         } else if (ResourceKinds::Check check = ResourceKinds::check(kind)) {
@@ -498,15 +498,7 @@ private:
     const json* objectsJson_ = nullptr;
 };
 
-SceneRules& defaultRules() {
-    static SceneRules r;
-    return r;
-}
-
 } // namespace
-
-void SceneRules::setDefault(SceneRules rules) { defaultRules() = std::move(rules); }
-const SceneRules& SceneRules::defaults() { return defaultRules(); }
 
 
 namespace {
@@ -521,7 +513,7 @@ std::vector<std::pair<std::string, SceneExpander>>& expanders() {
     return list;
 }
 
-void expand(SceneDocument& doc) {
+void expand(SceneDocument& doc, const SceneRules& rules) {
     std::vector<std::pair<std::string, SceneExpander>> list;
     {
         std::lock_guard lock(expandersMutex());
@@ -533,7 +525,7 @@ void expand(SceneDocument& doc) {
         for (std::size_t i = 0; i < doc.objects.size(); ++i) {
             const auto& components = doc.objects[i].components;
             if (std::any_of(components.begin(), components.end(), [&](const FileComponent& c) { return c.type == type; })) {
-                run(doc, i);
+                run(doc, i, rules);
                 break;
             }
         }
@@ -580,7 +572,7 @@ std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::st
     Parser parser(file, templateFile, rules);
     std::shared_ptr<SceneDocument> doc;
     if (!json_read::readJsonFile(file, error, [&] { doc = parser.parse(text); })) return nullptr;
-    if (!templateFile) expand(*doc);
+    if (!templateFile) expand(*doc, rules);
     return doc;
 }
 

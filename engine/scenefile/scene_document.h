@@ -82,7 +82,9 @@ struct SceneDocument {
     std::vector<FileObject> objects;
 };
 
-/// Project-wide names that scene files are checked against (from the project settings).
+/// Project-wide names that scene files are checked against (from the project settings,
+/// sceneRulesOf in project_settings.h). A world's scene loader (SceneFileLoader) holds the
+/// ones its scenes are read with, and hands them to the templates those scenes name.
 struct SceneRules {
     /// Tags an object may carry; empty: any tag. "Untagged" and "MainCamera" are always allowed.
     std::vector<std::string> tags;
@@ -91,24 +93,20 @@ struct SceneRules {
     /// The project's sorting layers; empty: any name. Fields that name a sorting layer are
     /// checked against them.
     std::vector<std::string> sortingLayers;
-
-    /// The rules used by every scene and template load. Set them once at start-up, before
-    /// the first load (they are read on loader threads without a lock).
-    static void setDefault(SceneRules rules);
-    static const SceneRules& defaults();
 };
 
 /// Reads and checks the text of a scene file (or, with `templateFile`, a template file,
 /// which must hold exactly one root object). On a fault returns nullptr and sets `error` to
 /// one message naming the file and, where they apply, the object, the component and the
-/// field. Thread-safe as long as types are not being registered at the same time.
+/// field. Thread-safe as long as types are not being registered at the same time. The
+/// default rules allow every name.
 std::shared_ptr<SceneDocument> parseSceneDocument(std::string_view text, std::string file, bool templateFile,
-                                                  std::string& error, const SceneRules& rules = SceneRules::defaults());
+                                                  std::string& error, const SceneRules& rules = {});
 
 /// Reads a file and parses it. `path` is a resource path ("scenes/demo.json", found in the
 /// resource roots) or an absolute file path.
 std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool templateFile, std::string& error,
-                                                 const SceneRules& rules = SceneRules::defaults());
+                                                 const SceneRules& rules = {});
 
 /// Extends the documents of scene files as they are read: `expander` runs for every scene
 /// file (not a template) with an object that holds a component of `componentType`, with the
@@ -116,8 +114,9 @@ std::shared_ptr<SceneDocument> readSceneDocument(const std::string& path, bool t
 /// packages in this way, see docs/minigames.md). It reports its own faults (a part it leaves
 /// out); the scene is read either way. One expander per component type: registering again
 /// replaces it. Register at start-up, before the first load; it runs on the loader's thread,
-/// so it only reads files.
-using SceneExpander = std::function<void(SceneDocument& doc, std::size_t object)>;
+/// so it only reads files. `rules` are the ones the scene file was read with, for the parts
+/// it reads.
+using SceneExpander = std::function<void(SceneDocument& doc, std::size_t object, const SceneRules& rules)>;
 void addSceneExpander(std::string componentType, SceneExpander expander);
 
 /// Reads a part of a scene kept in a file of its own: the scene file format with any number of
@@ -125,9 +124,9 @@ void addSceneExpander(std::string componentType, SceneExpander expander);
 /// name in place of an id (`{"object": "Voice"}`, `"target": "Game"`; the name must be that of
 /// exactly one object of the scene). Ids are the part's own. Put it in with insertScenePart().
 std::shared_ptr<SceneDocument> parseScenePart(std::string_view text, std::string file, const SceneDocument& scene,
-                                              std::string& error, const SceneRules& rules = SceneRules::defaults());
+                                              std::string& error, const SceneRules& rules = {});
 std::shared_ptr<SceneDocument> readScenePart(const std::string& path, const SceneDocument& scene, std::string& error,
-                                             const SceneRules& rules = SceneRules::defaults());
+                                             const SceneRules& rules = {});
 
 /// Which of a part's roots go under the parent it is put in with.
 enum class PartRoots { First, All };

@@ -12,7 +12,7 @@ std::shared_ptr<void> SceneFileLoader::prepare(const SceneInfo& scene, std::stri
         error = "scene \"" + scene.name + "\" has no scene file";
         return nullptr;
     }
-    auto doc = readSceneDocument(scene.path, false, error);
+    auto doc = readSceneDocument(scene.path, false, error, rules_);
     StartupClock::mark("scene file read and parsed");
     return doc;
 }

@@ -34,7 +34,7 @@ std::shared_ptr<Template> Template::load(std::string_view path) {
     return t;
 }
 
-std::shared_ptr<Template> Template::load(std::string_view path, std::string& error) {
+std::shared_ptr<Template> Template::load(std::string_view path, std::string& error, const SceneRules& rules) {
     auto& c = cache();
     if (auto t = c.find(path)) return t;
     const std::string key(path);
@@ -50,7 +50,7 @@ std::shared_ptr<Template> Template::load(std::string_view path, std::string& err
         return std::make_shared<Template>(key, std::make_shared<SceneDocument>());
     }
     reading.push_back(key);
-    auto doc = readSceneDocument(key + ".json", true, error);
+    auto doc = readSceneDocument(key + ".json", true, error, rules);
     reading.pop_back();
     if (!doc) return nullptr;
     return c.keep(key, std::make_shared<Template>(key, std::move(doc)));

@@ -2,7 +2,8 @@
 // Templates: files under assets/templates/ in the scene format, holding one root object
 // with its children. A field of type std::shared_ptr<Template> references one (resource
 // kind "template"); code loads one with Template::load and makes copies with instantiate.
-// Loaded templates are checked once and cached by path for the rest of the run.
+// Loaded templates are checked once and cached by path for the rest of the run: against
+// the scene rules of the scene file that names one first (its world's, see SceneRules).
 
 #include <memory>
 #include <string>
@@ -23,9 +24,10 @@ public:
     /// The template at a resource path without extension ("templates/bubble"), read and
     /// checked on first use. nullptr (logged) when it is missing or faulty.
     static std::shared_ptr<Template> load(std::string_view path);
-    /// As load, but reports the fault in `error` instead of logging it. Thread-safe (scene
-    /// loaders check templates from their worker thread).
-    static std::shared_ptr<Template> load(std::string_view path, std::string& error);
+    /// As load, but reports the fault in `error` instead of logging it, and checks a template
+    /// read now against `rules`. Thread-safe (scene loaders check templates from their worker
+    /// thread).
+    static std::shared_ptr<Template> load(std::string_view path, std::string& error, const SceneRules& rules = {});
     /// When a copy of the template at `path` would be made while that template is itself
     /// being read on this thread (it copies itself, directly or through other templates), the
     /// chain of templates that leads back to it ("templates/a -> templates/b -> templates/a");

@@ -1,11 +1,12 @@
 #include "src/analytics/analytics_sequence.h"
 
 #include "engine/analytics/analytics.h"
+#include "engine/core/world.h"
 #include "engine/data/settings.h"
 
 AnalyticsSequence::AnalyticsSequence(std::string eventName, std::string key)
     : eventName_(std::move(eventName)), key_(std::move(key)) {
-    state_ = static_cast<std::int16_t>(engine::Settings::instance().getInt(key_, -1));
+    state_ = static_cast<std::int16_t>(engine::World::current().service<engine::Settings>().getInt(key_, -1));
 }
 
 void AnalyticsSequence::setEvents(std::vector<std::string> events) { events_ = std::move(events); }
@@ -13,7 +14,7 @@ void AnalyticsSequence::setEvents(std::vector<std::string> events) { events_ = s
 void AnalyticsSequence::saveNextEvent(short i) {
     if (i != state_ + 1 || i < 0 || static_cast<std::size_t>(i) >= events_.size()) return;
     engine::Analytics::customEvent(eventName_, {{key_, events_[static_cast<std::size_t>(i)]}});
-    engine::Settings::instance().setInt(key_, i);
+    engine::World::current().service<engine::Settings>().setInt(key_, i);
     state_ = i;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/data/settings.h"
 #include "src/analytics/analytics_sequence.h"
 
@@ -13,7 +14,7 @@ void report(std::string_view step) {
     // Most reports are of a step already passed (every note played reports "first_note"):
     // only the next step of the stored progress goes on, read without making the funnel.
     static constexpr const char* steps[] = {introSeen, firstNote, firstSong, grownUpsCorner};
-    const int next = static_cast<std::int16_t>(engine::Settings::instance().getInt(key, -1)) + 1;
+    const int next = static_cast<std::int16_t>(engine::World::current().service<engine::Settings>().getInt(key, -1)) + 1;
     if (next < 0 || next >= static_cast<int>(std::size(steps)) || step != steps[next]) return;
     // Made afresh at each report that goes on: the progress is read from the stored settings
     // as they are now.

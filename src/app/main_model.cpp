@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
-#include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/data/resources.h"
 #include "engine/net/http_request.h"
+#include "engine/scenefile/project_settings.h"
 #include "engine/text/label.h"
 #include "engine/text/plain_text.h"
 #include "src/app/policy_scroll.h"
@@ -25,6 +26,11 @@ std::optional<std::string>& hostOverride() {
     return host;
 }
 
+// The project the app runs (the app's world holds it); none in a world a test assembles.
+const engine::ProjectSettings* runningProject() {
+    engine::World* world = engine::World::currentOrNull();
+    return world ? world->findService<engine::ProjectSettings>() : nullptr;
+}
 } // namespace
 
 void MainModel::registerType() {
@@ -38,8 +44,8 @@ void MainModel::registerType() {
 
 std::string MainModel::policyHost() {
     if (hostOverride()) return *hostOverride();
-    if (engine::Application* app = engine::Application::current()) return app->project().policyHost;
-    return {};
+    const engine::ProjectSettings* project = runningProject();
+    return project ? project->policyHost : std::string();
 }
 
 void MainModel::setPolicyHost(std::optional<std::string> host) { hostOverride() = std::move(host); }
@@ -51,10 +57,8 @@ void MainModel::awake() {
 }
 
 void MainModel::Init() {
-    if (engine::Application* app = engine::Application::current()) {
-        const auto& project = app->project();
-        Helpers::Tools::setProbe(project.probeUrl, project.probeMarker);
-    }
+    if (const engine::ProjectSettings* project = runningProject())
+        Helpers::Tools::setProbe(project->probeUrl, project->probeMarker);
     Model::MultilanguageManager::Init();
     Model::MultilanguageSounds::Init();
     Model::MultilanguageStrings::Init();

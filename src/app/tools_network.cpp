@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/net/http_request.h"
 #include "src/app/tools.h"
 
@@ -50,7 +51,7 @@ const std::string& Tools::probeMarker() { return settings().marker; }
 std::shared_ptr<engine::HttpRequest> Tools::probeInBackground(const std::string& url) {
     // Headless runs read results at a fixed frame (the engine's defaults say so); elsewhere
     // the frames go on while the probe waits.
-    return startProbe(url, engine::HttpRequest::defaults().finishBeforeAnswering);
+    return startProbe(url, engine::World::current().service<engine::HttpSettings>().finishBeforeAnswering);
 }
 
 bool Tools::probeAnswer(const engine::HttpRequest& probe) {

@@ -56,7 +56,7 @@ void MusicManager::awake() {
     }
     defaultTrack_ = s->clip;
     s->loop = true;
-    const bool on = engine::Settings::instance().getInt(kSettingKey, 1) == 1;
+    const bool on = gameObject().world().service<engine::Settings>().getInt(kSettingKey, 1) == 1;
     // The source's own play-on-creation starts it when it is enabled (now or when the scene's
     // enable steps run); disabled, it stays silent.
     if (s->playOnAwake && on && !s->isPlaying()) startSource(0.0f);
@@ -150,7 +150,7 @@ void MusicManager::mute(bool active) {
 }
 
 void MusicManager::enabled(bool isEnabled) {
-    engine::Settings::instance().setInt(kSettingKey, isEnabled ? 1 : 0);
+    gameObject().world().service<engine::Settings>().setInt(kSettingKey, isEnabled ? 1 : 0);
     engine::AudioSource* s = sound_.get();
     if (engine::Trace::enabled())
         engine::Trace::emit("music.enabled", {{"object", std::string_view(name())}, {"enabled", isEnabled}});

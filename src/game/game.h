@@ -1,5 +1,7 @@
 #pragma once
 // The game selector: each direct child of its object is one minigame with a controller.
+// On the game screen those children come from the minigame packages, put in at their
+// manifests' order as the scene file is read (minigame_packages.h, docs/minigames.md).
 // Before its first frame it collects the controllers (by child position) and starts
 // minigame 0; selectGame switches: the running minigame exits, the new one initialises.
 //

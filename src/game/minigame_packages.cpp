@@ -187,7 +187,8 @@ SceneDocument placeholder(const std::string& name) {
     return part;
 }
 
-void addButtons(SceneDocument& doc, std::size_t game, const std::vector<Package>& packages) {
+void addButtons(SceneDocument& doc, std::size_t game, const std::vector<Package>& packages,
+                const engine::SceneRules& rules) {
     const std::vector<std::size_t> children = childrenOf(doc, game);
     if (children.empty()) return;
     const std::size_t home = children[static_cast<std::size_t>(Game::MINIGAME_MAIN)];
@@ -199,7 +200,7 @@ void addButtons(SceneDocument& doc, std::size_t game, const std::vector<Package>
         // Each button is checked on its own first, so that one that cannot be made (its
         // picture is missing) costs only its own minigame its button.
         std::string error;
-        if (engine::parseScenePart(buttonsText({&p}, gameName), p.manifest, doc, error))
+        if (engine::parseScenePart(buttonsText({&p}, gameName), p.manifest, doc, error, rules))
             buttons.push_back(&p);
         else
             engine::Log::error("{}; it gets no home button", error);
@@ -215,7 +216,7 @@ void addButtons(SceneDocument& doc, std::size_t game, const std::vector<Package>
     }
     if (buttons.empty()) return;
     std::string error;
-    auto part = engine::parseScenePart(buttonsText(buttons, gameName), "the home screen's buttons", doc, error);
+    auto part = engine::parseScenePart(buttonsText(buttons, gameName), "the home screen's buttons", doc, error, rules);
     if (part && engine::insertScenePart(doc, subtreeEnd(doc, home), std::move(*part), static_cast<int>(home),
                                         engine::PartRoots::All, error))
         return;
@@ -240,7 +241,7 @@ std::vector<glm::vec2> homeButtonPositions(int count) {
     return out;
 }
 
-void addMinigamePackages(SceneDocument& doc, std::size_t game) {
+void addMinigamePackages(SceneDocument& doc, std::size_t game, const engine::SceneRules& rules) {
     std::string error;
     const std::vector<std::string> names = readList(error);
     if (!error.empty()) {
@@ -295,7 +296,7 @@ void addMinigamePackages(SceneDocument& doc, std::size_t game) {
             // are positions in it.
             Package& p = *it->second;
             error.clear();
-            p.part = engine::readScenePart("minigames/" + p.name + "/template.json", doc, error);
+            p.part = engine::readScenePart("minigames/" + p.name + "/template.json", doc, error, rules);
             if (p.part && insert(at, *p.part)) continue;
             engine::Log::error("{} (the template of {}); the game screen is made without it", error, p.manifest);
             p.part.reset();
@@ -305,7 +306,7 @@ void addMinigamePackages(SceneDocument& doc, std::size_t game) {
         if (!insert(at, placeholder(fmt::format("(no minigame {})", k))))
             engine::Log::error("{}: {}", doc.file, error);
     }
-    addButtons(doc, game, packages);
+    addButtons(doc, game, packages, rules);
 }
 
 void registerMinigamePackages() { engine::addSceneExpander("Game", addMinigamePackages); }

@@ -14,6 +14,7 @@
 
 namespace engine {
 struct SceneDocument;
+struct SceneRules;
 }
 
 /// The list of packages the build writes (resource path).
@@ -27,8 +28,9 @@ std::vector<glm::vec2> homeButtonPositions(int count);
 /// The most buttons the home screen lays out.
 inline constexpr int kMaxHomeButtons = 6;
 
-/// Puts the packages into `doc`, whose object at `gameObject` holds the Game component.
-void addMinigamePackages(engine::SceneDocument& doc, std::size_t gameObject);
+/// Puts the packages into `doc`, whose object at `gameObject` holds the Game component; their
+/// parts are read with the scene's `rules`.
+void addMinigamePackages(engine::SceneDocument& doc, std::size_t gameObject, const engine::SceneRules& rules);
 
 /// Registers addMinigamePackages() to run for every scene file with a Game object.
 void registerMinigamePackages();

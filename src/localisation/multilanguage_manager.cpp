@@ -73,7 +73,7 @@ void MultilanguageManager::onDestroy() {
 }
 
 void MultilanguageManager::loadLenguagePreference() {
-    engine::Settings& settings = engine::Settings::instance();
+    engine::Settings& settings = gameObject().world().service<engine::Settings>();
     if (settings.hasKey(LANG_KEY)) {
         LANG = settings.getInt(LANG_KEY);
         return;
@@ -180,7 +180,7 @@ void MultilanguageManager::changeLanguage(int lang) {
     if (!data.empty() && (lang < 0 || lang >= static_cast<int>(data.size())))
         throw std::out_of_range(
             fmt::format("MultilanguageManager: no catalogue language {} ({} languages)", lang, data.size()));
-    engine::Settings::instance().setInt(LANG_KEY, lang);
+    gameObject().world().service<engine::Settings>().setInt(LANG_KEY, lang);
     LANG = lang;
     // Labels destroyed since they registered read as empty; drop them on the way.
     std::erase_if(multilanguageTexts, [](const engine::Handle<MultilanguageText>& r) { return !r; });

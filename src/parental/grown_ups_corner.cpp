@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/data/settings.h"
 #include "engine/ui/image.h"
 #include "src/analytics/first_visit.h"
@@ -32,7 +33,7 @@ bool GrownUpsCorner::busy() const {
 }
 
 void GrownUpsCorner::start() {
-    const engine::Settings& settings = engine::Settings::instance();
+    const engine::Settings& settings = gameObject().world().service<engine::Settings>();
     Model::ParentalControl* g = gate.get();
     if (!g || !settings.hasKey(SECRET_CODE_KEY)) return;
     const int code = settings.getInt(SECRET_CODE_KEY);

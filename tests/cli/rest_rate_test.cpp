@@ -52,6 +52,7 @@ TEST(RestRateTest, TheRateFollowsTheFastestMotionSoThatItsStepsStaySmall) {
         EXPECT_GE(rate.fps(), c.lo);
         EXPECT_LE(rate.fps(), c.hi);
         EXPECT_GE(rate.fps(), lastFps) << "a faster motion never gets a slower rate";
+        EXPECT_EQ(rate.setBy(), c.speed > 0.0f ? RestRate::SetBy::Motion : RestRate::SetBy::Nothing);
         lastFps = rate.fps();
         if (c.speed < 600.0f) {
             EXPECT_LE(step, 2.0f + 1.0f) << "steps of the smooth size (and the pixel rounding)";

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks scene or template, so both share one corpus.
     const bool templateFile = size > 0 && (data[0] & 1);
     std::string error;
-    auto doc = engine::parseSceneDocument(fuzz::text(data, size), "fuzz.json", templateFile, error);
+    auto doc = engine::parseSceneDocument(fuzz::text(data, size), "fuzz.json", templateFile, error, fuzz::rules());
     if (!doc) return 0;
     engine::World world;
     engine::buildSceneDocument(world, *doc, nullptr, error);

@@ -5,12 +5,17 @@
 #include "engine/app/register_engine.h"
 #include "engine/core/log.h"
 #include "engine/data/resources.h"
-#include "engine/render/sorting_layers.h"
 #include "engine/scenefile/project_settings.h"
 #include "engine/scenefile/scene_document.h"
 #include "src/register.h"
 
 namespace fuzz {
+
+namespace {
+engine::SceneRules projectRules;
+} // namespace
+
+const engine::SceneRules& rules() { return projectRules; }
 
 void setUp() {
     static const bool done = [] {
@@ -19,13 +24,7 @@ void setUp() {
         engine::registerEngineTypes();
         registerSystemTypes();
         std::string error;
-        if (auto project = engine::loadProjectSettings("project.json", error)) {
-            engine::SortingLayers::set(project->sortingLayers);
-            engine::SceneRules rules;
-            rules.tags = project->tags;
-            rules.layers = project->layers;
-            engine::SceneRules::setDefault(std::move(rules));
-        }
+        if (auto project = engine::loadProjectSettings("project.json", error)) projectRules = engine::sceneRulesOf(*project);
         return true;
     }();
     (void)done;

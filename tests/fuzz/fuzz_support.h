@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/scenefile/scene_document.h"
+
 namespace fuzz {
 
 /// Once per process; cheap afterwards.
 void setUp();
+/// The project's scene rules (read by setUp).
+const engine::SceneRules& rules();
 
 inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};

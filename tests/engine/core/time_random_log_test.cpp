@@ -25,6 +25,7 @@ TEST(TimeTest, GameTimeIsScaledFrameTimeIsNot) {
 }
 
 TEST(RandomTest, RangesAndSeeding) {
+    World world;
     Random::seed(123);
     std::vector<int> first;
     for (int i = 0; i < 20; ++i) first.push_back(Random::range(0, 1000));
@@ -45,6 +46,34 @@ TEST(RandomTest, RangesAndSeeding) {
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(Random::range(5, 5), 5);
 }
+
+// The generator is the world's: a new world starts from the same sequence whatever the one
+// before it drew or was seeded with, and a world made meanwhile does not move another's.
+TEST(RandomTest, EveryWorldDrawsItsOwnSequence) {
+    auto draw = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 8; ++i) v.push_back(Random::range(0, 1000000));
+        return v;
+    };
+    std::vector<int> first;
+    {
+        World a;
+        first = draw();
+        Random::seed(99);
+    }
+    World b;
+    EXPECT_EQ(draw(), first);
+    {
+        World inner;
+        Random::seed(5);
+        draw();
+    }
+    RandomGenerator reference;
+    for (int i = 0; i < 8; ++i) reference.range(0, 1000000);
+    EXPECT_EQ(Random::range(0, 1000000), reference.range(0, 1000000)) << "b goes on where it was";
+}
+
+TEST(RandomTest, WithoutAWorldThereIsNoGenerator) { EXPECT_THROW(Random::value(), std::logic_error); }
 
 TEST(LogTest, CaptureSeesLevelsAndText) {
     LogCapture log(true);

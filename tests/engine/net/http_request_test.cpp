@@ -112,12 +112,36 @@ TEST_F(HttpRequestTest, AStallingServerIsCutAtTheTimeOutWithoutBlockingTheCaller
 
 TEST_F(HttpRequestTest, DroppingARequestInFlightCancelsIt) {
     const auto before = std::chrono::steady_clock::now();
-    { auto r = HttpRequest::get(server.url("/stall")); }
+    { auto r = HttpRequest::get(server.url("/stall"), HttpSettings{}); }
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 3.0);
+}
+
+// A request made without settings of its own takes its world's (the project's rules in the
+// app); a world without them is told so, naming them.
+TEST_F(HttpRequestTest, ARequestWithoutSettingsFollowsItsWorlds) {
+    engine::World world;
+    EXPECT_THROW(
+        {
+            try {
+                HttpRequest::get(server.url("/ok"));
+            } catch (const std::logic_error& e) {
+                EXPECT_NE(std::string(e.what()).find("this world has no engine::HttpSettings"), std::string::npos)
+                    << e.what();
+                throw;
+            }
+        },
+        std::logic_error);
+    world.addService<HttpSettings>()->bodyCap = 4;
+    auto r = HttpRequest::get(server.url("/ok"));
+    wait(r);
+    ASSERT_TRUE(r->isDone());
+    EXPECT_EQ(r->error().rfind("body larger than 4 bytes", 0), 0u) << r->error();
+    EXPECT_EQ(r->body(), "hell");
 }
 
 TEST_F(HttpRequestTest, TraceShowsTheAddressWithoutItsQuery) {
     engine::World world; // the trace belongs to the current world
+    world.addService<HttpSettings>();
     std::vector<std::string> lines;
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         std::string line(event);

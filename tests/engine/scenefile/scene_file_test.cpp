@@ -126,12 +126,11 @@ TEST_F(SceneFileTest, LayersAndTagsAreCheckedAgainstTheProjectsNames) {
     SceneRules rules;
     rules.tags = {"Key"};
     rules.layers = {"Default", "", "Strings"};
-    SceneRules::setDefault(rules);
+    world.scenes().setLoader(std::make_shared<SceneFileLoader>(rules));
     EXPECT_TRUE(load(R"({"format": 1, "objects": [{"id": 1, "name": "k", "tag": "Key", "layer": "Strings"}]})"));
     EXPECT_EQ(object("k")->layer(), 2);
     EXPECT_FALSE(load(R"({"format": 1, "objects": [{"id": 1, "name": "k", "tag": "Kye"}]})"));
     EXPECT_EQ(world.scenes().lastError(), R"(scenes/test.json: object "k": tag "Kye" is not in the project's tags)");
-    SceneRules::setDefault({});
 }
 
 TEST_F(SceneFileTest, EditorWiredEventsCallTheirTargetsInOrder) {

@@ -54,14 +54,15 @@ protected:
         dir = fs::temp_directory_path() / ("tb_analytics_test_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        engine::Settings::useFile(dir / "settings.json");
-        engine::Analytics::setSink(std::make_unique<Recorder>(sent));
+        world = std::make_unique<engine::World>();
+        world->addService<engine::Settings>(dir / "settings.json");
+        analytics = world->addService<engine::Analytics>(std::make_unique<Recorder>(sent));
     }
     void TearDown() override {
-        engine::Analytics::setSink(nullptr);
-        engine::Settings::useFile(fs::temp_directory_path() / "tb_analytics_unused.json");
+        world.reset();
         fs::remove_all(dir);
     }
+    engine::Settings& settings() { return world->service<engine::Settings>(); }
     /// The steps sent so far, as the values of the one parameter `key`.
     std::vector<std::string> steps(const std::string& key = "funnel") const {
         std::vector<std::string> out;
@@ -79,6 +80,8 @@ protected:
 
     fs::path dir;
     std::vector<Sent> sent;
+    std::unique_ptr<engine::World> world; // the settings, the analytics service and the trace sink are its
+    engine::Analytics* analytics = nullptr;
 };
 
 using Steps = std::vector<std::string>;
@@ -90,7 +93,7 @@ TEST_F(AnalyticsTest, StepsAreSentOnceAndOnlyInOrderAndResumedByTheNextLaunch) {
         s.saveNextEvent(std::string("B"));
         EXPECT_TRUE(sent.empty());
         s.saveNextEvent(std::string("A"));
-        EXPECT_EQ(engine::Settings::instance().getInt("funnel", -9), 0);
+        EXPECT_EQ(settings().getInt("funnel", -9), 0);
         s.saveNextEvent(std::string("A"));
         s.saveNextEvent(std::string("Z"));
         s.saveNextEvent(std::string("B"));
@@ -105,14 +108,14 @@ TEST_F(AnalyticsTest, StepsAreSentOnceAndOnlyInOrderAndResumedByTheNextLaunch) {
     again.saveNextEvent(std::string("B"));
     again.saveNextEvent(static_cast<short>(2));
     EXPECT_EQ(steps(), (Steps{"A", "B", "C"}));
-    EXPECT_EQ(engine::Settings::instance().getInt("funnel"), 2);
+    EXPECT_EQ(settings().getInt("funnel"), 2);
 }
 
 TEST_F(AnalyticsTest, RepeatedNamesIndexesBeyondTheListAndStoredOddities) {
     AnalyticsSequence twice = funnel({"A", "A"});
     twice.saveNextEvent(std::string("A"));
     EXPECT_EQ(steps(), (Steps{"A", "A"}));
-    EXPECT_EQ(engine::Settings::instance().getInt("funnel"), 1);
+    EXPECT_EQ(settings().getInt("funnel"), 1);
 
     sent.clear();
     struct Case {
@@ -120,7 +123,7 @@ TEST_F(AnalyticsTest, RepeatedNamesIndexesBeyondTheListAndStoredOddities) {
         short report;
     } cases[] = {{4, 5}, {2, 3}, {-3, -2}, {70000, 1}};
     for (const Case& c : cases) {
-        engine::Settings::instance().setInt("funnel", c.stored);
+        settings().setInt("funnel", c.stored);
         AnalyticsSequence s = funnel({"A", "B", "C"});
         s.saveNextEvent(c.report);
         s.saveNextEvent(std::string("A"));
@@ -130,9 +133,8 @@ TEST_F(AnalyticsTest, RepeatedNamesIndexesBeyondTheListAndStoredOddities) {
 
 TEST_F(AnalyticsTest, TheLocalSinkWritesOneLinePerEventUnlessSwitchedOff) {
     const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
-    engine::Analytics::setSink(nullptr); // the shipped sink, beside the settings file
+    analytics->setSink(nullptr); // the shipped sink, beside the settings file
     std::vector<std::string> traced;
-    engine::World world; // the trace sink is a world's
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         if (event != "analytics.event") return;
         std::string line;
@@ -142,7 +144,7 @@ TEST_F(AnalyticsTest, TheLocalSinkWritesOneLinePerEventUnlessSwitchedOff) {
     });
     engine::Analytics::customEvent("first_visit", {{"first_visit_step", "intro_seen"}});
     engine::Analytics::customEvent("first_visit", {{"first_visit_step", "first_note"}});
-    engine::Settings::instance().setInt(engine::LocalAnalyticsSink::enabledKey, 0);
+    settings().setInt(engine::LocalAnalyticsSink::enabledKey, 0);
     engine::Analytics::customEvent("first_visit", {{"first_visit_step", "first_song"}});
     engine::Trace::setSink({});
 
@@ -168,7 +170,6 @@ TEST_F(AnalyticsTest, TheLocalSinkWritesOneLinePerEventUnlessSwitchedOff) {
 template <class F>
 std::vector<bool> storedFlags(F f) {
     std::vector<bool> stored;
-    engine::World world; // the trace sink is a world's
     engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
         if (event != "analytics.event") return;
         for (const auto& field : fields)
@@ -183,7 +184,7 @@ std::vector<bool> storedFlags(F f) {
 // logged line and the trace says so; nothing waits for a reader.
 TEST_F(AnalyticsTest, AnEventThatCannotBeWrittenIsReportedOnceAndTracedAsNotStored) {
     const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
-    engine::Analytics::setSink(nullptr);
+    analytics->setSink(nullptr);
     auto fifo = [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
     auto folder = [&] { fs::create_directories(file); };
     auto full = [&] {
@@ -198,7 +199,7 @@ TEST_F(AnalyticsTest, AnEventThatCannotBeWrittenIsReportedOnceAndTracedAsNotStor
     const std::pair<const char*, std::function<void()>> cases[] = {{"fifo", fifo}, {"folder", folder}, {"full", full}};
     for (const auto& [what, make] : cases) {
         fs::remove_all(file);
-        engine::Analytics::setSink(nullptr);
+        analytics->setSink(nullptr);
         make();
         engine::LogCapture log;
         const std::vector<bool> stored = storedFlags([] {
@@ -223,7 +224,7 @@ TEST_F(AnalyticsTest, AnEventThatCannotBeWrittenIsReportedOnceAndTracedAsNotStor
 // starts on a line of its own, so every whole record still reads.
 TEST_F(AnalyticsTest, ARecordAfterAnUnfinishedLineStartsANewLine) {
     const fs::path file = dir / engine::LocalAnalyticsSink::fileName;
-    engine::Analytics::setSink(nullptr);
+    analytics->setSink(nullptr);
     std::ofstream(file) << R"({"time": "2026-12-24T10:00:00Z", "event": "first_vi)";
     engine::Analytics::customEvent("first_visit", {{"first_visit_step", "intro_seen"}});
     std::ifstream in(file);
@@ -234,19 +235,18 @@ TEST_F(AnalyticsTest, ARecordAfterAnUnfinishedLineStartsANewLine) {
 }
 
 TEST_F(AnalyticsTest, TheSceneComponentReportsAtItsNextUpdateOrAtTheStart) {
-    engine::World world;
-    auto* intro = world.createObject("intro")->addComponent<AnalyticsStep>();
+    auto* intro = world->createObject("intro")->addComponent<AnalyticsStep>();
     intro->step = FirstVisit::introSeen;
     intro->reportOnStart = true;
-    auto* note = world.createObject("note")->addComponent<AnalyticsStep>();
+    auto* note = world->createObject("note")->addComponent<AnalyticsStep>();
     note->step = FirstVisit::firstNote;
     note->report(); // too early: the intro has not been reported yet ... until this frame's updates
-    world.step(1.0 / 60.0);
+    world->step(1.0 / 60.0);
     EXPECT_EQ(steps(FirstVisit::key), (Steps{"intro_seen", "first_note"}));
     EXPECT_EQ(sent[0].name, FirstVisit::eventName);
     note->report();
     FirstVisit::report(FirstVisit::grownUpsCorner); // out of order
-    world.step(1.0 / 60.0);
+    world->step(1.0 / 60.0);
     EXPECT_EQ(sent.size(), 2u);
     note->report(); // marks only: nothing is sent within the call
     FirstVisit::report(FirstVisit::firstSong);

@@ -35,15 +35,17 @@ namespace {
 constexpr const char* kMarker = "tinyband-probe-marker";
 constexpr const char* kPolicy = "Tinyband privacy policy\nWe keep three numbers on this device.";
 
-/// A world on the real assets, with a private settings file and the device in English.
+/// A world on the real assets, with a private settings file, the HTTP rules of a world
+/// assembled without project settings and the device in English.
 class AppWorld {
 public:
     AppWorld() : roots_(engine::Resources::roots()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tb-app-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
-        engine::Settings::useFile(dir_ / "settings.json");
         engine::Resources::setRoots({TB_ASSETS_BUILD_DIR, TB_ASSETS_SOURCE_DIR});
         world.addSystem<engine::InputSystem>()->setDeviceLanguageOverride(engine::DeviceLanguage::english);
+        world.addService<engine::Settings>(dir_ / "settings.json");
+        http = world.addService<engine::HttpSettings>();
     }
     ~AppWorld() {
         engine::Resources::setRoots(roots_);
@@ -56,6 +58,7 @@ public:
         return n;
     }
     engine::World world;
+    engine::HttpSettings* http = nullptr;
 
 private:
     std::vector<std::filesystem::path> roots_;
@@ -129,7 +132,6 @@ protected:
         ASSERT_TRUE(server.start());
         Tools::setProbe(server.url("/probe"), kMarker);
         Tools::setProbeTimeout(2.0);
-        engine::HttpRequest::defaults() = engine::HttpSettings{};
 
         model = w.world.createObject("MainModel")->addComponent<MainModel>();
         policyPanel = w.world.createObject("PolicyPanel");
@@ -147,7 +149,6 @@ protected:
         MainModel::setPolicyHost(std::nullopt);
         Tools::setProbe(Tools::defaultProbeUrl, Tools::defaultProbeMarker);
         Tools::setProbeTimeout(Tools::defaultProbeTimeout);
-        engine::HttpRequest::defaults() = engine::HttpSettings{};
     }
 
     /// Steps frames (sleeping a little between them, as a display would) until a panel
@@ -177,8 +178,8 @@ protected:
 };
 
 TEST_F(PolicyViewerTest, ThePolicyPanelShowsTheBodyOrErrorForEveryFailure) {
-    engine::HttpRequest::defaults().bodyCap = 1024;
-    engine::HttpRequest::defaults().timeoutSeconds = 0.5;
+    w.http->bodyCap = 1024;
+    w.http->timeoutSeconds = 0.5;
     const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
     struct Case {
         std::string host;
@@ -306,7 +307,7 @@ TEST(MainModelVersion, TheVersionIsTheLineThatStartsWithVersion) {
 }
 
 TEST_F(PolicyViewerTest, TwoOpensRunTwoRequestsAndTheLastToFinishIsShown) {
-    engine::HttpRequest::defaults().timeoutSeconds = 0.6;
+    w.http->timeoutSeconds = 0.6;
     MainModel::setPolicyHost(server.url("/stall"));
     model->openPrivatePolicy();
     MainModel::setPolicyHost(server.url("/ok"));

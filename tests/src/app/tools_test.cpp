@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/world.h"
 #include "src/app/tools.h"
 
 using Helpers::Tools;
@@ -76,6 +77,7 @@ TEST(ToolsNumbers, ConsecutiveNumbersExcludeTheEnd) {
 }
 
 TEST(ToolsNumbers, ShuffleIsASeededPermutation) {
+    engine::World world; // the generator is the world's
     std::vector<int> empty, one{7};
     Tools::ShuffleNumbers(empty);
     Tools::ShuffleNumbers(one);

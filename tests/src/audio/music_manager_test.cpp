@@ -42,11 +42,11 @@ TEST_F(MusicManagerTest, FirstStartIsOnAndTheSwitchSurvivesARestart) {
     EXPECT_TRUE(m->isEnabled());
     EXPECT_TRUE(source(m)->loop);
     EXPECT_TRUE(source(m)->isPlaying());
-    EXPECT_FALSE(engine::Settings::instance().hasKey(MusicManager::kSettingKey)); // read, not written
+    EXPECT_FALSE(settings().hasKey(MusicManager::kSettingKey)); // read, not written
 
     m->enabled(false);
     EXPECT_FALSE(source(m)->isPlaying());
-    EXPECT_EQ(engine::Settings::instance().getInt(MusicManager::kSettingKey), 0);
+    EXPECT_EQ(settings().getInt(MusicManager::kSettingKey), 0);
 
     makeWorld(); // a restart: a new process reads the same stored settings
     EXPECT_FALSE(MusicManager::instance) << "the old world's manager is gone with it";
@@ -60,7 +60,7 @@ TEST_F(MusicManagerTest, FirstStartIsOnAndTheSwitchSurvivesARestart) {
     testing_support::TraceRecorder trace;
     m->enabled(true);
     EXPECT_TRUE(source(m)->isPlaying()) << "switching on starts it at once";
-    EXPECT_EQ(engine::Settings::instance().getInt(MusicManager::kSettingKey), 1);
+    EXPECT_EQ(settings().getInt(MusicManager::kSettingKey), 1);
     ASSERT_EQ(trace.of("music.enabled").size(), 1u);
     EXPECT_EQ(trace.of("music.enabled")[0]["enabled"], "true");
     EXPECT_EQ(trace.of("music.play").size(), 1u);
@@ -68,7 +68,7 @@ TEST_F(MusicManagerTest, FirstStartIsOnAndTheSwitchSurvivesARestart) {
 
 TEST_F(MusicManagerTest, AnyStoredValueButOneIsOff) {
     for (int stored : {0, 2, -1}) {
-        engine::Settings::instance().setInt(MusicManager::kSettingKey, stored);
+        settings().setInt(MusicManager::kSettingKey, stored);
         makeWorld();
         MusicManager* m = music();
         step();
@@ -213,7 +213,7 @@ TEST_F(MusicManagerTest, TheMusicButtonSwitchesTheMusicAndShowsItsState) {
     step();
     EXPECT_FALSE(m->isEnabled());
     EXPECT_EQ(picture->sprite(), button->spriteOff);
-    EXPECT_EQ(engine::Settings::instance().getInt(MusicManager::kSettingKey, 1), 0);
+    EXPECT_EQ(settings().getInt(MusicManager::kSettingKey, 1), 0);
 }
 
 } // namespace

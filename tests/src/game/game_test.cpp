@@ -14,6 +14,7 @@
 #include "src/minigames/home/game_controller_main.h"
 #include "src/minigames/puzzle/game_controller_puzzle.h"
 #include "src/scenes/fade_transition.h"
+#include "src/singletons.h"
 #include "support/key_rig.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(GameTest, TheScreenOpensOnTheMinigameNamedWithoutCase) {
     };
     for (const Case c : {Case{"XYLOPHONE", 2}, Case{"runner", 1}, Case{"", 0}, Case{"kazoo", 0}}) {
         SCOPED_TRACE(c.name);
-        Game::game = -1;
+        resetSingletons(); // a new process: no minigame selected yet
         Game::startMinigame = c.name;
         engine::GameObject* screen = world.createObject(std::string("Screen_") + c.name);
         for (const char* child : {"Home", "Runner", "Xylophone"})

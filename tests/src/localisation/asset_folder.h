@@ -30,7 +30,6 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "tb-loc-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
         engine::Resources::setRoots({root_});
-        engine::Settings::useFile(root_ / "settings.json");
         engine::AudioClip::clearCache();
     }
     ~AssetFolder() {
@@ -63,14 +62,15 @@ private:
     std::vector<std::filesystem::path> previousRoots_;
 };
 
-/// A world with an input service reporting `deviceLanguage`; the localisation services of
-/// an earlier world are gone.
+/// A world with an input service reporting `deviceLanguage` and stored settings of its own
+/// (in memory); the localisation services of an earlier world are gone.
 struct LocalisationWorld {
     explicit LocalisationWorld(int deviceLanguage = engine::DeviceLanguage::english) {
         Model::MultilanguageSounds::reset();
         Model::MultilanguageStrings::reset();
         input = world.addSystem<engine::InputSystem>();
         input->setDeviceLanguageOverride(deviceLanguage);
+        settings = world.addService<engine::Settings>();
     }
     ~LocalisationWorld() {
         Model::MultilanguageSounds::reset();
@@ -78,6 +78,7 @@ struct LocalisationWorld {
     }
     engine::World world;
     engine::InputSystem* input = nullptr;
+    engine::Settings* settings = nullptr;
 };
 
 /// A catalogue of the given languages, each a list of (key, text).

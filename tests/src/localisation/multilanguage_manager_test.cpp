@@ -46,13 +46,12 @@ TEST(MultilanguageManagerTest, FirstStartFollowsTheDeviceThenTheStoredChoiceWins
     for (const Case& c : cases) {
         AssetFolder assets;
         assets.write("Game/multilanguage-text.xml", kThree);
-        if (c.stored) engine::Settings::instance().setInt("LENGUAGE", *c.stored);
         LocalisationWorld w(c.device);
+        if (c.stored) w.settings->setInt("LENGUAGE", *c.stored);
         MultilanguageManager::Init(c.langs);
         ASSERT_TRUE(MultilanguageManager::instance) << c.what;
         EXPECT_EQ(MultilanguageManager::instance->language(), c.expected) << c.what;
-        EXPECT_EQ(engine::Settings::instance().getInt("LENGUAGE", -1), c.expected) << c.what;
-        EXPECT_EQ(engine::Settings::instance().file(), assets.root() / "settings.json");
+        EXPECT_EQ(w.settings->getInt("LENGUAGE", -1), c.expected) << c.what;
     }
 }
 
@@ -101,7 +100,7 @@ TEST(MultilanguageManagerTest, EntriesArePlacedByPositionAndReadAsTheirWholeText
   </language>
 </languages>)");
     LocalisationWorld w;
-    engine::Settings::instance().setInt("LENGUAGE", 1);
+    w.settings->setInt("LENGUAGE", 1);
     MultilanguageManager::Init();
     MultilanguageManager& m = *MultilanguageManager::instance;
     EXPECT_EQ(m.languageCount(), 2);
@@ -157,17 +156,17 @@ TEST(MultilanguageManagerTest, LabelsFollowEveryLanguageChangeUntilTheyAreDestro
     m.changeLanguage(1);
     EXPECT_EQ(hello->currentText(), "Hola");
     EXPECT_EQ(bye->currentText(), "Adiós");
-    EXPECT_EQ(engine::Settings::instance().getInt("LENGUAGE"), 1);
+    EXPECT_EQ(w.settings->getInt("LENGUAGE"), 1);
     MultilanguageText* late = label(w.world, "bye");
     w.world.step(1.0 / 60);
     EXPECT_EQ(late->currentText(), "Adiós");
 
     // The same language again still stores it and sets every text anew.
     hello->updateText("changed by hand");
-    engine::Settings::instance().deleteKey("LENGUAGE");
+    w.settings->deleteKey("LENGUAGE");
     m.changeLanguage(1);
     EXPECT_EQ(hello->currentText(), "Hola");
-    EXPECT_EQ(engine::Settings::instance().getInt("LENGUAGE", -1), 1);
+    EXPECT_EQ(w.settings->getInt("LENGUAGE", -1), 1);
     EXPECT_THROW(m.changeLanguage(3), std::out_of_range);
     EXPECT_EQ(m.language(), 1);
 }
@@ -226,14 +225,14 @@ TEST(MultilanguageManagerTest, BrokenCataloguesAreLoggedByFileAndLineAndNothingE
 TEST(MultilanguageManagerTest, AStoredLanguageWithoutACatalogueLanguageShowsEnglishAndIsKept) {
     AssetFolder assets;
     assets.write("Game/multilanguage-text.xml", kThree);
-    engine::Settings::instance().setInt("LENGUAGE", 7);
     LocalisationWorld w;
+    w.settings->setInt("LENGUAGE", 7);
     engine::LogCapture log;
     MultilanguageManager::Init();
     EXPECT_EQ(MultilanguageManager::instance->language(), 0);
     EXPECT_EQ(MultilanguageManager::instance->getText("hello"), "Hello");
     EXPECT_EQ(log.errors("the stored language 7 has no catalogue language"), 1u);
-    EXPECT_EQ(engine::Settings::instance().getInt("LENGUAGE"), 7);
+    EXPECT_EQ(w.settings->getInt("LENGUAGE"), 7);
 }
 
 } // namespace

@@ -292,7 +292,7 @@ TEST_F(GateTest, TheCornerOpensTheGateOnASecondQuickTapAndItsPanelOnSuccess) {
 }
 
 TEST_F(GateTest, TheGateSkipsTheCallbacksOfACornerThatIsGone) {
-    engine::Settings::instance().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
+    settings().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
     testing_support::TraceRecorder trace;
     for (const char* ending : {"unlock", "close", "secret"}) {
         SCOPED_TRACE(ending);
@@ -320,7 +320,7 @@ TEST_F(GateTest, TheGateSkipsTheCallbacksOfACornerThatIsGone) {
 TEST_F(GateTest, NoSecretCodeUnlessTheSettingsHoldOne) {
     for (bool withCode : {false, true}) {
         SCOPED_TRACE(withCode);
-        if (withCode) engine::Settings::instance().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
+        if (withCode) settings().setInt(GrownUpsCorner::SECRET_CODE_KEY, 9999999);
         auto [corner, cornerPanel] = makeCorner();
         step();
         int wakes = 0;

@@ -85,7 +85,6 @@ protected:
                        ("tb-scene-world-" + std::to_string(::getpid()) + "-" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
         std::filesystem::remove(settingsFile);
-        engine::Settings::useFile(settingsFile);
         makeWorld();
     }
     void TearDown() override {
@@ -100,9 +99,11 @@ protected:
         engine::ServiceOptions services;
         services.input = services.physics = services.ui = false;
         services.audio = engine::AudioOutput::Loopback;
+        services.settingsFile = settingsFile;
         audio = engine::addDefaultServices(*world, std::move(services)).audio;
-        engine::Settings::useFile(settingsFile);
     }
+    /// The world's stored settings (on settingsFile).
+    engine::Settings& settings() { return world->service<engine::Settings>(); }
 
     /// Scenes built in code, by name; a scene change runs the real scene manager.
     void sceneList(std::vector<std::pair<std::string, std::function<void(engine::World&)>>> scenes) {
