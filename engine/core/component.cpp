@@ -30,8 +30,12 @@ void Behaviour::setEnabled(bool enabled) {
     }
 }
 
-void Behaviour::startRoutine(std::string_view name, Routine routine) {
-    gameObject().world().startRoutine(*this, name, std::move(routine));
+RoutineHandle Behaviour::startRoutine(std::string_view name, Routine routine) {
+    return gameObject().world().startRoutine(*this, name, std::move(routine));
+}
+
+void RoutineHandle::stop() const {
+    if (Behaviour* owner = routine_.get()) owner->gameObject().world().stopRoutine(routine_.id());
 }
 
 void Behaviour::stopRoutine(std::string_view name) { gameObject().world().stopRoutines(*this, name, false); }

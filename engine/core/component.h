@@ -70,6 +70,31 @@ private:
     bool registered_ = false;    // in the world's update list
 };
 
+class Behaviour;
+
+/// A handle to one running routine (the engine's one handle, engine/core/handle.h, to the
+/// routine's slot in its world's slot table). It reads as running until the routine ends,
+/// is stopped (by this handle, by its name, or by its object's deactivation) or its component
+/// is destroyed; after that every call does nothing. Copy it freely.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    /// Running: started and not yet ended or stopped.
+    bool running() const { return static_cast<bool>(routine_); }
+    explicit operator bool() const { return running(); }
+    /// The component the routine runs for, while it runs; else nullptr.
+    Behaviour* owner() const { return routine_.get(); }
+    /// Stops this routine only (others of the same name go on).
+    void stop() const;
+    bool operator==(const RoutineHandle& other) const { return routine_.sameSlot(other.routine_); }
+
+private:
+    friend class World;
+    explicit RoutineHandle(Handle<Behaviour> routine) : routine_(routine) {}
+    // The owner while the routine's slot holds; the slot (routine_.id()) is the routine.
+    Handle<Behaviour> routine_;
+};
+
 /// A component with an enabled flag and routines.
 class Behaviour : public Component {
     friend class World;
@@ -78,8 +103,9 @@ public:
     void setEnabled(bool enabled);
 
     /// Starts a routine under a name: it runs at once up to its first wait. A scene object
-    /// that is not active in the hierarchy starts none (logged as an error).
-    void startRoutine(std::string_view name, Routine routine);
+    /// that is not active in the hierarchy starts none (logged as an error; the handle is
+    /// empty). The handle stops or watches this one routine; the name stops them all.
+    RoutineHandle startRoutine(std::string_view name, Routine routine);
     /// Stops every routine of this component started under the name.
     void stopRoutine(std::string_view name);
     void stopAllRoutines();

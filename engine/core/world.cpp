@@ -23,6 +23,7 @@ constexpr double timeTolerance = 1e-7; // absorbs rounding of accumulated frame 
 struct World::RoutineEntry {
     Behaviour* owner;
     Handle<Behaviour> alive; // empty once the owner is destroyed
+    SlotTable::Id id;        // the routine's own slot: its handles read empty once it ends
     std::string name;
     Routine::Coroutine handle;
     bool running = false;
@@ -373,20 +374,28 @@ void World::stepFrames(int frames, double dt) {
 
 // Routines --------------------------------------------------------------------------------
 
-void World::startRoutine(Behaviour& owner, std::string_view name, Routine routine) {
+RoutineHandle World::startRoutine(Behaviour& owner, std::string_view name, Routine routine) {
     if (!owner.alive() || !owner.gameObject().activeInHierarchy()) {
         Log::error("{}: routine \"{}\" not started: the object is inactive", owner.name(), name);
-        return;
+        return {};
     }
     auto h = routine.release();
-    if (!h) return;
+    if (!h) return {};
     auto entry = std::make_unique<RoutineEntry>();
     entry->owner = &owner;
     entry->alive = Handle<Behaviour>(&owner);
+    entry->id = objectSlots_->add();
     entry->name = std::string(name);
     entry->handle = h;
+    const RoutineHandle handle(Handle<Behaviour>(&owner, *objectSlots_, entry->id));
     routines_.push_back(std::move(entry));
     runRoutine(routines_.size() - 1);
+    return handle;
+}
+
+void World::endRoutine(RoutineEntry& e) {
+    e.stopped = true;
+    objectSlots_->remove(e.id);
 }
 
 void World::runRoutine(std::size_t index) {
@@ -405,9 +414,9 @@ void World::runRoutine(std::size_t index) {
         } catch (...) {
             Log::error("routine \"{}\": unknown error", e->name);
         }
-        e->stopped = true;
+        endRoutine(*e);
     }
-    if (e->handle.done()) e->stopped = true;
+    if (e->handle.done()) endRoutine(*e);
     if (e->stopped) return;
     promise.waitFromFrame = time_.frameCount;
     promise.waitUntil = time_.time + promise.wait.seconds;
@@ -433,8 +442,18 @@ void World::resumeRoutines() {
         }
         if (ready) runRoutine(i);
     }
-    std::erase_if(routines_, [](auto& e) {
+    std::erase_if(routines_, [this](auto& e) {
         if (!(e->stopped || !e->alive) || e->running) return false;
+        objectSlots_->remove(e->id);
+        e->handle.destroy();
+        return true;
+    });
+}
+
+void World::releaseStoppedRoutines() {
+    if (inStep_) return; // the frame's routine step releases them
+    std::erase_if(routines_, [](auto& e) {
+        if (!e->stopped || e->running) return false;
         e->handle.destroy();
         return true;
     });
@@ -442,14 +461,14 @@ void World::resumeRoutines() {
 
 void World::stopRoutines(const Behaviour& owner, std::string_view name, bool all) {
     for (auto& e : routines_)
-        if (e->owner == &owner && (all || e->name == name)) e->stopped = true;
-    if (!inStep_) {
-        std::erase_if(routines_, [](auto& e) {
-            if (!e->stopped || e->running) return false;
-            e->handle.destroy();
-            return true;
-        });
-    }
+        if (e->owner == &owner && !e->stopped && (all || e->name == name)) endRoutine(*e);
+    releaseStoppedRoutines();
+}
+
+void World::stopRoutine(SlotTable::Id routine) {
+    for (auto& e : routines_)
+        if (!e->stopped && e->id.index == routine.index && e->id.generation == routine.generation) endRoutine(*e);
+    releaseStoppedRoutines();
 }
 
 bool World::hasRoutine(const Behaviour& owner, std::string_view name) const {
@@ -460,7 +479,7 @@ bool World::hasRoutine(const Behaviour& owner, std::string_view name) const {
 
 void World::stopRoutinesOf(const GameObject& object) {
     for (auto& e : routines_)
-        if (!e->stopped && &e->owner->gameObject() == &object) e->stopped = true;
+        if (!e->stopped && &e->owner->gameObject() == &object) endRoutine(*e);
 }
 
 } // namespace engine

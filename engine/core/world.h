@@ -106,7 +106,7 @@ public:
 
     SceneManager& scenes() { return *scenes_; }
 
-    /// The slots of this world's scene objects and components (see engine/core/handle.h).
+    /// The slots of this world's scene objects, components and routines (engine/core/handle.h).
     /// The table outlives the world: when the world goes, every slot is removed and the table
     /// is kept for a later world, so a handle kept past its world (a static) reads empty.
     SlotTable& objectSlots() { return *objectSlots_; }
@@ -192,6 +192,7 @@ public:
 private:
     friend class GameObject;
     friend class Behaviour;
+    friend class RoutineHandle;
     friend class SceneManager;
     struct RoutineEntry;
 
@@ -208,8 +209,11 @@ private:
     void destroySceneObjects();
     void sceneLoaded();
 
-    void startRoutine(Behaviour& owner, std::string_view name, Routine routine);
+    RoutineHandle startRoutine(Behaviour& owner, std::string_view name, Routine routine);
+    void stopRoutine(SlotTable::Id routine);
     void stopRoutines(const Behaviour& owner, std::string_view name, bool all);
+    void endRoutine(RoutineEntry& entry);
+    void releaseStoppedRoutines();
     bool hasRoutine(const Behaviour& owner, std::string_view name) const;
     void resumeRoutines();
     void runRoutine(std::size_t index);

@@ -48,7 +48,6 @@ void InputSystem::beginFrame() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ++eventsThisFrame_;
-            listeners_.invoke(event);
             handle(event);
         }
     }

@@ -24,7 +24,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/callback.h"
 #include "engine/core/system.h"
 #include "engine/input/mouse_button_state.h"
 #include "engine/input/touch.h"
@@ -84,14 +83,6 @@ public:
     /// with the pointer here.
     void mouseButton(int button, bool down, glm::vec2 screen);
 
-    /// Every platform event, before the input system handles it (for services that need
-    /// events of their own: text entry, a lost render device). Listeners must not poll
-    /// events themselves. A listener bound to a component is skipped once it is destroyed;
-    /// removing takes an equal callback (the same receiver and handler, or a copy of a lambda's).
-    using EventListener = Callback<const SDL_Event&>;
-    void addEventListener(const EventListener& listener) { listeners_.subscribe(listener); }
-    void removeEventListener(const EventListener& listener) { listeners_.unsubscribe(listener); }
-
     /// The window was closed (or the platform asked the program to quit).
     bool quitRequested() const { return quitRequested_; }
     void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
@@ -147,7 +138,6 @@ private:
     glm::vec2 mousePosition_{0.0f};
     std::vector<InjectedMouse> injected_;
     ResizeHandler resizeHandler_;
-    CallbackList<const SDL_Event&> listeners_;
     std::optional<int> languageOverride_;
     bool quitRequested_ = false;
     int eventsThisFrame_ = 0;

@@ -524,7 +524,9 @@ void expand(SceneDocument& doc, const SceneRules& rules) {
         // that holds the type too would otherwise put itself in without end).
         for (std::size_t i = 0; i < doc.objects.size(); ++i) {
             const auto& components = doc.objects[i].components;
-            if (std::any_of(components.begin(), components.end(), [&](const FileComponent& c) { return c.type == type; })) {
+            // `type` by name: the browser build's compiler captures no structured binding.
+            if (std::any_of(components.begin(), components.end(),
+                            [&type = type](const FileComponent& c) { return c.type == type; })) {
                 run(doc, i, rules);
                 break;
             }

@@ -62,6 +62,48 @@ TEST(RoutineTest, TimeScaleStretchesWaits) {
     EXPECT_EQ(s->frames.front(), 48u);
 }
 
+// A routine's handle stops that routine alone, and reads as ended whatever ended it: its
+// own end, a stop by name, its component's destruction. A handle kept past its routine
+// stops nothing, even once a new routine has taken the slot.
+TEST(RoutineTest, AHandleStopsItsOwnRoutineAndReadsEndedWhateverEndedIt) {
+    World world;
+    auto* s = world.createObject("s")->addComponent<Stepper>();
+    RoutineHandle first = s->startRoutine("tick", s->everyFrame());
+    RoutineHandle second = s->startRoutine("tick", s->everyFrame());
+    ASSERT_TRUE(first.running() && second.running());
+    EXPECT_EQ(first.owner(), s);
+    EXPECT_FALSE(first == second);
+
+    first.stop();
+    EXPECT_FALSE(first.running());
+    EXPECT_EQ(first.owner(), nullptr);
+    EXPECT_TRUE(second.running()) << "the other routine of the same name goes on";
+    s->frames.clear();
+    world.stepFrames(2, 1.0 / 60);
+    EXPECT_EQ(s->frames.size(), 2u) << "one routine still ticks";
+
+    RoutineHandle third = s->startRoutine("other", s->everyFrame());
+    first.stop(); // stale: must not stop the newcomer in its old slot
+    EXPECT_TRUE(third.running());
+
+    s->stopRoutine("tick");
+    EXPECT_FALSE(second.running()) << "a stop by name ends the handles too";
+
+    RoutineHandle staged = s->startRoutine("staged", s->staged());
+    world.stepFrames(60, 1.0 / 60);
+    EXPECT_FALSE(staged.running()) << "a routine that returned has ended";
+
+    world.destroy(s);
+    EXPECT_FALSE(third.running()) << "its component is destroyed";
+    EXPECT_EQ(third.owner(), nullptr);
+
+    GameObject* off = world.createObject("off");
+    auto* idle = off->addComponent<Stepper>();
+    off->setActive(false);
+    LogCapture log;
+    EXPECT_FALSE(idle->startRoutine("tick", idle->everyFrame()).running()) << "an inactive object starts none";
+}
+
 TEST(RoutineTest, StopByNameAndEndOnDeactivationButNotOnDisable) {
     World world;
     GameObject* o = world.createObject("s");

@@ -41,35 +41,6 @@ TEST_F(InputSystemTest, ResizeUpdatesTheScreenThenCallsTheHandler) {
     EXPECT_EQ(Input::getTouch(0).position, glm::vec2(512, 576));
 }
 
-TEST_F(InputSystemTest, ListenersSeeEveryEventUntilRemoved) {
-    struct Counter {
-        int quits = 0, fingers = 0;
-        void onEvent(const SDL_Event& e) {
-            quits += e.type == SDL_QUIT;
-            fingers += e.type == SDL_FINGERDOWN;
-        }
-    };
-    Counter bound, lambda;
-    const InputSystem::EventListener listener = [&](const SDL_Event& e) { lambda.onEvent(e); };
-    input->addEventListener(listener);
-    input->addEventListener({&bound, &Counter::onEvent});
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    push(e);
-    down(1, 0.5f, 0.5f);
-    frame();
-    // Removed by a copy of the lambda and by a freshly bound receiver and handler.
-    input->removeEventListener(listener);
-    input->removeEventListener({&bound, &Counter::onEvent});
-    push(e);
-    frame();
-    for (const Counter* c : {&bound, &lambda}) {
-        EXPECT_EQ(c->quits, 1);
-        EXPECT_EQ(c->fingers, 1);
-    }
-    EXPECT_EQ(Input::touchCount(), 1); // listeners take nothing away from the input system
-}
-
 TEST_F(InputSystemTest, DesktopFlagDefaultsToTheBuildAndCanBeSwitchedOff) {
     EXPECT_TRUE(Input::isDesktopDevelopmentRun());
     input->setDesktopDevelopmentRun(false);
