@@ -17,6 +17,9 @@ for f in bin/tinyband share/applications/tinyband.desktop \
          share/tinyband/assets/sounds/guitar/string_0.wav share/tinyband/assets/sprites/guitar/body.png; do
     [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+# The sound table the toy reads is the built one (the authored table with the packages' groups).
+cmp -s "$build/assets/Game/multilanguage-sounds.json" "$assets/Game/multilanguage-sounds.json" ||
+    { echo "the installed sound table is not the built one"; exit 1; }
 desktop=$prefix/share/applications/tinyband.desktop
 grep -qx "Exec=$prefix/bin/tinyband" "$desktop" || { echo "the desktop entry does not run the installed binary"; exit 1; }
 grep -q '^Categories=\(.*;\)\?Game;' "$desktop" && grep -q '^Categories=\(.*;\)\?KidsGame;' "$desktop" ||

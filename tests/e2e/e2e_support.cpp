@@ -13,6 +13,9 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <map>
+#include <stdexcept>
+#include <tuple>
 
 namespace e2e {
 namespace fs = std::filesystem;
@@ -229,6 +232,27 @@ nlohmann::json findObject(const nlohmann::json& dump, const std::string& name) {
 glm::vec2 centreOf(const nlohmann::json& object, const char* what) {
     auto& r = object.at(what).at(0);
     return {r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2};
+}
+
+const nlohmann::json& minigameLayout(const std::string& minigame, glm::ivec2 screen) {
+    static std::map<std::tuple<std::string, int, int>, nlohmann::json> cache;
+    const auto key = std::tuple{minigame, screen.x, screen.y};
+    if (auto found = cache.find(key); found != cache.end()) return found->second;
+    const std::string size = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+    auto dir = scratchDir("layout-" + minigame + "-" + size + "-" + std::to_string(::getpid()));
+    auto run = runTinyband({"--headless", "--scene", "game", "--minigame", minigame, "--screen", size, "--frames", "100",
+                            "--seed", "1", "--settings", (dir / "settings.json").string(), "--dump-scene",
+                            "99:" + (dir / "dump.json").string()});
+    if (run.status != 0) throw std::runtime_error("layout run of " + minigame + " failed: " + run.output);
+    nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+    fs::remove_all(dir);
+    return cache[key] = std::move(dump);
+}
+
+glm::vec2 touchPoint(const std::string& minigame, const std::string& object, glm::ivec2 screen) {
+    auto o = findObject(minigameLayout(minigame, screen), object);
+    if (o.is_null() || o.at("colliders").empty()) throw std::runtime_error("no touchable " + object + " on " + minigame);
+    return centreOf(o);
 }
 
 } // namespace e2e

@@ -80,6 +80,13 @@ nlohmann::json findObject(const nlohmann::json& dump, const std::string& name);
 /// Centre of the first collider (or renderer) rectangle of an object in a dump.
 glm::vec2 centreOf(const nlohmann::json& object, const char* what = "colliders");
 
+/// The live layout of the game screen opened on `minigame` (`--minigame`) at `screen`, once
+/// its pop-in is over: a scene dump of frame 99, made by one run per minigame and screen and
+/// kept for the rest of the test program. Throws when the run fails.
+const nlohmann::json& minigameLayout(const std::string& minigame, glm::ivec2 screen);
+/// Centre of the first collider of `object` in that layout; throws when it has none.
+glm::vec2 touchPoint(const std::string& minigame, const std::string& object, glm::ivec2 screen);
+
 } // namespace e2e
 
 namespace e2e {

@@ -21,19 +21,7 @@ constexpr double FPS = 60;
 const std::string kScreen = std::to_string(W) + "x" + std::to_string(H);
 
 // The layout of one minigame once its pop-in is over, from a scene dump of the real scene.
-const nlohmann::json& layoutOf(const std::string& minigame) {
-    static std::map<std::string, nlohmann::json> cache;
-    auto found = cache.find(minigame);
-    if (found != cache.end()) return found->second;
-    auto dir = e2e::scratchDir("minigame-layout-" + minigame + "-" + std::to_string(::getpid()));
-    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", minigame, "--screen", kScreen, "--frames",
-                                 "100", "--seed", "1", "--settings", (dir / "settings.json").string(), "--dump-scene",
-                                 "99:" + (dir / "dump.json").string()});
-    if (run.status != 0) throw std::runtime_error("layout run failed: " + run.output);
-    nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
-    fs::remove_all(dir);
-    return cache[minigame] = std::move(dump);
-}
+const nlohmann::json& layoutOf(const std::string& minigame) { return e2e::minigameLayout(minigame, {W, H}); }
 
 // The first puzzle shape of the round on show (null when there is none).
 nlohmann::json firstPuzzleShape() {
@@ -42,11 +30,7 @@ nlohmann::json firstPuzzleShape() {
     return nullptr;
 }
 
-glm::vec2 centre(const std::string& minigame, const std::string& object) {
-    auto o = e2e::findObject(layoutOf(minigame), object);
-    if (o.is_null() || o.at("colliders").empty()) throw std::runtime_error("no touchable " + object + " on " + minigame);
-    return e2e::centreOf(o);
-}
+glm::vec2 centre(const std::string& minigame, const std::string& object) { return e2e::touchPoint(minigame, object, {W, H}); }
 
 struct Result {
     e2e::Run run;

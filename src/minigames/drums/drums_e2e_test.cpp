@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
-#include <unistd.h>
 
 #include "e2e_support.h"
 
@@ -18,25 +16,8 @@ namespace fs = std::filesystem;
 constexpr int W = 1920, H = 1080;
 const std::string kScreen = std::to_string(W) + "x" + std::to_string(H);
 
-// The live layout of the game screen opened on `minigame`, once its pop-in is over.
-const nlohmann::json& layoutOf(const std::string& minigame) {
-    static std::map<std::string, nlohmann::json> cache;
-    if (auto found = cache.find(minigame); found != cache.end()) return found->second;
-    auto dir = e2e::scratchDir("drums-layout-" + minigame + "-" + std::to_string(::getpid()));
-    auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", minigame, "--screen", kScreen, "--frames",
-                                 "100", "--seed", "1", "--settings", (dir / "settings.json").string(), "--dump-scene",
-                                 "99:" + (dir / "dump.json").string()});
-    if (run.status != 0) throw std::runtime_error("layout run failed: " + run.output);
-    nlohmann::json dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
-    fs::remove_all(dir);
-    return cache[minigame] = std::move(dump);
-}
-
-glm::vec2 centre(const std::string& minigame, const std::string& object) {
-    auto o = e2e::findObject(layoutOf(minigame), object);
-    if (o.is_null() || o.at("colliders").empty()) throw std::runtime_error("no touchable " + object + " on " + minigame);
-    return e2e::centreOf(o);
-}
+// Where a touchable object of `minigame` stands once its pop-in is over, in the live layout.
+glm::vec2 centre(const std::string& minigame, const std::string& object) { return e2e::touchPoint(minigame, object, {W, H}); }
 
 Stroke hold(glm::vec2 at, int startFrame, int frames, int id) {
     return Stroke{id, startFrame, std::vector<glm::vec2>(static_cast<std::size_t>(frames), at)};
@@ -116,6 +97,42 @@ TEST(DrumsE2E, FromHomeTheKitOpensEveryFingerPlaysAndItsHouseButtonGoesBack) {
     float peak = 0.0f;
     for (float s : wav.samples) peak = std::max(peak, std::abs(s));
     EXPECT_LT(peak, 0.71f) << "above -3 dBFS";
+    fs::remove_all(dir);
+}
+
+// The kit says its name at the first pad played after it opens, in the current language,
+// and a second pad finds the name spent.
+TEST(DrumsE2E, TheFirstPadPlayedSaysDrumsInTheCurrentLanguage) {
+    const auto dir = e2e::scratchDir("drums-spoken-name");
+    const int first = 100, second = 200;
+    e2e::writeTouchScript(dir / "touches.json", {W, H},
+                          {hold(centre("drums", "snare"), first, 3, 0), hold(centre("drums", "kick"), second, 3, 0)});
+    const std::pair<const char*, int> languages[] = {{"en", 0}, {"es", 1}, {"pt", 2}};
+    for (const auto& [code, language] : languages) {
+        SCOPED_TRACE(code);
+        const fs::path settings = dir / (std::string(code) + "-settings.json");
+        // A device never gives Portuguese on a first start; a grown-up's stored choice does.
+        if (language == 2) std::ofstream(settings) << "{\"LENGUAGE\": 2}\n";
+        const fs::path tracePath = dir / (std::string(code) + "-trace.jsonl");
+        auto run = e2e::runTinyband({"--headless", "--scene", "game", "--minigame", "drums", "--screen", kScreen,
+                                     "--frames", std::to_string(second + 20), "--seed", "1", "--settings",
+                                     settings.string(), "--device-language", code, "--touch-script",
+                                     (dir / "touches.json").string(), "--trace", tracePath.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto trace = e2e::readTrace(tracePath);
+        const auto said = e2e::events(trace, "speech.say");
+        ASSERT_EQ(said.size(), 1u) << "the second pad finds the name already spent";
+        EXPECT_EQ(said[0].value("frame", -1), first);
+        EXPECT_EQ(said[0].value("group", ""), "drums");
+        EXPECT_EQ(said[0].value("index", -1), 0);
+        EXPECT_EQ(said[0].value("language", -1), language);
+        EXPECT_TRUE(said[0].value("spoken", false));
+        const auto voice = e2e::events(trace, "audio.play", "Voice");
+        ASSERT_EQ(voice.size(), 1u);
+        EXPECT_EQ(voice[0].value("clip", ""), "drum_kit");
+        EXPECT_EQ(plays(trace, "snare").size(), 1u);
+        EXPECT_EQ(plays(trace, "kick").size(), 1u);
+    }
     fs::remove_all(dir);
 }
 
