@@ -15,7 +15,11 @@ import { difference, pngSize, readPng, writeClearPng } from "./pictures.mjs";
 const tinyband = process.env.TB_TINYBAND;
 // The desktop build's generated resources (the pictures the desktop draws from).
 const desktopAssets = process.env.TB_DESKTOP_ASSETS;
+// Where the pictures stay to look at (the build's e2e-output when run by CTest).
 const shots = process.env.TB_WEB_SHOTS ?? fs.mkdtempSync(path.join(os.tmpdir(), "tinyband-web-"));
+fs.mkdirSync(shots, { recursive: true });
+// Each run starts as the first one: no settings kept from an earlier run.
+fs.rmSync(path.join(shots, "settings.json"), { force: true });
 let server, browser;
 
 before(async () => {
