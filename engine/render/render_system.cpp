@@ -268,12 +268,12 @@ bool RenderSystem::saveScreenshot(const std::filesystem::path& file) const {
     return s.savePng(file);
 }
 
+namespace {
+// The static calls below read the current world's (none without a world or its services).
 RenderSystem* currentRenderSystem() {
     World* w = World::currentOrNull();
     return w ? w->findService<RenderSystem>() : nullptr;
 }
-
-namespace {
 RenderLists* currentLists() {
     World* w = World::currentOrNull();
     return w ? w->findService<RenderLists>() : nullptr;

@@ -140,8 +140,6 @@ private:
     int tracedW_ = 0, tracedH_ = 0; // the size last reported as "screen.size"
 };
 
-/// The render system of the current world, or nullptr.
-RenderSystem* currentRenderSystem();
 /// Saves the frame just drawn in the current world; false (logged) without a render system.
 bool saveScreenshot(const std::filesystem::path& file);
 /// The frame just drawn in the current world (empty without a render system).
