@@ -18,7 +18,7 @@ TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
     ".wasm": "application/wasm",
-    ".data": "application/octet-stream",
+    ".pack": "application/octet-stream",
     ".json": "application/json",
     ".webmanifest": "application/manifest+json",
     ".png": "image/png",

@@ -1,6 +1,8 @@
-// Keeps every file of the page, so that after the first visit the toy starts with no network
-// at all. The list and the cache's name are filled in by scripts/web (a new build is a new
-// cache; the old one is dropped once the new one is complete).
+// Keeps the page's files, so that after the first visit the toy starts with no network at
+// all. The list and the cache's name are filled in by scripts/web (a new build is a new
+// cache; the old one is dropped once the new one is complete). The packs of resources are
+// not listed: the page puts each pack it uses into the same cache once it is in, so that a
+// device keeps the pictures of its own density only.
 "use strict";
 const CACHE = "tinyband-@BUILD@";
 const FILES = [@FILES@];

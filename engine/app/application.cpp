@@ -345,6 +345,9 @@ int Application::startUp() {
     world_->scenes().setSceneList(project_.scenes);
     world_->scenes().setLoader(std::make_shared<SceneFileLoader>(sceneRulesOf(project_)));
     world_->scenes().setWaitForBackgroundLoads(options_.headless);
+#if defined(__EMSCRIPTEN__)
+    if (!options_.headless) world_->scenes().setAvailability(browserSceneReady);
+#endif
     // The scene manager logs a refused load itself.
     if (!startScene()) return exitBadStart;
     StartupClock::mark("start scene asked for");

@@ -91,6 +91,9 @@ private:
     /// In the browser: one frame per animation frame of the page, from the browser's own
     /// loop; never returns (the page goes on running after main()). engine/app/browser_loop.cpp.
     int runBrowser();
+    /// In the browser: whether the page has every pack a scene needs (the page brings most
+    /// resources in after the start; see web/index.html).
+    static bool browserSceneReady(const SceneInfo& scene);
 
     AppOptions options_;
     ProjectSettings project_;
@@ -101,6 +104,8 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
     std::uint64_t browserFrames_ = 0;
     double browserLastSeconds_ = 0.0;
+    std::string browserScene_; // the scene the page was last told about
+    bool browserShown_ = false; // the first scene's first frame is drawn
     bool quitRequested_ = false;
     bool outputFailed_ = false;
     Application* previous_ = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/app/application.h"
 #include "engine/app/scene_dump.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 
@@ -41,17 +42,33 @@ void Application::browserFrame() {
     browserLastSeconds_ = now;
     beforeFrame(frame);
     world_->step(dt);
-    if (frame == 1 && !world_->scenes().lastError().empty()) {
+    const SceneManager& scenes = world_->scenes();
+    const SceneInfo* shown = scenes.activeScene();
+    // The start scene failed: built with an error, or refused once its packs were in.
+    if (!browserShown_ && (shown ? !scenes.lastError().empty() : !scenes.changePending())) {
         Log::error("the start scene failed; the toy stops");
         emscripten_cancel_main_loop();
         return;
     }
     afterFrame(frame);
-    // The page takes its loading picture away once there is a frame to see.
-    if (frame == 1) EM_ASM({ if (Module.tbFirstFrame) Module.tbFirstFrame(); });
+    // The page keeps its loading picture until there is a scene to see (the start scene may
+    // wait for its packs), and hears of every scene shown.
+    if (shown && shown->name != browserScene_) {
+        browserScene_ = shown->name;
+        EM_ASM({ if (Module.tbScene) Module.tbScene(UTF8ToString($0)); }, browserScene_.c_str());
+    }
+    if (shown && !browserShown_) {
+        browserShown_ = true;
+        EM_ASM({ if (Module.tbFirstFrame) Module.tbFirstFrame(); });
+    }
     if ((options_.frames && frame >= *options_.frames) || quitRequested_ ||
         world_->service<InputSystem>().quitRequested())
         emscripten_cancel_main_loop();
+}
+
+bool Application::browserSceneReady(const SceneInfo& scene) {
+    return EM_ASM_INT({ return Module.tbSceneReady ? (Module.tbSceneReady(UTF8ToString($0)) ? 1 : 0) : 1; },
+                      scene.name.c_str()) != 0;
 }
 
 } // namespace engine

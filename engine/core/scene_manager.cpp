@@ -1,6 +1,7 @@
 #include "engine/core/scene_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -54,33 +55,44 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view na
     return loadSceneAsync(index);
 }
 
+bool SceneManager::prepare(Pending& p, std::string& error) {
+    const SceneInfo& scene = p.scene;
+    if (p.backgroundLoad) {
+        auto loader = loader_;
+        auto err = std::make_shared<std::string>();
+        p.backgroundError = err;
+        p.background = std::async(std::launch::async, [loader, scene, err] {
+            try {
+                return loader->prepare(scene, *err);
+            } catch (const std::exception& e) {
+                *err = fmt::format("{}: {}", scene.path, e.what());
+                return std::shared_ptr<void>();
+            }
+        });
+        return true;
+    }
+    try {
+        p.prepared = loader_->prepare(scene, error);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: {}", scene.path, e.what());
+    }
+    if (!p.prepared && error.empty()) error = scene.path + ": could not be loaded";
+    return p.prepared != nullptr;
+}
+
 bool SceneManager::request(const SceneInfo& scene, int index, bool background, std::shared_ptr<SceneLoadOperation> op) {
     Pending p;
     p.scene = scene;
     p.index = index;
     p.operation = std::move(op);
+    p.backgroundLoad = background;
     if (!scene.build) {
         if (!loader_) return refuse(fmt::format("{}: no scene loader is set up", scene.path));
-        if (background) {
-            auto loader = loader_;
-            auto err = std::make_shared<std::string>();
-            p.backgroundError = err;
-            p.background = std::async(std::launch::async, [loader, scene, err] {
-                try {
-                    return loader->prepare(scene, *err);
-                } catch (const std::exception& e) {
-                    *err = fmt::format("{}: {}", scene.path, e.what());
-                    return std::shared_ptr<void>();
-                }
-            });
-        } else {
-            std::string error;
-            try {
-                p.prepared = loader_->prepare(scene, error);
-            } catch (const std::exception& e) {
-                error = fmt::format("{}: {}", scene.path, e.what());
-            }
-            if (!p.prepared) return refuse(error.empty() ? scene.path + ": could not be loaded" : error);
+        if (availability_ && !availability_(scene)) {
+            p.waiting = true;
+            Trace::emit("scene.wait", {{"name", std::string_view(scene.name)}, {"background", background}});
+        } else if (std::string error; !prepare(p, error)) {
+            return refuse(error);
         }
     }
     // A newer request replaces one that has not taken effect yet.
@@ -92,6 +104,16 @@ bool SceneManager::request(const SceneInfo& scene, int index, bool background, s
 
 bool SceneManager::applyPendingChange() {
     if (!pending_) return false;
+    if (pending_->waiting) {
+        if (availability_ && !availability_(pending_->scene)) return false;
+        pending_->waiting = false;
+        Trace::emit("scene.ready", {{"name", std::string_view(pending_->scene.name)}});
+        if (std::string error; !prepare(*pending_, error)) {
+            pending_.reset();
+            refuse(error);
+            return false;
+        }
+    }
     if (pending_->background.valid()) {
         if (waitForBackground_) pending_->background.wait();
         if (pending_->background.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;

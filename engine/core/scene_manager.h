@@ -3,6 +3,10 @@
 // takes effect at the next frame boundary (the first phase of World::step). A background
 // load prepares the scene on a worker thread and switches at the first frame boundary
 // after it is ready; its operation reads as done once the new scene is built.
+//
+// Where the platform brings resources in after the start (the browser's packs), a load of a
+// scene whose resources are not all on the device yet waits for them: it is prepared once
+// they are (looked at each frame boundary), and replaces the current scene then.
 
 #include <functional>
 #include <future>
@@ -57,6 +61,11 @@ public:
     /// Position of the scene with that name, or -1.
     int indexOf(std::string_view name) const;
     void setLoader(std::shared_ptr<SceneLoader> loader) { loader_ = std::move(loader); }
+    /// Whether everything a scene needs is on the device now. Unset (the desktop): every
+    /// scene is. Called on the main thread, at a request and at each frame boundary while a
+    /// load waits.
+    using Availability = std::function<bool(const SceneInfo&)>;
+    void setAvailability(Availability ready) { availability_ = std::move(ready); }
 
     /// Requests the scene at that position (or with that name); it replaces the current
     /// scene at the next frame boundary. A position or name not in the list, or a scene that
@@ -75,6 +84,8 @@ public:
     int activeSceneIndex() const { return activeIndex_; }
     /// Whether a change is waiting for the next frame boundary.
     bool changePending() const { return pending_.has_value(); }
+    /// Whether the change asked for waits for its scene's resources (see setAvailability).
+    bool waitingForResources() const { return pending_ && pending_->waiting; }
 
     /// Headless runs are deterministic: with this set, a background load that is still being
     /// prepared at a frame boundary is waited for there, so it always switches at the first
@@ -94,13 +105,19 @@ private:
         std::future<std::shared_ptr<void>> background;
         std::shared_ptr<std::string> backgroundError;
         std::shared_ptr<SceneLoadOperation> operation;
+        bool backgroundLoad = false;
+        bool waiting = false; // for its resources: not prepared yet
     };
     bool request(const SceneInfo& scene, int index, bool background, std::shared_ptr<SceneLoadOperation> op);
+    // Starts preparing (on a worker for a background load, else at once); false with the
+    // error when an immediate prepare fails.
+    bool prepare(Pending& p, std::string& error);
     bool refuse(std::string message);
 
     World& world_;
     std::vector<SceneInfo> scenes_;
     std::shared_ptr<SceneLoader> loader_;
+    Availability availability_;
     std::optional<Pending> pending_;
     std::optional<SceneInfo> active_;
     int activeIndex_ = -1;

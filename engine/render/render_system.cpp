@@ -129,8 +129,12 @@ void RenderSystem::render() {
     }
     Camera::camerasByDepth(*world, cameras_);
     if (cameras_.empty()) {
-        if (!warnedNoCamera_) Log::error("render: no enabled camera in the scene; the screen stays black");
-        warnedNoCamera_ = true;
+        // A world with no objects yet (the start scene waits for its resources) has nothing
+        // to draw and nothing missing.
+        if (!warnedNoCamera_ && !world->objects().empty()) {
+            Log::error("render: no enabled camera in the scene; the screen stays black");
+            warnedNoCamera_ = true;
+        }
         return;
     }
     warnedNoCamera_ = false;

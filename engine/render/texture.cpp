@@ -148,11 +148,14 @@ double msSince(std::chrono::steady_clock::time_point start) {
 
 // Whether the file ends with a PNG's closing chunk: a picture cut short (a copy that did
 // not finish) is then refused at load, as it was when pictures were decoded at load.
-bool pngEnds(const std::filesystem::path& file) {
+bool pngEnds(const std::filesystem::path& file, bool* headerOnly = nullptr) {
     char tail[12] = {};
     std::int64_t size = 0;
     if (!readAt(file, tail, sizeof tail, true, &size) || size < 12 + 33) return false;
-    return std::memcmp(tail + 4, "IEND", 4) == 0;
+    const bool ends = std::memcmp(tail + 4, "IEND", 4) == 0;
+    // The signature, the header and the end, with no pixels between: a picture's size alone.
+    if (headerOnly) *headerOnly = ends && size == 8 + 25 + 12;
+    return ends;
 }
 
 // The smaller copies of a picture: `<stem>@<digits>.png` beside it, with the full size's
@@ -240,11 +243,11 @@ int Texture::chosenCopy() const {
     const float ppu = pixelsPerUnit_.load();
     float screen = density().load();
     if (drawnScreen_ == screenGeneration().load()) screen = std::max(screen, drawnDensity_);
-    if (copies_.size() < 2 || ppu <= 0 || screen <= 0) return 0;
+    if (copies_.size() < 2 || ppu <= 0 || screen <= 0) return firstDrawn_;
     // A copy within 2 % of the screen's density counts as enough (its size was rounded to
     // whole pixels).
-    int chosen = 0;
-    for (std::size_t i = 1; i < copies_.size(); ++i)
+    int chosen = firstDrawn_;
+    for (std::size_t i = static_cast<std::size_t>(firstDrawn_) + 1; i < copies_.size(); ++i)
         if (ppu * static_cast<float>(copies_[i].width) / static_cast<float>(width_) >= screen * 0.98f)
             chosen = static_cast<int>(i);
     return chosen;
@@ -526,7 +529,8 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
         reportOnce(fmt::format("cannot read texture \"{}\" ({}): not a PNG picture", key, file->string()));
         return nullptr;
     }
-    const bool whole = pngEnds(*file);
+    bool headerOnly = false;
+    const bool whole = pngEnds(*file, &headerOnly);
     if (!withinLimit(w, h)) {
         reportOnce(fmt::format("texture \"{}\" ({}) is {}x{} pixels, larger than the limit of {}x{}; not drawn", key,
                                file->string(), w, h, maxSize, maxSize));
@@ -536,7 +540,11 @@ std::shared_ptr<Texture> Texture::load(std::string_view path) {
         // The header is all that layout needs: the pixels wait until they are drawn.
         std::vector<Copy> copies{Copy{file->string(), w, h}};
         for (Copy& smaller : smallerCopies<Copy>(*file, w, h)) copies.push_back(std::move(smaller));
-        return c.keep(key, std::shared_ptr<Texture>(new Texture(std::move(copies), key)));
+        std::shared_ptr<Texture> t(new Texture(std::move(copies), key));
+        // Where the full size's file is its header alone (the browser fetches only the copies
+        // its screen draws), its size serves layout and its copies are drawn.
+        if (headerOnly && t->copies_.size() > 1) t->firstDrawn_ = 1;
+        return c.keep(key, std::move(t));
     }
     // A PNG without its end: decoded at once, so what is wrong with it is said now.
     std::string error;

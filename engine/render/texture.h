@@ -11,7 +11,9 @@
 // pixels per world unit as the screen shows (Texture::screenDensity()), so a picture is
 // never magnified by choosing a copy, and a small screen holds smaller pictures. Sizes,
 // regions and sprite rectangles are always in pixels of the full-size picture: which copy
-// is drawn changes nothing but the pixels.
+// is drawn changes nothing but the pixels. A full-size file that is a PNG's header alone
+// (signature, header, end: the browser build ships that where its screen draws a copy) gives
+// the size, and the largest copy is then the densest one drawn.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -175,6 +177,7 @@ private:
     std::string path_;
     std::string file_; // the PNG behind a loaded texture; empty for textures made in code
     std::vector<Copy> copies_;
+    int firstDrawn_ = 0; // the densest copy with pixels: 1 when the full size is its header alone
     std::atomic<float> pixelsPerUnit_{0.0f};
     // The highest density it was drawn at since the screen took its size (main thread).
     float drawnDensity_ = 0.0f;

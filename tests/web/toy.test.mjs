@@ -63,30 +63,34 @@ test("a strum with one finger sounds all six strings in order, two fingers sound
     assert.deepEqual(stringsPlayed(await trace(page), before).sort(), ["string_1", "string_4"]);
   }));
 
+// Taps each minigame's button on the home screen and its home button, as a child does; each
+// switch waits until the minigame is open and the curtain gone.
+async function openEveryMinigame(page) {
+  // Every minigame the home screen offers: its button home_<name>, the minigame <Name>, and
+  // that minigame's own button home, button_home_<name>.
+  const home = await settled(page, ["home_guitar"]);
+  const cases = home.objects.filter((o) => /^home_[a-z]+$/.test(o.name) && o.active !== false).map((o) => {
+    const name = o.name.slice("home_".length);
+    return [o.name, name[0].toUpperCase() + name.slice(1), `button_home_${name}`];
+  });
+  // A switch happens under the curtain, and nothing answers a touch until it has opened.
+  const switchTo = async (at, minigame) => {
+    const seen = (await trace(page)).length;
+    await tap(page, at);
+    await waitForTrace(page, (list) => {
+      const after = list.slice(seen);
+      const chosen = after.findIndex((r) => r.event === "minigame.select" && r.minigame === minigame);
+      return chosen >= 0 && has("fade.end", { object: "GameCurtain" })(after.slice(chosen));
+    }, `${minigame} open, the curtain gone`);
+  };
+  for (const [button, minigame, back] of cases) {
+    await switchTo(centreOf(page, findObject(await settled(page, [button]), button)), minigame);
+    await switchTo(centreOf(page, findObject(await settled(page, [back]), back)), "Home");
+  }
+}
+
 test("a tap on the home screen opens each minigame, and its home button comes back", () =>
-  withToy({ args: [...traced, "--scene", "game"] }, async (page) => {
-    // Every minigame the home screen offers: its button home_<name>, the minigame <Name>, and
-    // that minigame's own button home, button_home_<name>.
-    const home = await settled(page, ["home_guitar"]);
-    const cases = home.objects.filter((o) => /^home_[a-z]+$/.test(o.name) && o.active !== false).map((o) => {
-      const name = o.name.slice("home_".length);
-      return [o.name, name[0].toUpperCase() + name.slice(1), `button_home_${name}`];
-    });
-    // A switch happens under the curtain, and nothing answers a touch until it has opened.
-    const switchTo = async (at, minigame) => {
-      const seen = (await trace(page)).length;
-      await tap(page, at);
-      await waitForTrace(page, (list) => {
-        const after = list.slice(seen);
-        const chosen = after.findIndex((r) => r.event === "minigame.select" && r.minigame === minigame);
-        return chosen >= 0 && has("fade.end", { object: "GameCurtain" })(after.slice(chosen));
-      }, `${minigame} open, the curtain gone`);
-    };
-    for (const [button, minigame, back] of cases) {
-      await switchTo(centreOf(page, findObject(await settled(page, [button]), button)), minigame);
-      await switchTo(centreOf(page, findObject(await settled(page, [back]), back)), "Home");
-    }
-  }));
+  withToy({ args: [...traced, "--scene", "game"] }, openEveryMinigame));
 
 test("the gate opens with the words it shows, and a language chosen behind it survives a reload", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
@@ -111,18 +115,21 @@ test("the gate opens with the words it shows, and a language chosen behind it su
   }
 });
 
-test("after one visit the toy starts with no network at all", async () => {
+test("after one visit the toy starts with no network at all, and opens every minigame", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
   const args = [...traced, "--scene", "game"];
   try {
     await withToy({ args, context }, async (page) => {
-      // The offline copy is complete once the page's service worker controls it.
-      await pageState(page, () => navigator.serviceWorker.controller !== null, null, "no service worker took the page");
+      // The offline copy is complete once the page's service worker controls it and every
+      // pack the page uses is in (each is kept as it comes).
+      await pageState(page, () => navigator.serviceWorker.controller !== null && window.tbPacks.done, null,
+                      "no service worker took the page, or a pack did not come");
     });
     await context.setOffline(true);
     await withToy({ args, context }, async (page) => {
       await waitForTrace(page, has("scene.loaded", { name: "game" }), "the game screen offline");
       assert.equal(await page.evaluate(() => navigator.onLine), false);
+      await openEveryMinigame(page);
     });
   } finally {
     await context.close();

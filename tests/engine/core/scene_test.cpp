@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "recorder.h"
 
@@ -102,6 +104,90 @@ TEST(SceneTest, BackgroundLoadReportsDoneOnceTheSceneIsBuilt) {
     EXPECT_EQ(log.errors("broken.json: not valid JSON"), 1u);
     world.step(1.0 / 60);
     EXPECT_NE(GameObject::find("from a.json"), nullptr);
+}
+
+// A loader that counts its preparations and fails the scene "broken.json".
+struct CountingLoader : SceneLoader {
+    int prepared = 0;
+    std::shared_ptr<void> prepare(const SceneInfo& scene, std::string& error) override {
+        ++prepared;
+        if (scene.path == "broken.json") {
+            error = "broken.json: not valid JSON";
+            return nullptr;
+        }
+        return std::make_shared<int>(1);
+    }
+    bool build(World& world, const SceneInfo& scene, const std::shared_ptr<void>&, std::string&) override {
+        world.createObject("from " + scene.path);
+        return true;
+    }
+};
+
+// The browser brings most resources in after the start: a scene whose resources are not on
+// the device yet is neither prepared nor shown, the scene before it goes on, and the load
+// goes ahead at the first frame boundary after they have come, in the background or not.
+TEST(SceneTest, ALoadWaitsForItsScenesResourcesAndGoesOnOnceTheyAreIn) {
+    for (bool background : {true, false}) {
+        SCOPED_TRACE(background ? "background load" : "immediate load");
+        World world;
+        auto loader = std::make_shared<CountingLoader>();
+        SceneManager& scenes = world.scenes();
+        scenes.setLoader(loader);
+        scenes.setWaitForBackgroundLoads(true);
+        scenes.setSceneList({{"start", "start.json", {}}, {"game", "game.json", {}}, {"bad", "broken.json", {}}});
+        bool arrived = false;
+        scenes.setAvailability([&](const SceneInfo& s) { return s.name == "start" || arrived; });
+        std::vector<std::string> traced;
+        Trace::setSink([&](std::string_view event, std::initializer_list<TraceField> fields) {
+            std::string line(event);
+            for (auto& f : fields)
+                if (auto* v = std::get_if<std::string_view>(&f.value)) line.append(" ").append(*v);
+            traced.push_back(line);
+        });
+        ASSERT_TRUE(scenes.loadScene("start")) << "a scene that is on the device loads as before";
+        world.step(1.0 / 60);
+        ASSERT_NE(GameObject::find("from start.json"), nullptr);
+
+        std::shared_ptr<AsyncOperation> op;
+        if (background) {
+            op = scenes.loadSceneAsync("game");
+            ASSERT_NE(op, nullptr);
+        } else {
+            ASSERT_TRUE(scenes.loadScene("game"));
+        }
+        for (int frame = 0; frame < 3; ++frame) world.step(1.0 / 60);
+        EXPECT_TRUE(scenes.waitingForResources());
+        EXPECT_EQ(loader->prepared, 1) << "nothing of the waiting scene is read";
+        EXPECT_NE(GameObject::find("from start.json"), nullptr);
+        EXPECT_EQ(scenes.activeScene()->name, "start");
+        if (op) {
+            EXPECT_FALSE(op->isDone());
+        }
+
+        arrived = true;
+        world.step(1.0 / 60);
+        EXPECT_FALSE(scenes.waitingForResources());
+        EXPECT_EQ(scenes.activeScene()->name, "game");
+        EXPECT_NE(GameObject::find("from game.json"), nullptr);
+        if (op) {
+            EXPECT_TRUE(op->isDone());
+        }
+
+        // A scene that fails once its resources are in is refused then, and the scene shown goes on.
+        arrived = false;
+        ASSERT_TRUE(scenes.loadScene("bad"));
+        world.step(1.0 / 60);
+        arrived = true;
+        LogCapture log;
+        world.step(1.0 / 60);
+        EXPECT_EQ(log.errors("broken.json: not valid JSON"), 1u);
+        EXPECT_FALSE(scenes.changePending());
+        EXPECT_EQ(scenes.activeScene()->name, "game");
+        Trace::setSink(nullptr);
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), "scene.wait game"), 1);
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), "scene.ready game"), 1);
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), "scene.wait bad"), 1);
+    }
 }
 
 } // namespace

@@ -344,6 +344,8 @@ TEST_F(RenderFixture, GuiCurtainBlendsWithItsAlphaAndDrawsWithoutCamera) {
 
 TEST_F(RenderFixture, NoCameraClearsToBlackAndLogsOnce) {
     engine::LogCapture log;
+    world.stepFrames(2);
+    EXPECT_EQ(log.errors(), 0u) << "an empty world (before its first scene) misses nothing";
     addSprite(solidSprite(255, 0, 0));
     world.stepFrames(3);
     EXPECT_EQ(render->readPixels().pixel(100, 50), black);

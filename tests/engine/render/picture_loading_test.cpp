@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -103,6 +104,36 @@ TEST_F(PictureFiles, TheCopyDrawnIsTheSmallestWithTheScreensDensity) {
     // A picture drawn without a sprite has no density of its own: always the full size.
     auto plain = engine::Texture::load("sprites/other");
     EXPECT_EQ(plain->copies(), 1);
+}
+
+// The browser ships, of a picture its screen draws from a copy, the full size's header alone:
+// its size lays the picture out, and the copies are drawn at every density, the largest where
+// the screen is denser than it.
+TEST_F(PictureFiles, AFullSizeThatIsItsHeaderAloneGivesTheSizeAndItsCopiesAreDrawn) {
+    std::string png;
+    {
+        std::ifstream in(root / "sprites/flag.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const char end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', '\xAE', '\x42', '\x60', '\x82'};
+    std::ofstream(root / "sprites/flag.png", std::ios::binary | std::ios::trunc)
+        << png.substr(0, 8 + 25) << std::string(end, sizeof end);
+    engine::LogCapture log;
+    auto sprite = engine::Sprite::load("sprites/flag");
+    ASSERT_NE(sprite, nullptr);
+    const engine::Texture& t = *sprite->texture();
+    EXPECT_EQ(t.width(), 40);
+    EXPECT_EQ(sprite->worldSize(), glm::vec2(4, 2));
+    engine::Camera* camera = addCamera();
+    addSprite(sprite);
+    for (auto [orthographicSize, copy, drawn] : {std::tuple{2.5f, 1, green}, {10.2f, 1, green}, {40.0f, 2, blue}}) {
+        SCOPED_TRACE(orthographicSize);
+        engine::Texture::newScreen();
+        camera->orthographicSize = orthographicSize;
+        EXPECT_EQ(pixelAfterFrame(W / 2, H / 2), drawn);
+        EXPECT_EQ(t.chosenCopy(), copy);
+    }
+    EXPECT_EQ(log.errors(), 0u);
 }
 
 TEST_F(PictureFiles, CopiesOfAnotherShapeOrCutShortAreNotUsed) {
