@@ -20,6 +20,7 @@
 #include "engine/core/world.h"
 #include "engine/render/raster_clock.h"
 #include "src/game/game.h"
+#include "src/game/instrument_key.h"
 #include "src/input/touch_handler.h"
 
 namespace bench {
@@ -96,14 +97,16 @@ struct FrameFigures {
 };
 
 inline long plays = 0; // sounds started in a frame-cost run (TB_BENCH_COUNT_PLAYS: a check against the floor)
+inline std::size_t keysSeen = 0; // the instrument keys of the screen in the last frame-cost run
 
 /// The time per frame outside rasterisation while the fingers slide, after a warm-up, on the
-/// game screen or on the scene file `scene`.
-inline FrameFigures frameCost(const fs::path& dir, int fingers = 10, const std::string& scene = {}) {
+/// game screen; with `assetRoot`, resources are looked for there first (a minigame's template
+/// that the benchmark changed).
+inline FrameFigures frameCost(const fs::path& dir, int fingers = 10, const fs::path& assetRoot = {}) {
     constexpr int warmup = 60, measured = 600;
     writeScript(dir / "fingers.json", tenFingers(2, warmup + measured, fingers));
     auto options = baseOptions(warmup + measured + 2, dir);
-    if (!scene.empty()) options.scene = scene;
+    if (!assetRoot.empty()) options.defaultAssetRoots.insert(options.defaultAssetRoots.begin(), assetRoot);
     options.touchScript = dir / "fingers.json";
 
     std::vector<double> outside;
@@ -117,6 +120,7 @@ inline FrameFigures frameCost(const fs::path& dir, int fingers = 10, const std::
         if (frame == 1) {
             // Every finger reaches every key, as in the worst case of a multi-touch screen.
             for (auto* handler : world.componentsOf<TouchHandler>()) handler->multitouch = true;
+            keysSeen = world.componentsOf<InstrumentKey>().size();
             if (std::getenv("TB_BENCH_COUNT_PLAYS"))
                 engine::Trace::setSink([](std::string_view event, std::initializer_list<engine::TraceField>) {
                     if (event == "audio.play") ++plays;

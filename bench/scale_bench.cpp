@@ -2,9 +2,10 @@
 // under 1, 5 and 10 sliding fingers. Frame p99 outside rasterisation (the median of three runs),
 // as a fraction of a 16.7 ms frame and in ms, printed as a table and as "name: value" lines.
 //
-// 60, 600 and 6000 keys: the six strings and copies of them (the same template, sprites and notes,
-// each its own name, wired to the same press events) share the strings' band in a grid of rows and columns, so the fingers'
-// paths cross about as many keys per frame whatever their number.
+// 60, 600 and 6000 keys: the six strings and copies of them in the guitar's template (the same
+// key template, sprites and notes, each its own name, wired to the same press events) share the
+// strings' band in a grid of rows and columns, so the fingers' paths cross about as many keys
+// per frame whatever their number.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +31,12 @@ namespace {
 // The strings' band in the guitar's own units: six strings 0.8 apart, 12 wide.
 constexpr float bandLeft = 0.2f - 6.0f, bandTop = 0.8f + 0.4f, bandWidth = 12.0f, bandHeight = 4.8f;
 
-/// The game screen with `keys` keys in `rows` x `cols` cells of the band (keys = rows * cols).
-fs::path writeScene(const fs::path& dir, int rows, int cols) {
-    std::ifstream in(fs::path(TB_ASSETS_SOURCE_DIR) / "scenes" / "game.json");
-    nlohmann::json scene = nlohmann::json::parse(in);
+/// Resources under which the guitar's template has `keys` keys in `rows` x `cols` cells of
+/// the band (keys = rows * cols): the game screen made with them takes it in place of the
+/// built one.
+fs::path writeKeys(const fs::path& dir, int rows, int cols) {
+    std::ifstream in(fs::path(TB_ASSETS_SOURCE_DIR) / "minigames" / "guitar" / "template.json");
+    nlohmann::json part = nlohmann::json::parse(in);
     const float cellW = bandWidth / static_cast<float>(cols), cellH = bandHeight / static_cast<float>(rows);
     const float scaleX = 1.0f / static_cast<float>(cols), scaleY = 6.0f / static_cast<float>(rows);
     auto place = [&](nlohmann::json& o, int index) {
@@ -42,9 +45,11 @@ fs::path writeScene(const fs::path& dir, int rows, int cols) {
         o["scale"] = {scaleX, scaleY, 1};
     };
     nlohmann::json copies = nlohmann::json::array();
-    for (auto& o : scene["objects"]) {
+    int strings = 0;
+    for (auto& o : part["objects"]) {
         const std::string name = o.value("name", "");
         if (!name.starts_with("string_")) continue;
+        ++strings;
         const int string = std::stoi(name.substr(7));
         place(o, string);
         for (int index = 6 + string; index < rows * cols; index += 6) {
@@ -55,10 +60,15 @@ fs::path writeScene(const fs::path& dir, int rows, int cols) {
             copies.push_back(std::move(copy));
         }
     }
-    for (auto& c : copies) scene["objects"].push_back(std::move(c));
-    const fs::path file = dir / ("scale-" + std::to_string(rows * cols) + ".json");
-    std::ofstream(file) << scene.dump();
-    return file;
+    if (strings != 6) {
+        std::fprintf(stderr, "bench scale: the guitar's template has %d strings, not 6\n", strings);
+        std::exit(1);
+    }
+    for (auto& c : copies) part["objects"].push_back(std::move(c));
+    const fs::path root = dir / ("keys-" + std::to_string(rows * cols));
+    fs::create_directories(root / "minigames" / "guitar");
+    std::ofstream(root / "minigames" / "guitar" / "template.json") << part.dump();
+    return root;
 }
 
 } // namespace
@@ -81,14 +91,18 @@ int main() {
     const int only = std::getenv("TB_SCALE_KEYS") ? std::atoi(std::getenv("TB_SCALE_KEYS")) : 0;
     for (int s = 0; s < sizeCount; ++s) {
         if (only && sizes[s].keys != only) continue;
-        const fs::path scene = writeScene(dir, sizes[s].rows, sizes[s].cols);
+        const fs::path keys = writeKeys(dir, sizes[s].rows, sizes[s].cols);
         for (int f = 0; f < 3; ++f) {
             // The median of three rounds: one run's p99 is a handful of frames, which another
             // process on the machine can stretch.
             std::vector<double> p50s, p99s;
             for (int round = 0; round < 3; ++round) {
-                const FrameFigures run = frameCost(dir, fingerCounts[f], scene.string());
+                const FrameFigures run = frameCost(dir, fingerCounts[f], keys);
                 if (run.p99 < 0) continue;
+                if (keysSeen < static_cast<std::size_t>(sizes[s].keys)) {
+                    std::fprintf(stderr, "bench scale: the screen has %zu keys, not %d\n", keysSeen, sizes[s].keys);
+                    return 1;
+                }
                 p50s.push_back(run.p50);
                 p99s.push_back(run.p99);
             }

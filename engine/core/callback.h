@@ -150,6 +150,9 @@ public:
     void operator()(Args... args) const { invoke(args...); }
     std::size_t size() const { return entries_->size(); }
     bool empty() const { return entries_->empty(); }
+    /// Whether the last entry equals `c` (a subscriber that keeps a run of receivers behind
+    /// one entry asks this before it adds to the run).
+    bool endsWith(const Entry& c) const { return !entries_->empty() && entries_->back() == c; }
     void clear() { entries_ = std::make_shared<std::vector<Entry>>(); }
 
 private:

@@ -39,9 +39,6 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void onGUI() {}
     virtual void onSceneLoaded() {}
     virtual void onDestroy() {}
 
@@ -62,12 +59,22 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    // The moments of every frame. Their own bodies here do nothing but tell the world that the
+    // type leaves the moment out, so that it is not called again: a world of many keys does
+    // not visit every key three times a frame for nothing. Being private, they cannot be
+    // called from an override (an override that called one would be taken for none).
+    virtual void update() { leavesOut_ |= leavesOutUpdate; }
+    virtual void lateUpdate() { leavesOut_ |= leavesOutLateUpdate; }
+    virtual void onGUI() { leavesOut_ |= leavesOutGui; }
+    static constexpr unsigned char leavesOutUpdate = 1, leavesOutLateUpdate = 2, leavesOutGui = 4;
+
     GameObject* gameObject_ = nullptr;
     unsigned long long order_ = 0; // creation order within the world
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false; // onEnable ran and onDisable has not yet
     bool registered_ = false;    // in the world's update list
+    unsigned char leavesOut_ = 0; // the frame moments its type does not have (found at their first call)
 };
 
 class Behaviour;

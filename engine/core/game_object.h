@@ -3,6 +3,8 @@
 // Scene objects are created and owned by the world (World::createObject) and freed at the
 // end of the frame in which they are destroyed.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +25,13 @@ public:
     ~GameObject() override;
 
     const std::string& name() const override { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name) {
+        name_ = std::move(name);
+        ++renameClock();
+    }
+    /// How many renames (setName) there have been in the process: indexes of objects by
+    /// name compare it with what they saw when they were built.
+    static std::uint64_t renames() { return renameClock().load(std::memory_order_relaxed); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -96,6 +104,10 @@ private:
     friend class World;
     friend class Transform;
     GameObject(World& world, std::string name);
+    static std::atomic<std::uint64_t>& renameClock() {
+        static std::atomic<std::uint64_t> c{0};
+        return c;
+    }
     void attach(std::unique_ptr<Component> c);
     void propagateActive(bool wasActive);
 

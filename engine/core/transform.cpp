@@ -42,8 +42,14 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
+    // Most objects stand still: the matrix is worked out again only once something up the
+    // chain has changed, the same way each time (the cached matrix is the one a fresh walk gives).
+    const std::uint64_t stamp = chainChangeStamp();
+    if (stamp == worldStamp_) return world_;
     glm::mat4 m = localMatrix();
     for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    world_ = m;
+    worldStamp_ = stamp;
     return m;
 }
 
@@ -79,7 +85,7 @@ void Transform::detachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
-    touch();
+    touchHierarchy();
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -102,7 +108,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(this);
-        touch();
+        touchHierarchy();
     }
     if (worldPositionStays) {
         setPosition(worldPos);

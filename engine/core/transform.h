@@ -2,7 +2,9 @@
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 // Angles are degrees in every public interface; the rotation is stored as a quaternion.
 // Euler angles apply z first, then x, then y (about the parent's axes), so a 2D rotation
-// is the z angle alone. World values are derived from the parent chain on demand.
+// is the z angle alone. World values are derived from the parent chain on demand; the world
+// matrix is kept until something up the chain changes. Transforms are read and changed on
+// the main thread only.
 
 #include <atomic>
 #include <cstdint>
@@ -85,6 +87,15 @@ public:
         return latest;
     }
 
+    /// The latest stamp at which this transform or a parent up the chain changed parents
+    /// (on the same clock): what lies above the object cannot have changed while it stays the
+    /// same, wherever the objects moved (what a collider's carrying body is kept by).
+    std::uint64_t chainHierarchyStamp() const {
+        std::uint64_t latest = hierarchyStamp_;
+        for (const Transform* p = parent_; p; p = p->parent_) latest = latest > p->hierarchyStamp_ ? latest : p->hierarchyStamp_;
+        return latest;
+    }
+
     static glm::quat fromEulerDegrees(const glm::vec3& degrees);
     static glm::vec3 toEulerDegrees(const glm::quat& q);
 
@@ -93,17 +104,25 @@ private:
     friend class World;
     void detachFromParent();
     void touch() { stamp_ = clock().fetch_add(1, std::memory_order_relaxed) + 1; }
+    void touchHierarchy() {
+        touch();
+        hierarchyStamp_ = stamp_;
+    }
     static std::atomic<std::uint64_t>& clock() {
         static std::atomic<std::uint64_t> c{1};
         return c;
     }
 
     std::uint64_t stamp_ = clock().fetch_add(1, std::memory_order_relaxed) + 1;
+    std::uint64_t hierarchyStamp_ = stamp_; // the last change of parent (or the creation)
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The last world matrix worked out, and the chain's change stamp it holds for (0: none).
+    mutable glm::mat4 world_{1.0f};
+    mutable std::uint64_t worldStamp_ = 0;
 };
 
 } // namespace engine

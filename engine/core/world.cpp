@@ -3,6 +3,7 @@
 #include "engine/core/startup_clock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
@@ -85,6 +86,7 @@ World::~World() {
         if (o) o->transform_->children_.clear(), o->transform_->parent_ = nullptr;
     objects_.clear();
     components_.clear();
+    for (auto* list : {&toStart_, &toUpdate_, &toLateUpdate_, &toGui_}) list->clear();
     // Frame services go first, and are no longer found while they go.
     std::erase_if(services_, [](const auto& entry) { return entry.second.use_count() == 0; });
     systems_.clear();
@@ -148,6 +150,7 @@ void World::registerComponent(Component* c) {
     c->order_ = nextOrder_++;
     c->registered_ = true;
     components_.push_back(c);
+    for (auto* list : {&toStart_, &toUpdate_, &toLateUpdate_, &toGui_}) list->push_back({c, c->handleId()});
     guarded(c, "joinedWorld", [c] { c->joinedWorld(); });
     if (c->gameObject().activeInHierarchy()) {
         if (batchDepth_ > 0)
@@ -334,30 +337,31 @@ void World::step(double dt) {
     for (auto& s : systems_) s->beginFrame();
     for (auto& s : systems_) s->fixedUpdate();
 
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    bool startsDone = false;
+    for (std::size_t i = 0; i < toStart_.size(); ++i) {
+        const Visit v = toStart_[i];
+        if (!objectSlots_->holds(v.slot)) {
+            startsDone = true;
+            continue;
+        }
+        Component* c = v.component;
         if (c->started_ || !c->alive() || !c->enabledCalled_) continue;
         c->started_ = true;
+        startsDone = true;
         guarded(c, "start", [c] { c->start(); });
     }
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "update", [c] { c->update(); });
-    }
+    if (startsDone) std::erase_if(toStart_, [this](const Visit& v) { return !objectSlots_->holds(v.slot) || v.component->started_; });
+    // Components that join during the updates get their first update next frame, and their
+    // first late update too.
+    const std::size_t updates = toUpdate_.size(), lateUpdates = toLateUpdate_.size();
+    visit(toUpdate_, updates, Component::leavesOutUpdate, "update", [](Component* c) { c->update(); });
     resumeRoutines();
     for (auto& s : systems_) s->afterUpdate();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "lateUpdate", [c] { c->lateUpdate(); });
-    }
+    visit(toLateUpdate_, lateUpdates, Component::leavesOutLateUpdate, "lateUpdate", [](Component* c) { c->lateUpdate(); });
     if (timed) StartupClock::mark("first frame: start, update, routines, late update");
     for (auto& s : systems_) s->render();
     if (timed) StartupClock::mark("first frame: drawn (decoding, uploads, draws)");
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->enabledCalled_ && c->alive()) guarded(c, "onGUI", [c] { c->onGUI(); });
-    }
+    visit(toGui_, SIZE_MAX, Component::leavesOutGui, "onGUI", [](Component* c) { c->onGUI(); });
     for (auto& s : systems_) s->renderOverlay();
     for (auto& s : systems_) s->endFrame();
     flushDestroyed();
@@ -365,6 +369,26 @@ void World::step(double dt) {
 
     inStep_ = false;
     currentWorld = before ? before : this;
+}
+
+template <class Call>
+void World::visit(std::vector<Visit>& list, std::size_t count, unsigned char moment, std::string_view what, Call call) {
+    bool drop = false;
+    for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+        const Visit v = list[i];
+        if (!objectSlots_->holds(v.slot)) {
+            drop = true;
+            continue;
+        }
+        Component* c = v.component;
+        if (!c->started_ || !c->enabledCalled_ || !c->alive()) continue;
+        guarded(c, what, [c, &call] { call(c); });
+        drop = drop || (c->leavesOut_ & moment) != 0;
+    }
+    if (drop)
+        std::erase_if(list, [this, moment](const Visit& v) {
+            return !objectSlots_->holds(v.slot) || (v.component->leavesOut_ & moment) != 0;
+        });
 }
 
 void World::stepFrames(int frames, double dt) {

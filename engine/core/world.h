@@ -208,6 +208,11 @@ private:
     void destroyNow(Component& component);
     void destroySceneObjects();
     void sceneLoaded();
+    struct Visit;
+    /// Calls a frame moment on the first `count` entries of its list that are started and
+    /// enabled, and drops the entries that turn out not to have it.
+    template <class Call>
+    void visit(std::vector<Visit>& list, std::size_t count, unsigned char moment, std::string_view what, Call call);
 
     RoutineHandle startRoutine(Behaviour& owner, std::string_view name, Routine routine);
     void stopRoutine(SlotTable::Id routine);
@@ -222,6 +227,15 @@ private:
     SlotTable* objectSlots_; // pooled: see objectSlots()
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    // Who the frame's moments still visit, each in creation order: components not started yet,
+    // and those whose type has the moment (a component leaves a list at the first call that
+    // shows its type has none). Entries of destroyed components are skipped by their slot and
+    // dropped by the next pass that finds one.
+    struct Visit {
+        Component* component;
+        SlotTable::Id slot;
+    };
+    std::vector<Visit> toStart_, toUpdate_, toLateUpdate_, toGui_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<Component*> pendingAwake_;

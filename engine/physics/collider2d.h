@@ -72,8 +72,8 @@ private:
     // The transform chain's change stamp when the fixtures were last brought in line: a
     // collider whose chain has not changed since, with the same shape, is not looked at again.
     std::uint64_t syncedStamp_ = 0;
-    // The nearest rigid body up the chain, as found at the chain stamp and the rigid-body
-    // census below (found again when either changes).
+    // The nearest rigid body up the chain, as found at the chain's hierarchy stamp and the
+    // rigid-body census below (found again when either changes).
     Rigidbody2D* nearest_ = nullptr;
     std::uint64_t nearestStamp_ = 0, nearestCensus_ = 0;
     std::uint64_t creationOrder_;

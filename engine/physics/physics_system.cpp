@@ -351,7 +351,10 @@ void PhysicsSystem::syncBody(Rigidbody2D& rb) {
     changed();
 }
 
-Rigidbody2D* PhysicsSystem::nearestBody(Collider2D& c, std::uint64_t chainStamp) {
+Rigidbody2D* PhysicsSystem::nearestBody(Collider2D& c) {
+    // Only a change of parents up the chain or of the rigid bodies can change it; a collider
+    // that merely moves keeps its body.
+    const std::uint64_t chainStamp = c.transform().chainHierarchyStamp();
     const std::uint64_t census = rigidbodyCensus();
     if (c.nearestStamp_ == chainStamp && c.nearestCensus_ == census) return c.nearest_;
     Rigidbody2D* rb = c.gameObject().getComponentInParent<Rigidbody2D>();
@@ -379,7 +382,7 @@ void PhysicsSystem::detach(Collider2D& c) {
 
 void PhysicsSystem::syncCollider(Collider2D& c) {
     const std::uint64_t stamp = c.transform().chainChangeStamp();
-    Rigidbody2D* rb = nearestBody(c, stamp);
+    Rigidbody2D* rb = nearestBody(c);
     const bool reattach = !c.attached_ || rb != c.body_;
     if (reattach) detach(c);
     const bool shapeChanged = c.refreshShape(c.pieces_);

@@ -105,7 +105,7 @@ private:
     Collider2D* pointQuery(glm::vec2 point, int layerMask);
     void changed() { ++revision_; }
     b2Body* carrier(const Collider2D& c) const;
-    Rigidbody2D* nearestBody(Collider2D& c, std::uint64_t chainStamp);
+    Rigidbody2D* nearestBody(Collider2D& c);
     static std::atomic<std::uint64_t>& census() {
         static std::atomic<std::uint64_t> c{1};
         return c;

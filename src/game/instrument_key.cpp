@@ -61,10 +61,13 @@ void InstrumentKey::awake() {
 
     // Moved events are handled as new touches: a finger sliding across the instrument
     // plays key after key.
+    // Only the events on the key and those of the fingers it holds reach it: the others
+    // would change nothing here.
     if (TouchHandler* dispatcher = touchHandler.get()) {
-        dispatcher->touchBegan.subscribe({this, &InstrumentKey::touchBegan});
-        dispatcher->touchEnded.subscribe({this, &InstrumentKey::touchEnded});
-        dispatcher->touchMoved.subscribe({this, &InstrumentKey::touchBegan});
+        followed_ = dispatcher;
+        dispatcher->subscribeOn(dispatcher->touchBegan, self, {this, &InstrumentKey::touchBegan});
+        dispatcher->subscribeOn(dispatcher->touchEnded, self, {this, &InstrumentKey::touchEnded});
+        dispatcher->subscribeOn(dispatcher->touchMoved, self, {this, &InstrumentKey::touchBegan});
     } else {
         engine::Log::error("{}: InstrumentKey has no touchHandler; it will never sound", name());
     }
@@ -83,6 +86,7 @@ bool InstrumentKey::holds(int finger) const {
 void InstrumentKey::hold(int finger) {
     if (fingerCount_ < kMaxFingers) {
         fingers_[static_cast<std::size_t>(fingerCount_++)] = finger;
+        if (TouchHandler* dispatcher = followed_.get()) dispatcher->holdFinger(finger, *this);
         return;
     }
     // Only fingers whose end never came (cancelled ones) can fill the key up this far.
@@ -96,6 +100,7 @@ bool InstrumentKey::letGo(int finger) {
         for (int j = i + 1; j < fingerCount_; ++j)
             fingers_[static_cast<std::size_t>(j - 1)] = fingers_[static_cast<std::size_t>(j)];
         --fingerCount_;
+        if (TouchHandler* dispatcher = followed_.get()) dispatcher->letGoFinger(finger, *this);
         return true;
     }
     return false;

@@ -9,7 +9,9 @@
 // resting palm never silences the instrument and a held key never buzzes.
 //
 // The key's object needs a SpriteRenderer and a 2D collider; a touch is on the key when
-// the point query's hit bears the key object's name (keys must have distinct names).
+// the point query's hit bears the key object's name (keys must have distinct names). The
+// dispatcher hands the key only the events on it and those of the fingers it holds
+// (TouchDispatcher::subscribeOn): every other event would change nothing here.
 //
 // Set-up (awake) creates everything the key needs: its AudioSource (which places each note
 // between the speakers where the key stands on the screen), and the pushed image
@@ -85,6 +87,7 @@ private:
     bool letGo(int finger);
 
     engine::RaycastHit2D touchOn_;
+    engine::Handle<TouchHandler> followed_; // the dispatcher subscribed to at set-up
     engine::Handle<engine::AudioSource> audioSource_;
     engine::Handle<engine::GameObject> pushImage_;
     engine::Handle<engine::SpriteRenderer> originalImageSprite_;

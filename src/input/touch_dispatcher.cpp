@@ -1,5 +1,7 @@
 #include "src/input/touch_dispatcher.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/contact_road.h"
@@ -26,6 +28,35 @@ void TouchDispatcher::onTouchStationary(TouchEventCallback c) { replace(stationa
 void TouchDispatcher::onTouchMoved(TouchEventCallback c) { replace(moved_, std::move(c)); }
 void TouchDispatcher::onTouchEnded(TouchEventCallback c) { replace(ended_, std::move(c)); }
 void TouchDispatcher::onTouchPressed(TouchEventCallback c) { replace(pressed_, std::move(c)); }
+
+void TouchDispatcher::subscribeOn(TouchEventList& list, const engine::GameObject& on, TouchEventCallback handler) {
+    if (!handler) return;
+    // Joins the run the list ends with; a plain subscriber after it starts a new run.
+    TouchRoute* run = nullptr;
+    for (auto& r : routes_)
+        if (r->list() == &list && list.endsWith(r->entry())) run = r.get();
+    if (!run) {
+        run = routes_.emplace_back(std::make_unique<TouchRoute>(*this, list)).get();
+        list.subscribe(run->entry());
+    }
+    run->add(on, std::move(handler));
+}
+
+void TouchDispatcher::unsubscribeOn(TouchEventList& list, const TouchEventCallback& handler) {
+    for (auto r = routes_.rbegin(); r != routes_.rend(); ++r)
+        if ((*r)->list() == &list && (*r)->remove(handler)) return;
+}
+
+void TouchDispatcher::holdFinger(int fingerId, const engine::Object& receiver) {
+    std::erase_if(held_, [](const Held& h) { return !h.receiver; });
+    for (const Held& h : held_)
+        if (h.fingerId == fingerId && h.receiver.get() == &receiver) return;
+    held_.push_back({fingerId, &receiver});
+}
+
+void TouchDispatcher::letGoFinger(int fingerId, const engine::Object& receiver) {
+    std::erase_if(held_, [&](const Held& h) { return !h.receiver || (h.fingerId == fingerId && h.receiver.get() == &receiver); });
+}
 
 void TouchDispatcher::HandleTouch(int fingerId, glm::vec2 position, TouchPhase phase) {
     switch (phase) {

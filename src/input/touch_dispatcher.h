@@ -24,12 +24,28 @@
 //
 // Receivers find what lies under a contact with touch::pointQuery (touch_hit.h): the road's
 // one point query for that contact, shared by every receiver of every dispatcher.
+//
+// Receivers that only the touches on their own object concern (instrument keys) subscribe
+// with subscribeOn instead and tell the dispatcher which fingers they hold: an event then
+// reaches only the receivers on the object under it and those holding its finger, in their
+// places in the list's order (touch_route.h), so a screen of many keys costs a lookup per
+// event rather than a call per key.
+
+#include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
 #include "engine/input/touch.h"
 #include "src/input/touch_callback.h"
+#include "src/input/touch_route.h"
+
+namespace engine {
+class GameObject;
+}
 
 class TouchDispatcher : public engine::Behaviour {
 public:
@@ -46,6 +62,25 @@ public:
 
     /// Fans one contact out in the order above. `position` is in world units.
     void HandleTouch(int fingerId, glm::vec2 position, engine::TouchPhase phase);
+
+    /// Subscribes `handler` (bound to a scene object or component) to `list`, one of this
+    /// dispatcher's five, for the touches on `on`: it is called, in its place in the list's
+    /// order, for an event whose point query hits an object named like `on`, or whose finger
+    /// its receiver holds. Subscribing twice calls it twice.
+    void subscribeOn(TouchEventList& list, const engine::GameObject& on, TouchEventCallback handler);
+    /// Removes the last equal handler that subscribeOn added to `list`; none changes nothing.
+    void unsubscribeOn(TouchEventList& list, const TouchEventCallback& handler);
+    /// The receiver holds the finger: the finger's events reach its subscribeOn handlers
+    /// wherever they land, until it lets the finger go (or is destroyed).
+    void holdFinger(int fingerId, const engine::Object& receiver);
+    void letGoFinger(int fingerId, const engine::Object& receiver);
+    /// Calls `fn` with each live receiver holding the finger.
+    template <class F>
+    void forEachHolder(int fingerId, F&& fn) const {
+        for (const Held& h : held_)
+            if (h.fingerId == fingerId)
+                if (const engine::Object* r = h.receiver.get()) fn(r);
+    }
 
 protected:
     /// Dispatches this frame's contacts, fingers in the order they came down, then the mouse
@@ -69,4 +104,11 @@ private:
     static void call(Single& slot, int fingerId, glm::vec2 position);
 
     Single began_, stationary_, moved_, ended_, pressed_;
+
+    struct Held {
+        int fingerId;
+        engine::Handle<const engine::Object> receiver;
+    };
+    std::vector<std::unique_ptr<TouchRoute>> routes_; // each stands in one list for a run of subscribeOn handlers
+    std::vector<Held> held_;
 };

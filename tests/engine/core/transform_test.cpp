@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include <glm/gtc/epsilon.hpp>
 
@@ -59,6 +61,45 @@ TEST(TransformTest, ReparentingKeepsWorldPositionRotationAndScale) {
 
     t.setParent(nullptr, false);
     expectNear(t.position(), t.localPosition());
+}
+
+// The world matrix is kept between reads: after any change up the chain the next read
+// must give what a fresh walk gives, and only a change of parents moves the hierarchy stamp.
+TEST(TransformTest, TheKeptWorldMatrixFollowsEveryChangeUpTheChain) {
+    World world;
+    Transform& g = world.createObject("g")->transform();
+    Transform& h = world.createObject("h")->transform();
+    Transform& p = world.createObject("p", &g)->transform();
+    Transform& c = world.createObject("c", &p)->transform();
+    h.setLocalPosition({-4, 2, 0});
+    auto fresh = [&] {
+        glm::mat4 m = c.localMatrix();
+        for (const Transform* t = c.parent(); t; t = t->parent()) m = t->localMatrix() * m;
+        return m;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool reparents;
+    };
+    const Step steps[] = {
+        {"grandparent moves", [&] { g.setLocalPosition({5, 1, 0}); }, false},
+        {"parent turns", [&] { p.setLocalEulerAngles({0, 0, 45}); }, false},
+        {"itself scales", [&] { c.setLocalScale({2, 3, 1}); }, false},
+        {"parent moves under another", [&] { p.setParent(&h); }, true},
+        {"the new grandparent moves", [&] { h.setLocalPosition({7, -3, 0}); }, false},
+        {"parent leaves the chain", [&] { p.setParent(nullptr, false); }, true},
+        {"nothing", [] {}, false},
+    };
+    (void)c.localToWorldMatrix();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t before = c.chainHierarchyStamp();
+        step.change();
+        EXPECT_EQ(c.localToWorldMatrix(), fresh());
+        EXPECT_EQ(c.localToWorldMatrix(), fresh()); // and again from what was kept
+        EXPECT_EQ(c.chainHierarchyStamp() != before, step.reparents);
+    }
 }
 
 TEST(TransformTest, EulerDegreesRoundTripThroughTheQuaternion) {

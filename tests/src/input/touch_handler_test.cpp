@@ -228,6 +228,61 @@ TEST_F(TouchHandlerTest, DestroyedReceiversAndTargetAreSkipped) {
     EXPECT_EQ(handler->touchHandlerInterface(), nullptr);
 }
 
+// Routed receivers (subscribeOn) hear only the events on their object and those of the
+// fingers they hold, each in its place among the list's plain subscribers.
+TEST_F(TouchHandlerTest, RoutedReceiversHearOnlyTheEventsThatConcernThemInTheirPlace) {
+    const glm::vec2 onK1{20, 50}, onK2{40, 50}, onK3{60, 50}, nowhere{150, 90};
+    engine::GameObject* k1 = w.box("K1", onK1);
+    engine::GameObject* k2 = w.box("K2", onK2);
+    engine::GameObject* k3 = w.box("K3", onK3);
+    engine::GameObject* twin = w.box("K1", {80, 50}); // shares K1's name
+    auto routed = [&](engine::GameObject* on, const std::string& tag) {
+        TouchEventCallback cb = probe(tag);
+        handler->subscribeOn(handler->touchBegan, *on, cb);
+        return cb;
+    };
+    handler->touchBegan.subscribe(probe("A"));
+    const TouchEventCallback r1 = routed(k1, "R1");
+    const TouchEventCallback r2 = routed(k2, "R2");
+    handler->touchBegan.subscribe(probe("B"));
+    const TouchEventCallback r3 = routed(k3, "R3");
+    routed(twin, "R1twin");
+    auto began = [&](int finger, glm::vec2 at) {
+        log.clear();
+        handler->HandleTouch(finger, at, TouchPhase::Began);
+        return log;
+    };
+    auto tags = [](const Log& l) {
+        Log out;
+        for (const std::string& e : l) out.push_back(e.substr(0, e.find('(')));
+        return out;
+    };
+
+    EXPECT_EQ(tags(began(0, onK2)), (Log{"A", "R2", "B"}));
+    EXPECT_EQ(tags(began(0, nowhere)), (Log{"A", "B"}));
+    EXPECT_EQ(tags(began(0, onK1)), (Log{"A", "R1", "B", "R1twin"})); // matched by name
+
+    // A held finger reaches its holder wherever it lands, once even when it lands on it.
+    handler->holdFinger(1, *r3.receiver());
+    EXPECT_EQ(tags(began(1, onK1)), (Log{"A", "R1", "B", "R3", "R1twin"}));
+    EXPECT_EQ(tags(began(1, onK3)), (Log{"A", "B", "R3"}));
+    EXPECT_EQ(tags(began(0, nowhere)), (Log{"A", "B"})); // another finger does not
+    handler->letGoFinger(1, *r3.receiver());
+    EXPECT_EQ(tags(began(1, nowhere)), (Log{"A", "B"}));
+
+    // Renamed objects are found by their new names; removed and destroyed receivers are not.
+    k3->setName("K4");
+    w.box("K3", {100, 50});
+    EXPECT_EQ(tags(began(0, onK3)), (Log{"A", "B", "R3"}));
+    EXPECT_EQ(tags(began(0, {100, 50})), (Log{"A", "B"}));
+    handler->unsubscribeOn(handler->touchBegan, r2);
+    EXPECT_EQ(tags(began(0, onK2)), (Log{"A", "B"}));
+    for (engine::GameObject* o : w.world.objects())
+        if (o->name() == "R1") w.world.destroy(o);
+    w.frame();
+    EXPECT_EQ(tags(began(0, onK1)), (Log{"A", "B", "R1twin"}));
+}
+
 TEST(TouchHandlerInit, OneSharedDispatcherPerScene) {
     TouchWorld w;
     w.world.scenes().setSceneList({{"first", "", [](engine::World&) {}}, {"second", "", [](engine::World&) {}}});
