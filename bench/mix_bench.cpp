@@ -1,8 +1,9 @@
 // The mix's figures, through the headless (loopback) output, which mixes exactly as the
 // sound device does:
 //
-//  - the loudest play of every minigame (tests/support/loudest_plays.h, placed from the live
-//    layout) over the background music and a song: the output's peak level, the master
+//  - the loudest play of every minigame (every package with a home button, from the built
+//    list; tests/support/loudest_plays.h, placed from the live layout; a minigame without
+//    one there is named on stderr) over the background music and a song: the output's peak level, the master
 //    limiter's largest gain reduction, the play's loudness (momentary maximum), the clicks
 //    found in it (steps in the waveform: see hf::countClicks) and how much louder it is in
 //    stereo than on one speaker (the two channels summed);
@@ -233,10 +234,31 @@ void print(const std::string& what, const Figures& f, double reduction) {
     std::printf("%s stereo/mono difference dB: %.2f\n", what.c_str(), f.monoLoss);
 }
 
+// Every minigame a child can open: of the built list of packages, those whose manifest gives
+// a home button (the home screen itself has none), in minigame order.
+std::vector<std::string> playableMinigames() {
+    std::vector<std::pair<int, std::string>> found;
+    const fs::path built = TB_ASSETS_BUILD_DIR;
+    try {
+        const auto list = nlohmann::json::parse(std::ifstream(built / "minigames/packages.json"));
+        for (const auto& name : list.at("packages")) {
+            const auto manifest =
+                nlohmann::json::parse(std::ifstream(built / "minigames" / name.get<std::string>() / "minigame.json"));
+            if (manifest.contains("homeButton")) found.emplace_back(manifest.at("order").get<int>(), name.get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench mix: the built list of minigame packages cannot be read: %s\n", e.what());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& [order, name] : found) out.push_back(std::move(name));
+    return out;
+}
+
 // The loudest play of every minigame over the music, with a song started on the guitar's song
 // source a second before it.
 void loudestPlays(const fs::path& dir, const fs::path& keep) {
-    const std::vector<std::string> minigames = {"guitar", "xylophone", "runner", "puzzle"};
+    const std::vector<std::string> minigames = playableMinigames();
     for (const auto& minigame : minigames) {
         // Where everything is at the play's frame: after the pop-ins, and in the parade at the
         // first moment all three animals are on the screen.
@@ -331,10 +353,11 @@ void kinds() {
           "sounds/xylophone/bar_7", "sounds/runner/lamb", "sounds/runner/bear", "sounds/guitar/instrument_1"}},
         {synth::LevelKind::Percussion, true,
          {"sounds/runner/pad_0", "sounds/runner/pad_2", "sounds/runner/pad_3", "sounds/guitar/instrument_0",
-          "sounds/guitar/instrument_2"}},
+          "sounds/guitar/instrument_2", "sounds/drums/kick", "sounds/drums/snare", "sounds/drums/crash"}},
         {synth::LevelKind::Speech, false,
          {"Game/MultilangSounds/ENG/instruments/guitar", "Game/MultilangSounds/SPA/try_again",
-          "Game/MultilangSounds/POR/instruments/guitar", "Game/MultilangSounds/POR/welcome"}},
+          "Game/MultilangSounds/POR/instruments/guitar", "Game/MultilangSounds/POR/welcome",
+          "Game/MultilangSounds/SPA/drums/drum_kit"}},
         {synth::LevelKind::Interface, false,
          {"sounds/ui/pop", "sounds/ui/go", "sounds/ui/panel_in", "sounds/ui/open", "sounds/puzzle/snap"}},
         {synth::LevelKind::Song, false, {"sounds/guitar/song_0", "sounds/guitar/song_1", "sounds/guitar/song_2"}},

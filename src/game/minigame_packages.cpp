@@ -92,7 +92,7 @@ bool readManifest(Package& p, std::string& error) {
     return jr::readJsonFile(p.manifest, error, [&] {
         const json j = jr::parse(*text);
         if (!j.is_object()) jr::fail("expects an object with \"name\" and \"order\"");
-        jr::onlyKeys(j, {"name", "order", "homeButton", "pictures"}, "");
+        jr::onlyKeys(j, {"name", "order", "homeButton", "pictures", "pixelsPerUnit"}, "");
         if (!j.contains("name") || !j["name"].is_string()) jr::fail("expects the package's \"name\"");
         if (j["name"].get<std::string>() != p.name)
             jr::fail(fmt::format("name \"{}\" is not its folder's, \"{}\"", j["name"].get<std::string>(), p.name));
@@ -100,6 +100,9 @@ bool readManifest(Package& p, std::string& error) {
         p.order = jr::readInt(j["order"], "order");
         if (j.contains("pictures") && !j["pictures"].is_object())
             jr::fail("pictures: expects an object {\"<art path>\": [width, height]}");
+        // Read by the build (the pictures' density); a fault here is one there too.
+        if (j.contains("pixelsPerUnit") && !(j["pixelsPerUnit"].is_number_unsigned() && j["pixelsPerUnit"] >= 1))
+            jr::fail("pixelsPerUnit: expects a whole number of pixels per world unit");
         if (!j.contains("homeButton")) return;
         const json& b = j["homeButton"];
         if (!b.is_object()) jr::fail("homeButton: expects an object with \"picture\" and \"size\"");

@@ -31,8 +31,9 @@ public:
     void onDestroy() override;
 
 private:
-    engine::Label* label_ = nullptr;
-    engine::WorldLabel* worldLabel_ = nullptr;
+    // Found at start; a label destroyed on its own afterwards reads empty here.
+    engine::Handle<engine::Label> label_;
+    engine::Handle<engine::WorldLabel> worldLabel_;
 };
 
 } // namespace Model

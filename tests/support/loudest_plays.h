@@ -8,7 +8,8 @@
 //  - xylophone: one finger sweeps across every bar from left to right, then ten fingers land
 //    on the bars at once;
 //  - runner (the parade): a finger on every drum pad and every animal at once, three times;
-//  - puzzle: every shape dragged onto its outline at once (three snaps, then the fanfare).
+//  - puzzle: every shape dragged onto its outline at once (three snaps, then the fanfare);
+//  - drums: a finger on every pad of the kit at once, three times.
 
 #include <algorithm>
 #include <string>
@@ -75,7 +76,12 @@ inline std::vector<std::pair<float, float>> line(float x0, float y0, float x1, f
 /// Frames from the play's start until its last touch has lifted.
 inline constexpr int kPlayFrames = 60;
 
-/// The loudest play of `minigame` ("guitar", "xylophone", "runner", "puzzle") from `frame`,
+inline const std::vector<std::string>& drumPads() {
+    static const std::vector<std::string> names{"hihat", "snare", "tom_high", "kick", "tom_mid", "tom_floor", "crash"};
+    return names;
+}
+
+/// The loudest play of `minigame` ("guitar", "xylophone", "runner", "puzzle", "drums") from `frame`,
 /// placed from `dump` (taken at that frame); empty when the layout lacks what it touches.
 inline nlohmann::json strokes(const std::string& minigame, const nlohmann::json& dump, int frame) {
     nlohmann::json out = nlohmann::json::array();
@@ -111,6 +117,14 @@ inline nlohmann::json strokes(const std::string& minigame, const nlohmann::json&
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 const Box& t = targets[i].second;
                 out.push_back(stroke(static_cast<int>(i), frame + 12 * round, line(t.cx(), t.cy(), t.cx(), t.cy(), 3)));
+            }
+    } else if (minigame == "drums") {
+        const auto pads = colliders(dump, "", drumPads());
+        if (pads.size() < drumPads().size()) return out;
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 0; i < pads.size(); ++i) {
+                const Box& p = pads[i].second;
+                out.push_back(stroke(static_cast<int>(i), frame + 12 * round, line(p.cx(), p.cy(), p.cx(), p.cy(), 3)));
             }
     } else if (minigame == "puzzle") {
         const auto shapes = colliders(dump, "shape_");

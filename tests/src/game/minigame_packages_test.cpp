@@ -48,7 +48,8 @@ protected:
                            {"type": "TouchEvent"}, {"type": "SenoidalAnimation"}]}]})");
         // The home screen (order 0, no button of its own), the parade (2) and the puzzle (1).
         package("home", R"({"name": "home", "order": 0})");
-        package("parade", R"({"name": "parade", "order": 2, "homeButton": {"picture": "sprites/button", "size": 3.5}})");
+        package("parade", R"({"name": "parade", "order": 2, "pixelsPerUnit": 150,
+                             "homeButton": {"picture": "sprites/button", "size": 3.5}})");
         package("shapes", R"({"name": "shapes", "order": 1,
                              "homeButton": {"picture": "sprites/button", "size": 3, "place": 0}})");
         list({"home", "parade", "shapes"});
@@ -191,6 +192,8 @@ TEST_F(MinigamePackagesTest, APackageThatCannotBeUsedIsLeftOutAndTheOthersKeepTh
         {"another folder's name", R"({"name": "puzzle", "order": 1})", nullptr,
          "minigames/shapes/minigame.json: name \"puzzle\" is not its folder's, \"shapes\""},
         {"unknown key", R"({"name": "shapes", "order": 1, "colour": 3})", nullptr, "unknown key \"colour\""},
+        {"density not whole", R"({"name": "shapes", "order": 1, "pixelsPerUnit": 1.5})", nullptr,
+         "minigames/shapes/minigame.json: pixelsPerUnit: expects a whole number of pixels per world unit"},
         {"button too big", R"({"name": "shapes", "order": 1, "homeButton": {"picture": "sprites/button", "size": 40}})",
          nullptr, "homeButton: size 40 is not in"},
         {"no template", R"({"name": "shapes", "order": 1})", "",

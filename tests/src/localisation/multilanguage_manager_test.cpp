@@ -160,6 +160,13 @@ TEST(MultilanguageManagerTest, LabelsFollowEveryLanguageChangeUntilTheyAreDestro
     MultilanguageText* late = label(w.world, "bye");
     w.world.step(1.0 / 60);
     EXPECT_EQ(late->currentText(), "Adiós");
+    // A label destroyed without its object: the text component finds nothing to write to.
+    w.world.destroy(late->getComponent<engine::Label>());
+    w.world.step(1.0 / 60);
+    m.changeLanguage(0);
+    EXPECT_EQ(late->currentText(), "");
+    EXPECT_EQ(bye->currentText(), "Bye");
+    m.changeLanguage(1);
 
     // The same language again still stores it and sets every text anew.
     hello->updateText("changed by hand");
