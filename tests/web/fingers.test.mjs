@@ -310,7 +310,9 @@ test("the guitar and the drum kit fill landscape and portrait screens, and answe
         await withToy({ args: [...traced, "--scene", "game", "--minigame", minigame], context, width, height }, async (page) => {
           // (settled compares with the page's size in the engine's pixels)
           page.size = { width: width * ratio, height: height * ratio };
-          const { names: [keys], dump } = await shown(page, minigame, ["InstrumentKey"]);
+          // The picture once everything has popped in: the keys, the buttons, the grown-ups' corner.
+          const { names: [keys, buttons] } = await shown(page, minigame, ["InstrumentKey", "TouchEvent"]);
+          const dump = await settled(page, [...keys, ...buttons, "GrownUpsCorner"]);
           assert.deepEqual(dump.screen, [width * ratio, height * ratio], "the canvas has the device's pixels");
           await page.screenshot({ path: path.join(shots, `${minigame}-${width}x${height}@${ratio}.png`) });
           const key = keys[Math.floor(keys.length / 2)];
