@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
+#include "engine/core/trace.h"
 #include "engine/input/device_language.h"
 
 namespace engine {
@@ -82,7 +83,11 @@ glm::vec2 InputSystem::windowToScreen(std::uint32_t windowId, int x, int y) cons
 void InputSystem::fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 screen) {
     if (provider_) return;
     mousePosition_ = screen; // the pointer follows the latest finger
-    tracker_.fingerDown(device, finger, screen);
+    const int id = tracker_.fingerDown(device, finger, screen);
+    // Which platform finger became which engine finger: a page's or a screen's own ids can
+    // be followed to the keys they played.
+    if (id >= 0 && Trace::enabled())
+        Trace::emit("touch.begin", {{"finger", id}, {"platform", static_cast<long long>(finger)}, {"x", screen.x}, {"y", screen.y}});
 }
 
 void InputSystem::fingerMove(std::int64_t device, std::int64_t finger, glm::vec2 screen) {

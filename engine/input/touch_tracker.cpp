@@ -29,11 +29,11 @@ int TouchTracker::lowestFreeId() const {
     }
 }
 
-void TouchTracker::fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 position) {
+int TouchTracker::fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 position) {
     if (Active* a = findLive(device, finger)) {
         // A repeated down for a finger we already track: treat it as movement.
         a->position = position;
-        return;
+        return -1;
     }
     Active a;
     a.device = device;
@@ -42,6 +42,7 @@ void TouchTracker::fingerDown(std::int64_t device, std::int64_t finger, glm::vec
     a.position = a.frameStart = position;
     a.began = true;
     active_.push_back(a);
+    return a.id;
 }
 
 void TouchTracker::fingerMove(std::int64_t device, std::int64_t finger, glm::vec2 position) {

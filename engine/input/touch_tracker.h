@@ -17,8 +17,9 @@ public:
     /// ids become free), the others start the frame unmoved.
     void beginFrame();
 
-    /// Platform events; `device` and `finger` together name a platform finger.
-    void fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 position);
+    /// Platform events; `device` and `finger` together name a platform finger. A finger
+    /// that comes down gets its small id back; a repeated down of one already tracked, -1.
+    int fingerDown(std::int64_t device, std::int64_t finger, glm::vec2 position);
     void fingerMove(std::int64_t device, std::int64_t finger, glm::vec2 position);
     void fingerUp(std::int64_t device, std::int64_t finger, glm::vec2 position);
     /// Every touch still down is reported as cancelled this frame, then removed.

@@ -113,6 +113,8 @@ void InstrumentKey::touchBegan(int touchId, glm::vec2 touchPosition) {
     if (touch::isOn(touchOn_, gameObject())) {
         if (holds(touchId)) return; // moving within the key
         hold(touchId);
+        if (engine::Trace::enabled())
+            engine::Trace::emit("key.press", {{"object", std::string_view(name())}, {"finger", touchId}});
         press(); // every finger that arrives plucks the key, even one already held
         return;
     }
@@ -129,6 +131,8 @@ void InstrumentKey::touchEnded(int touchId, glm::vec2) {
     showNormal();
     isTouch_ = false;
 }
+
+void InstrumentKey::dumpState(std::vector<engine::TraceField>& out) const { out.push_back({"fingersOn", fingerCount_}); }
 
 void InstrumentKey::press() {
     if (engine::AudioSource* source = audioSource_.get()) source->restart();

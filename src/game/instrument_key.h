@@ -75,6 +75,9 @@ public:
     engine::GameObject* pushImage() const { return pushImage_.get(); }
 
     void awake() override;
+    /// The scene dump shows how many fingers are on the key (state InstrumentKey.fingersOn):
+    /// 0 once every finger has lifted or slid off.
+    void dumpState(std::vector<engine::TraceField>& out) const override;
     /// The pushed image belongs to the key and goes with it.
     void onDestroy() override;
 

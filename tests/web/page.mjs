@@ -200,17 +200,23 @@ export async function openCorner(page, language) {
 }
 
 /// Fingers through the DevTools protocol, as a touch screen sends them. `strokes` is a list
-/// of { id, points: [{x, y}, ...] }: every finger moves one point a step, all in one event,
-/// and a step lasts one frame of the program (a screen reports its touches once a frame), so
-/// that a loaded machine's slow frames see every point.
-export async function touch(page, strokes) {
-  // Every event names the fingers down after it, as the protocol wants.
-  const steps = Math.max(...strokes.map((s) => s.points.length));
+/// of { id, points: [{x, y}, ...], radius (default 8: a fingertip), from (the step it comes
+/// down at, default 0) }: every finger moves one point a step, all in one event, and a step
+/// lasts one frame of the program (a screen reports its touches once a frame), so that a
+/// loaded machine's slow frames see every point.
+/// `afterStep(i)`, when given, is awaited once step i's frame has run (a look at the scene
+/// while the fingers are down).
+export async function touch(page, strokes, afterStep) {
+  // A start or a move names every finger down after it, as the protocol wants.
+  const start = (s) => s.from ?? 0;
+  const steps = Math.max(...strokes.map((s) => start(s) + s.points.length));
+  const at = (s, i) => s.points[i - start(s)];
   const send = (type, list, i) => page.cdp.send("Input.dispatchTouchEvent", {
-    type, touchPoints: list.map((s) => ({ x: s.points[i].x, y: s.points[i].y, id: s.id, radiusX: 8, radiusY: 8, force: 1 })) });
+    type, touchPoints: list.map((s) => ({ x: at(s, i).x, y: at(s, i).y, id: s.id, radiusX: s.radius ?? 8,
+                                          radiusY: s.radius ?? 8, force: 1 })) });
   const down = new Set();
   for (let i = 0; i < steps; ++i) {
-    const live = strokes.filter((s) => i < s.points.length);
+    const live = strokes.filter((s) => start(s) <= i && i < start(s) + s.points.length);
     const held = live.filter((s) => down.has(s.id));
     if (held.length && i > 0) await send("touchMove", held, i);
     if (live.length > held.length) {
@@ -218,10 +224,12 @@ export async function touch(page, strokes) {
       await send("touchStart", live, i);
     }
     await frames(page, 1);
-    const staying = live.filter((s) => i + 1 < s.points.length);
-    if (staying.length < live.length) {
-      live.filter((s) => i + 1 >= s.points.length).forEach((s) => down.delete(s.id));
-      await send("touchEnd", staying, i);
+    if (afterStep) await afterStep(i);
+    // An end names the fingers that lift (the others stay down).
+    const lifting = live.filter((s) => i + 1 >= start(s) + s.points.length);
+    if (lifting.length) {
+      lifting.forEach((s) => down.delete(s.id));
+      await send("touchEnd", lifting, i);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "sdl_events.h"
 
 using namespace engine;
@@ -22,10 +23,20 @@ std::string describe(const std::vector<Touch>& touches) {
 using TouchTest = InputFixture;
 
 TEST_F(TouchTest, FingerIdsStayFixedAndTheLowestFreeOneIsReused) {
+    // Every platform finger that comes down is traced with the engine id it takes.
+    std::vector<std::string> begun;
+    Trace::setSink([&](std::string_view event, std::initializer_list<TraceField> fields) {
+        if (event != "touch.begin") return;
+        std::string line;
+        for (const TraceField& f : fields)
+            if (auto* n = std::get_if<long long>(&f.value)) line += std::string(f.key) + "=" + std::to_string(*n) + " ";
+        begun.push_back(line);
+    });
     // Platform ids are large and arbitrary; the engine's ids are small and dense.
     down(9001, 0.1f, 0.1f);
     down(42, 0.2f, 0.2f);
     down(777, 0.3f, 0.3f);
+    down(42, 0.25f, 0.2f); // a repeated down of a finger already down is a move, not a new finger
     frame();
     EXPECT_EQ(describe(Input::touches()), "0:began 1:began 2:began ");
 
@@ -51,6 +62,9 @@ TEST_F(TouchTest, FingerIdsStayFixedAndTheLowestFreeOneIsReused) {
     move(6, 0.65f, 0.6f);
     frame();
     EXPECT_EQ(describe(Input::touches()), "2:moved 1:stationary 0:moved 3:stationary ");
+    EXPECT_EQ(begun, (std::vector<std::string>{"finger=0 platform=9001 ", "finger=1 platform=42 ", "finger=2 platform=777 ",
+                                                "finger=1 platform=5 ", "finger=0 platform=6 ", "finger=3 platform=8 "}));
+    Trace::setSink(nullptr);
 }
 
 TEST_F(TouchTest, PhasesAndPositionsPerFrame) {

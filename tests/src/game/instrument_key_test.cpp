@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "support/key_rig.h"
 
 using engine::TouchPhase;
@@ -168,8 +169,19 @@ TEST_F(InstrumentKeyTest, EveryFingerCounts) {
     expectShows(b, false);
 
     // Ten fingers come down at once, five on each key, wriggle within them, then lift one
-    // by one: each arrival plucks its key once and a key lets go with its last finger.
+    // by one: each arrival plucks its key once and a key lets go with its last finger, and
+    // the trace names the finger of every press.
     rig.presses.clear();
+    Names traced;
+    engine::Trace::setSink([&](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+        if (event != "key.press") return;
+        std::string line;
+        for (const engine::TraceField& f : fields) {
+            if (auto* text = std::get_if<std::string_view>(&f.value)) line += std::string(*text) + " ";
+            if (auto* n = std::get_if<long long>(&f.value)) line += std::to_string(*n);
+        }
+        traced.push_back(line);
+    });
     auto tenAt = [&](TouchPhase phase, float wiggle) {
         std::vector<engine::Touch> list;
         for (int i = 0; i < 10; ++i) {
@@ -182,6 +194,9 @@ TEST_F(InstrumentKeyTest, EveryFingerCounts) {
     w.frame(tenAt(TouchPhase::Moved, 1));
     w.frame(tenAt(TouchPhase::Moved, -1));
     EXPECT_EQ(rig.presses.size(), 10u);
+    EXPECT_EQ(traced, (Names{"StringA 0", "StringA 1", "StringA 2", "StringA 3", "StringA 4", "StringB 5", "StringB 6",
+                             "StringB 7", "StringB 8", "StringB 9"}));
+    engine::Trace::setSink(nullptr);
     for (InstrumentKey* k : {a, b}) EXPECT_EQ(k->fingersOn(), 5);
     for (int lifted = 0; lifted < 10; ++lifted) {
         std::vector<engine::Touch> list = tenAt(TouchPhase::Stationary, -1);
