@@ -2,8 +2,8 @@
 // sound device does:
 //
 //  - the loudest play of every minigame (every package with a home button, from the built
-//    list; tests/support/loudest_plays.h, placed from the live layout; a minigame without
-//    one there is named on stderr) over the background music and a song: the output's peak level, the master
+//    list; tests/support/loudest_plays.h, placed from the live layout: a new minigame's is a
+//    finger on every key at once; one with no play is named on stderr) over the background music and a song: the output's peak level, the master
 //    limiter's largest gain reduction, the play's loudness (momentary maximum), the clicks
 //    found in it (steps in the waveform: see hf::countClicks) and how much louder it is in
 //    stereo than on one speaker (the two channels summed);

@@ -9,7 +9,8 @@
 //    on the bars at once;
 //  - runner (the parade): a finger on every drum pad and every animal at once, three times;
 //  - puzzle: every shape dragged onto its outline at once (three snaps, then the fanfare);
-//  - drums: a finger on every pad of the kit at once, three times.
+//  - any other minigame (the drum kit): a finger on every key (InstrumentKey) on show at
+//    once, up to ten, three times.
 
 #include <algorithm>
 #include <string>
@@ -76,13 +77,20 @@ inline std::vector<std::pair<float, float>> line(float x0, float y0, float x1, f
 /// Frames from the play's start until its last touch has lifted.
 inline constexpr int kPlayFrames = 60;
 
-inline const std::vector<std::string>& drumPads() {
-    static const std::vector<std::string> names{"hihat", "snare", "tom_high", "kick", "tom_mid", "tom_floor", "crash"};
-    return names;
+/// The first collider of every active object with an InstrumentKey, sorted by name.
+inline std::vector<std::pair<std::string, Box>> keys(const nlohmann::json& dump) {
+    std::vector<std::string> names;
+    for (const auto& o : dump.at("objects")) {
+        const auto components = o.value("components", nlohmann::json::array());
+        if (std::find(components.begin(), components.end(), "InstrumentKey") != components.end())
+            names.push_back(o.value("name", ""));
+    }
+    return names.empty() ? std::vector<std::pair<std::string, Box>>{} : colliders(dump, "", names);
 }
 
-/// The loudest play of `minigame` ("guitar", "xylophone", "runner", "puzzle", "drums") from `frame`,
-/// placed from `dump` (taken at that frame); empty when the layout lacks what it touches.
+/// The loudest play of `minigame` ("guitar", "xylophone", "runner", "puzzle", or any other
+/// minigame with keys) from `frame`, placed from `dump` (taken at that frame); empty when the
+/// layout lacks what it touches.
 inline nlohmann::json strokes(const std::string& minigame, const nlohmann::json& dump, int frame) {
     nlohmann::json out = nlohmann::json::array();
     if (minigame == "guitar") {
@@ -118,14 +126,6 @@ inline nlohmann::json strokes(const std::string& minigame, const nlohmann::json&
                 const Box& t = targets[i].second;
                 out.push_back(stroke(static_cast<int>(i), frame + 12 * round, line(t.cx(), t.cy(), t.cx(), t.cy(), 3)));
             }
-    } else if (minigame == "drums") {
-        const auto pads = colliders(dump, "", drumPads());
-        if (pads.size() < drumPads().size()) return out;
-        for (int round = 0; round < 3; ++round)
-            for (std::size_t i = 0; i < pads.size(); ++i) {
-                const Box& p = pads[i].second;
-                out.push_back(stroke(static_cast<int>(i), frame + 12 * round, line(p.cx(), p.cy(), p.cx(), p.cy(), 3)));
-            }
     } else if (minigame == "puzzle") {
         const auto shapes = colliders(dump, "shape_");
         if (shapes.empty()) return out;
@@ -142,6 +142,14 @@ inline nlohmann::json strokes(const std::string& minigame, const nlohmann::json&
             points.push_back({ox, oy});
             out.push_back(stroke(id++, frame, points));
         }
+    } else {
+        auto found = keys(dump);
+        if (found.size() > 10) found.resize(10); // ids 0 to 9 (10 is the mouse's)
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t k = 0; k < found.size(); ++k) {
+                const Box& b = found[k].second;
+                out.push_back(stroke(static_cast<int>(k), frame + 12 * round, line(b.cx(), b.cy(), b.cx(), b.cy(), 3)));
+            }
     }
     return out;
 }
