@@ -62,8 +62,8 @@ public:
     const Camera* camera() const { return camera_; }
     /// Switches to a camera: world-space draws go through its view and viewport.
     void setCamera(const Camera* camera);
-    /// False: the frame is not going to be shown (nobody reads it); every draw still does
-    /// its work (placing, clipping, uploading) but records nothing.
+    /// False: the frame is not going to be shown (nobody reads it); the render and UI
+    /// passes then draw nothing into it, and a draw that still comes records nothing.
     bool rasterising() const;
 
     /// A world point in the target's pixel coordinates (origin top-left, as SDL draws).

@@ -148,6 +148,12 @@ void RenderSystem::render() {
         if (!r->alive() || !r->isActiveAndEnabled()) continue;
         items_.push_back({r, r->sortingLayerIndex(), r->sortingOrder, r->transform().position().z});
     }
+    // A frame nobody reads still decodes its pictures (they are ready, at the density they
+    // are drawn, when a frame is read), but places nothing: what it would record is dropped.
+    if (!rasterising_) {
+        decodeAhead();
+        return;
+    }
     stableSort(items_, itemsScratch_, [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
@@ -201,7 +207,7 @@ void RenderSystem::queueGui(const Rect& screenRect, std::shared_ptr<Texture> tex
 }
 
 void RenderSystem::renderOverlay() {
-    if (!display_ || !display_->renderer() || !drawing_) {
+    if (!display_ || !display_->renderer() || !drawing_ || !rasterising_) {
         gui_.clear();
         return;
     }

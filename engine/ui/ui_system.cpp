@@ -566,6 +566,8 @@ void UiSystem::render() {
         if (e.graphic) e.graphic->listTextures(toDecode_);
     Texture::decodeAll(toDecode_, Texture::decodeThreads(), sdl, d.rendererId());
     toDecode_.clear();
+    // A frame nobody reads places nothing (its pictures are decoded above all the same).
+    if (!rs->rasterisingFrame()) return;
     bool clipOn = false;
     Rect clipNow;
     for (const Element& e : elements_) {

@@ -374,19 +374,33 @@ TEST(RenderWithoutDisplay, GuiAndCaptureWithoutRenderSystemDoNothing) {
 
 // Capture -------------------------------------------------------------------------------------
 
+// A sprite that counts the times it is asked to place itself.
+class CountedSprite : public engine::SpriteRenderer {
+public:
+    void draw(engine::RenderContext& context) override {
+        ++draws;
+        SpriteRenderer::draw(context);
+    }
+    int draws = 0;
+};
+
 TEST_F(RenderFixture, DrawOnlyWhenAskedRasterisesJustTheAskedFramesAndTheyLookTheSame) {
     engine::LogCapture log;
     addCamera();
-    addSprite(solidSprite(255, 0, 0), {-5, 0, 0});
+    auto* sprite = world.createObject("Sprite")->addComponent<CountedSprite>();
+    sprite->transform().setPosition({-5, 0, 0});
+    sprite->setSprite(solidSprite(255, 0, 0));
     world.stepFrames(1);
     const engine::Screenshot always = render->readPixels();
     ASSERT_EQ(always.pixel(50, 50), rgb(255, 0, 0));
 
     render->setDrawOnlyWhenAsked(true);
     const auto rasterised = render->framesRasterised(), drawn = render->framesDrawn();
+    const int draws = sprite->draws;
     world.stepFrames(3);
-    EXPECT_EQ(render->framesDrawn(), drawn + 3) << "the frames still go through the renderers";
+    EXPECT_EQ(render->framesDrawn(), drawn + 3) << "the frames are still counted";
     EXPECT_EQ(render->framesRasterised(), rasterised) << "no pixels for frames nobody asked for";
+    EXPECT_EQ(sprite->draws, draws) << "nothing is placed for frames nobody asked for";
     EXPECT_EQ(engine::RasterClock::seconds(), 0.0);
     EXPECT_TRUE(render->readPixels().empty());
     EXPECT_TRUE(render->readPixels().empty());
@@ -395,6 +409,7 @@ TEST_F(RenderFixture, DrawOnlyWhenAskedRasterisesJustTheAskedFramesAndTheyLookTh
     render->askToDraw();
     world.stepFrames(1);
     EXPECT_EQ(render->framesRasterised(), rasterised + 1);
+    EXPECT_EQ(sprite->draws, draws + 1);
     EXPECT_EQ(render->readPixels().rgba, always.rgba) << "an asked frame is the frame every-frame drawing makes";
     world.stepFrames(1);
     EXPECT_EQ(render->framesRasterised(), rasterised + 1) << "asking covers one frame";
