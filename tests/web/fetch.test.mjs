@@ -6,14 +6,14 @@ import assert from "node:assert/strict";
 import http from "node:http";
 import { after, before, test } from "node:test";
 
-import { centreOf, events, findObject, launchBrowser, openCorner, openToy, settled, startServer, tap, until,
-         waitForTrace } from "./page.mjs";
+import { centreOf, events, findObject, openCorner, openToy, servedToy, settled, tap, until, waitForTrace } from "./page.mjs";
 
 // As the project's settings have them ("network").
 const cap = 1048576, timeoutMs = 10_000;
 // What the flooding server would send in all: the toy must hang up well before.
 const floodBytes = 64 * cap;
-let server, browser, publisher;
+const served = servedToy();
+let publisher;
 
 /// A publisher on a free port of this machine, answering the page's cross-origin requests:
 /// /probe (the connectivity probe's page), /flood/... (a body that goes on and on) and
@@ -63,22 +63,16 @@ function startPublisher() {
 }
 
 before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
   publisher = await startPublisher();
 });
-after(async () => {
-  await browser?.close();
-  server?.close();
-  publisher?.close();
-});
+after(() => publisher?.close());
 
 // Opens the privacy policy from the grown-ups' corner, with `host` as the policy's host;
 // resolves to the policy request's "http.done" and the panel's dump once it shows.
 async function fetchPolicy(host) {
   const args = ["--trace", "/trace.jsonl", "--seed", "1", "--scene", "game", "--device-language", "en",
                 "--policy-host", host, "--probe-url", `${publisher.url}/probe`, "--probe-marker", "<!doctype html>"];
-  const page = await openToy(browser, server.url, { args });
+  const page = await openToy(served.browser, served.server.url, { args });
   try {
     await openCorner(page, 0);
     const panel = await settled(page, ["PolicyButton"]);

@@ -7,28 +7,19 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 
-import { dumpScene, events, findObject, frames, has, launchBrowser, line, openToy, settled, startServer, touch, trace, until,
+import { dumpScene, events, findObject, frames, has, line, openToy, servedToy, settled, touch, trace, until,
          waitForTrace } from "./page.mjs";
 
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
 // Where the screenshots go (the page's pictures for a person to look at).
 const shots = process.env.TB_WEB_SHOTS ?? path.join(os.tmpdir(), "tinyband-web-shots");
-let server, browser;
-
-before(async () => {
-  fs.mkdirSync(shots, { recursive: true });
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const served = servedToy();
+before(() => fs.mkdirSync(shots, { recursive: true }));
 
 async function withToy(options, play) {
-  const page = await openToy(browser, server.url, options);
+  const page = await openToy(served.browser, served.server.url, options);
   try {
     // The identifiers of the page's own touches, as the page hands them to the program.
     await page.evaluate(() => {
@@ -305,7 +296,7 @@ test("the guitar and the drum kit fill landscape and portrait screens, and answe
   const screens = [[1280, 720, 1], [1024, 768, 1], [390, 844, 3]];
   for (const [width, height, ratio] of screens) {
     for (const minigame of ["guitar", "drums"]) {
-      const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: ratio });
+      const context = await served.browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: ratio });
       try {
         await withToy({ args: [...traced, "--scene", "game", "--minigame", minigame], context, width, height }, async (page) => {
           // (settled compares with the page's size in the engine's pixels)

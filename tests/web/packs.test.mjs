@@ -4,29 +4,20 @@
 // through the driver's request routing; the offline copy is off (no service worker), so that
 // every request of the page passes the routing.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { centreOf, dumpScene, events, findObject, has, launchBrowser, openToy, pageState, settled, startServer, tap,
-         trace, waitForTrace } from "./page.mjs";
+import { centreOf, dumpScene, events, findObject, has, openToy, pageState, servedToy, settled, tap, trace,
+         waitForTrace } from "./page.mjs";
 
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const served = servedToy();
 
 const packOf = (url) => new URL(url).pathname.split("/").pop().match(/^(.*)\.pack$/)?.[1];
 
 // A context of its own without the offline copy; `route(name, route)` sees every pack asked
 // for (return true when it handled the route), and `asked` lists them in order.
 async function withContext({ width = 1280, height = 720, scale = 1, route } = {}, play) {
-  const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: scale,
+  const context = await served.browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: scale,
                                              serviceWorkers: "block" });
   const asked = [];
   await context.route(/\.pack$/, async (r) => {
@@ -45,7 +36,7 @@ test("the first frame comes before the background packs, the game waits for them
   const held = [];
   let holding = true;
   return withContext({ route: (name, r) => holding && !name.startsWith("start@") && held.push(r) }, async (context) => {
-    const page = await openToy(browser, server.url, { args: traced, context });
+    const page = await openToy(served.browser, served.server.url, { args: traced, context });
     try {
       // The intro is on the screen while nothing but the first pack has come.
       assert.ok(held.length >= 2, "the background packs were asked for and are held back");
@@ -92,7 +83,7 @@ test("a pack that does not arrive is told on the page with a button, and the toy
     page.on("pageerror", (e) => lines.push("[error] page: " + e.message));
     try {
       // The game screen first: it needs every pack, so the page keeps its loading picture.
-      await page.goto(`${server.url}?${[...traced, "--scene", "game"].map((a) => "arg=" + encodeURIComponent(a)).join("&")}`);
+      await page.goto(`${served.server.url}?${[...traced, "--scene", "game"].map((a) => "arg=" + encodeURIComponent(a)).join("&")}`);
       page.lines = lines;
       await pageState(page, () => getComputedStyle(document.getElementById("problem")).display === "flex", null,
                       "no message for the refused pack");
@@ -120,7 +111,7 @@ test("the page fetches the pictures of the density its canvas draws, and no othe
                  { width: 1280, height: 720, scale: 2, tier: "full" }]; // 133.3: the full sizes
   for (const c of cases) {
     await withContext(c, async (context, asked) => {
-      const page = await openToy(browser, server.url, { args: ["--scene", "game"], context, width: c.width, height: c.height });
+      const page = await openToy(served.browser, served.server.url, { args: ["--scene", "game"], context, width: c.width, height: c.height });
       try {
         await pageState(page, () => window.tbPacks.done, null, "a pack did not come");
         assert.deepEqual(asked.sort(), [`pictures@${c.tier}`, "sounds", `start@${c.tier}`], JSON.stringify(c));

@@ -7,6 +7,7 @@ import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import readline from "node:readline";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 export const source = process.env.TB_SOURCE_DIR ?? fileURLToPath(new URL("../..", import.meta.url));
@@ -38,6 +39,21 @@ export function launchBrowser() {
     chromiumSandbox: process.getuid() !== 0,
     args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
   });
+}
+
+/// The served page and the browser for one test file: started before its first test and
+/// closed after its last (node:test hooks); read `served.server` and `served.browser` inside tests.
+export function servedToy() {
+  const served = {};
+  before(async () => {
+    served.server = await startServer();
+    served.browser = await launchBrowser();
+  });
+  after(async () => {
+    await served.browser?.close();
+    served.server?.close();
+  });
+  return served;
 }
 
 /// A page of the toy: `args` are the program's arguments (one ?arg= each). Resolves once

@@ -7,9 +7,9 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { frames, launchBrowser, openToy, settled, startServer } from "./page.mjs";
+import { frames, openToy, servedToy, settled } from "./page.mjs";
 import { difference, pngSize, readPng, writeClearPng } from "./pictures.mjs";
 
 const tinyband = process.env.TB_TINYBAND;
@@ -20,23 +20,14 @@ const shots = process.env.TB_WEB_SHOTS ?? fs.mkdtempSync(path.join(os.tmpdir(), 
 fs.mkdirSync(shots, { recursive: true });
 // Each run starts as the first one: no settings kept from an earlier run.
 fs.rmSync(path.join(shots, "settings.json"), { force: true });
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const served = servedToy();
 
 test("the guitar in the browser looks as it does on the desktop", async (t) => {
   assert.ok(tinyband, "TB_TINYBAND names the desktop program");
   const [width, height] = [1280, 720];
   const shotFrame = 360;
   const args = ["--scene", "game", "--minigame", "guitar", "--seed", "1"];
-  const page = await openToy(browser, server.url, { args, width, height });
+  const page = await openToy(served.browser, served.server.url, { args, width, height });
   // At rest, as the desktop's picture at its frame 360: the pop-in is over once the strings
   // and the last song button have their places.
   await frames(page, shotFrame, 0);

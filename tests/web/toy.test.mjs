@@ -2,26 +2,17 @@
 // fingers on a touch screen, positions read from the live scene. Each test opens its own page
 // (its own program) on the served build/web.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { centreOf, events, findObject, frames, has, launchBrowser, line, openCorner, openToy, pageState, settled,
-         startServer, tap, touch, trace, waitForTrace } from "./page.mjs";
+import { centreOf, events, findObject, frames, has, line, openCorner, openToy, pageState, servedToy, settled, tap,
+         touch, trace, waitForTrace } from "./page.mjs";
 
 const traced = ["--trace", "/trace.jsonl", "--seed", "1"];
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const served = servedToy();
 
 // Runs `play` on a fresh page of the toy and closes the page whatever happens.
 async function withToy(options, play) {
-  const page = await openToy(browser, server.url, options);
+  const page = await openToy(served.browser, served.server.url, options);
   try {
     return await play(page);
   } finally {
@@ -93,7 +84,7 @@ test("a tap on the home screen opens each minigame, and its home button comes ba
   withToy({ args: [...traced, "--scene", "game"] }, openEveryMinigame));
 
 test("the gate opens with the words it shows, and a language chosen behind it survives a reload", async () => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
+  const context = await served.browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
   const args = [...traced, "--scene", "game", "--device-language", "en"];
   try {
     await withToy({ args, context }, async (page) => {
@@ -116,7 +107,7 @@ test("the gate opens with the words it shows, and a language chosen behind it su
 });
 
 test("after one visit the toy starts with no network at all, and opens every minigame", async () => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
+  const context = await served.browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, deviceScaleFactor: 1 });
   const args = [...traced, "--scene", "game"];
   try {
     await withToy({ args, context }, async (page) => {
